@@ -1,0 +1,117 @@
+// The kind rules every KeyValueStore keeps, run against the file store and the in-memory one.
+#include "engine/storage/memory_key_value_store.h"
+#include "engine/storage/sqlite_key_value_store.h"
+#include "tests/engine/storage/temporary_directory.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace engine {
+namespace {
+
+using testing_support::TemporaryDirectory;
+
+enum class StoreKind { Memory, Sqlite };
+
+class KeyValueStoreContract : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == StoreKind::Memory) {
+            store = std::make_unique<MemoryKeyValueStore>();
+            return;
+        }
+        StoreOpenResult opened = SqliteKeyValueStore::Open(directory.path, {});
+        ASSERT_TRUE(opened.store) << opened.error;
+        store = std::move(opened.store);
+    }
+
+    TemporaryDirectory directory;
+    std::unique_ptr<KeyValueStore> store;
+};
+
+/// One write followed by what each read answers.
+struct KindCase {
+    const char* name;
+    std::function<void(KeyValueStore&)> write;
+    std::optional<std::string> text; // GetText("key")
+    std::int32_t integer;            // GetInteger("key", -5)
+    bool has;                        // HasKey("key")
+};
+
+TEST_P(KeyValueStoreContract, ReadsAnswerByKind) {
+    constexpr std::int32_t Default = -5;
+    const KindCase cases[] = {
+        {"absent", [](KeyValueStore&) {}, std::nullopt, Default, false},
+        {"text", [](KeyValueStore& s) { s.SetText("key", "héllo\nworld"); }, "héllo\nworld",
+         Default, true},
+        {"empty text is present", [](KeyValueStore& s) { s.SetText("key", ""); }, "", Default,
+         true},
+        {"digits stay text", [](KeyValueStore& s) { s.SetText("key", "12"); }, "12", Default, true},
+        {"integer", [](KeyValueStore& s) { s.SetInteger("key", 42); }, std::nullopt, 42, true},
+        {"lowest integer",
+         [](KeyValueStore& s) { s.SetInteger("key", std::numeric_limits<std::int32_t>::min()); },
+         std::nullopt, std::numeric_limits<std::int32_t>::min(), true},
+        {"highest integer",
+         [](KeyValueStore& s) { s.SetInteger("key", std::numeric_limits<std::int32_t>::max()); },
+         std::nullopt, std::numeric_limits<std::int32_t>::max(), true},
+        {"integer replaces text",
+         [](KeyValueStore& s) {
+             s.SetText("key", "old");
+             s.SetInteger("key", 7);
+         },
+         std::nullopt, 7, true},
+        {"text replaces integer",
+         [](KeyValueStore& s) {
+             s.SetInteger("key", 7);
+             s.SetText("key", "new");
+         },
+         "new", Default, true},
+        {"overwrite keeps the last",
+         [](KeyValueStore& s) {
+             s.SetInteger("key", 1);
+             s.SetInteger("key", 2);
+         },
+         std::nullopt, 2, true},
+        {"deleted",
+         [](KeyValueStore& s) {
+             s.SetText("key", "gone");
+             s.DeleteKey("key");
+         },
+         std::nullopt, Default, false},
+        {"other keys untouched",
+         [](KeyValueStore& s) {
+             s.SetText("keys", "x");
+             s.SetInteger("ke", 3);
+             s.DeleteKey("key");
+         },
+         std::nullopt, Default, false},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->DeleteAll());
+        c.write(*store);
+        EXPECT_EQ(store->GetText("key"), c.text);
+        EXPECT_EQ(store->GetInteger("key", Default), c.integer);
+        EXPECT_EQ(store->HasKey("key"), c.has);
+    }
+}
+
+TEST_P(KeyValueStoreContract, DeleteAllEmptiesTheStore) {
+    ASSERT_TRUE(store->SetText("GameData", "{\"money\":10}"));
+    ASSERT_TRUE(store->SetInteger("gamesPlayedSaveName", 3));
+    ASSERT_TRUE(store->DeleteAll());
+    EXPECT_FALSE(store->HasKey("GameData"));
+    EXPECT_FALSE(store->HasKey("gamesPlayedSaveName"));
+    EXPECT_TRUE(store->SetInteger("gamesPlayedSaveName", 1)); // usable afterwards
+    EXPECT_EQ(store->GetInteger("gamesPlayedSaveName", 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract,
+                         ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
+                         [](const auto& info) {
+                             return info.param == StoreKind::Memory ? "Memory" : "Sqlite";
+                         });
+
+} // namespace
+} // namespace engine
