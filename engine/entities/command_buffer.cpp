@@ -1,0 +1,80 @@
+// Recording and in-order playback of deferred structural changes.
+#include "engine/entities/command_buffer.h"
+
+namespace engine {
+
+CommandBuffer::CommandBuffer() = default;
+CommandBuffer::~CommandBuffer() = default;
+CommandBuffer::CommandBuffer(CommandBuffer&&) noexcept = default;
+CommandBuffer& CommandBuffer::operator=(CommandBuffer&&) noexcept = default;
+
+void CommandBuffer::Record(Operation operation, Entity target, std::uint32_t type,
+                           std::uint32_t payload) {
+    TAPSTRIKE_ENTITY_CHECK(!target.IsNull(), "CommandBuffer: a command on the null entity; "
+                                             "record commands for a real or placeholder entity");
+    TAPSTRIKE_ENTITY_CHECK(!target.IsPlaceholder() || target.Index <= placeholderCount_,
+                           "CommandBuffer: ", target,
+                           " was not created by this buffer; placeholders are valid only in the "
+                           "buffer that made them, before it is applied");
+    commands_.push_back(Command{operation, type, target, payload});
+}
+
+Entity CommandBuffer::Create() {
+    const Entity placeholder{++placeholderCount_, 0};
+    commands_.push_back(Command{Operation::Create, 0, placeholder, placeholder.Index});
+    return placeholder;
+}
+
+Entity CommandBuffer::CreateFromTemplate(Entity root) {
+    Record(Operation::CreateFromTemplate, root, 0, 0);
+    const Entity placeholder{++placeholderCount_, 0};
+    commands_.back().payload = placeholder.Index;
+    return placeholder;
+}
+
+void CommandBuffer::Destroy(Entity entity) { Record(Operation::Destroy, entity, 0, 0); }
+
+Entity CommandBuffer::Resolve(const void* resolved, Entity entity) {
+    if (!entity.IsPlaceholder()) return entity;
+    const auto& table = *static_cast<const std::vector<Entity>*>(resolved);
+    TAPSTRIKE_ENTITY_CHECK(entity.Index < table.size() && !table[entity.Index].IsNull(),
+                           "CommandBuffer: ", entity,
+                           " in a component value was not created earlier in this buffer");
+    return table[entity.Index];
+}
+
+void CommandBuffer::ApplyTo(World& world) {
+    resolved_.assign(placeholderCount_ + 1, NullEntity);
+    const EntityRemapper resolve(&CommandBuffer::Resolve, &resolved_);
+    for (const Command& command : commands_) {
+        const Entity target = Resolve(&resolved_, command.target);
+        switch (command.operation) {
+        case Operation::Create:
+            resolved_[command.payload] = world.Create();
+            break;
+        case Operation::CreateFromTemplate:
+            resolved_[command.payload] = world.CreateFromTemplate(target);
+            break;
+        case Operation::Destroy:
+            world.Destroy(target);
+            break;
+        case Operation::Add:
+        case Operation::Set:
+        case Operation::Remove:
+            stores_[command.type]->Apply(world, command.operation, target, command.payload,
+                                         resolve);
+            break;
+        }
+    }
+    Clear();
+}
+
+void CommandBuffer::Clear() noexcept {
+    commands_.clear();
+    for (const auto& store : stores_) {
+        if (store) store->Clear();
+    }
+    placeholderCount_ = 0;
+}
+
+} // namespace engine

@@ -1,0 +1,184 @@
+// Storage of one component type in a world: a sparse set.
+//
+// Why sparse sets: adding and removing a component is O(1) and touches only that type's pool (no
+// moving of an entity's other components between tables), the values of a type sit contiguously
+// in one dense array that queries walk front to back, and the data structure is small enough to
+// reason about. The cost is one indirection (entity index -> dense position) for every pool but
+// the one a query is driven by; queries drive by the smallest pool to keep that cheap.
+//
+// Layout per pool: `sparse_[entity index]` is the dense position or Absent; `dense_[position]` is
+// the entity; `values_[position]` its value (tags keep no values). Removal swaps the last element
+// into the hole, so dense order changes on removal only.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/entity_check.h"
+
+namespace engine::entity_internal {
+
+/// The type-erased part of a pool: membership, structural operations the world does without
+/// knowing the type (destroy, clear, copy of a template group), and the iteration lock.
+class PoolBase {
+public:
+    static constexpr std::uint32_t Absent = std::numeric_limits<std::uint32_t>::max();
+
+    PoolBase(std::string name, bool isTag, bool hasEntityLinks)
+        : name_(std::move(name)), isTag_(isTag), hasEntityLinks_(hasEntityLinks) {}
+    virtual ~PoolBase() = default;
+    PoolBase(const PoolBase&) = delete; // pools are owned by one world and never copied
+    PoolBase& operator=(const PoolBase&) = delete;
+
+    // --- membership ---
+    [[nodiscard]] bool Contains(std::uint32_t index) const noexcept {
+        return index < sparse_.size() && sparse_[index] != Absent;
+    }
+    /// Dense position of the entity with slot `index`; precondition: Contains(index).
+    [[nodiscard]] std::uint32_t PositionOf(std::uint32_t index) const noexcept {
+        return sparse_[index];
+    }
+    [[nodiscard]] std::size_t Size() const noexcept { return dense_.size(); }
+    [[nodiscard]] std::span<const Entity> Entities() const noexcept { return dense_; }
+
+    // --- description ---
+    [[nodiscard]] const std::string& Name() const noexcept { return name_; }
+    void Rename(std::string name) { name_ = std::move(name); }
+    [[nodiscard]] bool IsTag() const noexcept { return isTag_; }
+    [[nodiscard]] bool HasEntityLinks() const noexcept { return hasEntityLinks_; }
+
+    // --- iteration lock: structural changes to a pool being walked would invalidate the walk ---
+    void Lock() noexcept { ++locks_; }
+    void Unlock() noexcept { --locks_; }
+    [[nodiscard]] bool IsLocked() const noexcept { return locks_ != 0; }
+    void CheckUnlocked(const char* operation, Entity entity) const {
+        TAPSTRIKE_ENTITY_CHECK(locks_ == 0, operation, " of component ", name_, " on ", entity,
+                               " while a query over ", name_,
+                               " is running; record it in a CommandBuffer (a system's "
+                               "Commands()) and let it apply after the query");
+    }
+
+    // --- type-erased structural operations ---
+    /// Removes the entity with slot `index`; precondition: Contains(index).
+    virtual void Erase(std::uint32_t index) = 0;
+    /// Removes every entity.
+    virtual void Clear() = 0;
+    /// Gives `copies[i]` a copy of the value of `sources[i]` for every source in this pool, then
+    /// remaps the copies' entity links with `remap`.
+    virtual void CopyMembers(std::span<const Entity> sources, std::span<const Entity> copies,
+                             const EntityRemapper& remap) = 0;
+
+protected:
+    /// Appends `entity` to the dense array; returns its position.
+    std::uint32_t Insert(Entity entity) {
+        if (entity.Index >= sparse_.size()) {
+            sparse_.resize(std::max<std::size_t>(entity.Index + 1, sparse_.size() * 2), Absent);
+        }
+        const auto position = static_cast<std::uint32_t>(dense_.size());
+        sparse_[entity.Index] = position;
+        dense_.push_back(entity);
+        return position;
+    }
+    /// Swap-removes the entity with slot `index`; returns (hole position, moved-from position).
+    std::pair<std::uint32_t, std::uint32_t> EraseSlot(std::uint32_t index) noexcept {
+        const std::uint32_t hole = sparse_[index];
+        const auto last = static_cast<std::uint32_t>(dense_.size() - 1);
+        const Entity moved = dense_[last];
+        dense_[hole] = moved;
+        sparse_[moved.Index] = hole;
+        sparse_[index] = Absent;
+        dense_.pop_back();
+        return {hole, last};
+    }
+    void ClearSlots() noexcept {
+        for (const Entity entity : dense_) sparse_[entity.Index] = Absent;
+        dense_.clear();
+    }
+
+private:
+    std::vector<std::uint32_t> sparse_; // entity index -> dense position (Absent when missing)
+    std::vector<Entity> dense_;         // entities of this pool, in dense order
+    std::string name_;                  // display name for messages
+    int locks_ = 0;                     // running queries over this pool
+    bool isTag_;
+    bool hasEntityLinks_;
+};
+
+/// The typed pool of component type `T`. Tags (empty types) keep no values: every member shares
+/// one empty instance.
+template <ComponentType T>
+class ComponentPool final : public PoolBase {
+public:
+    explicit ComponentPool(std::string name)
+        : PoolBase(std::move(name), IsTagComponent<T>, engine::HasEntityLinks<T>) {}
+
+    /// Adds `entity` with `value`; precondition: not present.
+    T& Emplace(Entity entity, T&& value) {
+        const std::uint32_t position = Insert(entity);
+        if constexpr (IsTagComponent<T>) {
+            (void)position;
+            (void)value;
+            return tag_;
+        } else {
+            return values_.emplace_back(std::move(value));
+        }
+    }
+
+    /// The value of the entity with slot `index`; precondition: Contains(index).
+    [[nodiscard]] T& At(std::uint32_t index) noexcept {
+        if constexpr (IsTagComponent<T>) {
+            (void)index;
+            return tag_;
+        } else {
+            return values_[PositionOf(index)];
+        }
+    }
+    /// The value at dense position `position` (the order of Entities()).
+    [[nodiscard]] T& AtPosition(std::uint32_t position) noexcept {
+        if constexpr (IsTagComponent<T>) {
+            (void)position;
+            return tag_;
+        } else {
+            return values_[position];
+        }
+    }
+
+    void Erase(std::uint32_t index) override {
+        const auto [hole, last] = EraseSlot(index);
+        if constexpr (!IsTagComponent<T>) {
+            if (hole != last) values_[hole] = std::move(values_[last]);
+            values_.pop_back();
+        }
+    }
+
+    void Clear() override {
+        ClearSlots();
+        if constexpr (!IsTagComponent<T>) values_.clear();
+    }
+
+    void CopyMembers(std::span<const Entity> sources, std::span<const Entity> copies,
+                     const EntityRemapper& remap) override {
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            if (!Contains(sources[i].Index)) continue;
+            T copy = At(sources[i].Index); // copied first: emplacing may reallocate values_
+            if constexpr (engine::HasEntityLinks<T>) T::RemapEntities(copy, remap);
+            Emplace(copies[i], std::move(copy));
+        }
+    }
+
+private:
+    struct NoValue {};
+    using TagValue = std::conditional_t<IsTagComponent<T>, T, NoValue>;
+
+    [[no_unique_address]] TagValue tag_{}; // the shared value of a tag type (unused otherwise)
+    std::vector<T> values_;         // values in dense order (empty for tags)
+};
+
+} // namespace engine::entity_internal

@@ -1,0 +1,329 @@
+#pragma once
+// The entity world's rigid-body solver for voxel debris: thousands of small boxes that fly
+// apart, tumble, pile up on static boxes (the level floor's copy) and fall asleep.
+
+#include "engine/entities/physics/box_collision.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace engine {
+
+/// A dynamic debris body: slot index plus the generation that was current when it was made, so
+/// an id of a removed body is recognised as stale even after its slot is reused.
+struct DebrisBodyId {
+    static constexpr std::uint32_t NullIndex = std::numeric_limits<std::uint32_t>::max();
+
+    std::uint32_t index = NullIndex;
+    std::uint32_t generation = 0;
+
+    [[nodiscard]] constexpr bool IsNull() const noexcept { return index == NullIndex; }
+    friend constexpr bool operator==(DebrisBodyId, DebrisBodyId) noexcept = default;
+};
+
+/// A static box collider (a floor, a wall); same scheme as DebrisBodyId.
+struct DebrisStaticBoxId {
+    static constexpr std::uint32_t NullIndex = std::numeric_limits<std::uint32_t>::max();
+
+    std::uint32_t index = NullIndex;
+    std::uint32_t generation = 0;
+
+    [[nodiscard]] constexpr bool IsNull() const noexcept { return index == NullIndex; }
+    friend constexpr bool operator==(DebrisStaticBoxId, DebrisStaticBoxId) noexcept = default;
+};
+
+/// Settings of a debris world; the defaults suit cubes of about 0.05 to 0.5 units.
+struct DebrisWorldDef {
+    // integration
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s²
+    float fixedStepSeconds = 1.0f / 60.0f;   ///< internal step; frame time is accumulated
+    int maxStepsPerFrame = 4;                ///< time beyond this many steps in a frame is dropped
+    float maxLinearSpeed = 60.0f;            ///< units/s, a guard against blow-ups
+    float maxAngularSpeed = 60.0f;           ///< rad/s
+    float linearDamping = 0.0f;              ///< 1/s
+    float angularDamping = 0.2f;             ///< 1/s; lets tumbling cubes settle sooner
+
+    // contacts
+    int velocityIterations = 6;       ///< sequential-impulse passes with position correction
+    int relaxIterations = 2;          ///< passes without it, so correction adds no energy
+    float friction = 0.6f;            ///< Coulomb coefficient
+    float restitution = 0.05f;        ///< bounce factor for impacts faster than the threshold
+    float restitutionThreshold = 1.0f;  ///< units/s of approach below which nothing bounces
+    float linearSlop = 0.002f;        ///< units of overlap left alone, so contacts persist
+    float correctionFactor = 0.2f;    ///< share of the overlap removed per step
+    float maxCorrectionSpeed = 1.0f;  ///< units/s, cap on the push-out velocity
+    float speculativeDistance = 0.01f;  ///< units: contacts are made this far before touching
+    float maxSpeculativeDistance = 0.15f;  ///< units: cap for fast pairs of bodies
+
+    // sleeping
+    float sleepLinearSpeed = 0.05f;   ///< units/s under which a body counts as resting
+    float sleepAngularSpeed = 0.25f;  ///< rad/s under which a body counts as resting
+    float timeToSleep = 0.4f;         ///< s of rest before a body is put to sleep
+    float wakeSpeed = 0.3f;           ///< units/s: an awake body this fast wakes what it touches
+
+    // broad phase
+    float cellSize = 0.25f;  ///< units; grown automatically to fit the largest body
+};
+
+/// How to create a dynamic body.
+struct DebrisBodyDef {
+    glm::vec3 position{0.0f};                       ///< centre, world units
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};     ///< world rotation (w, x, y, z)
+    glm::vec3 halfExtents{0.06f};                   ///< units, box half sizes (> 0)
+    float mass = 1.0f;                              ///< kg (> 0)
+    glm::vec3 linearVelocity{0.0f};                 ///< units/s
+    glm::vec3 angularVelocity{0.0f};                ///< rad/s, world frame
+    bool startAsleep = false;                       ///< true: rests until something wakes it
+    std::uint64_t userData = 0;                     ///< the owner's key (an entity) for write-back
+};
+
+/// How to create a static box collider.
+struct DebrisStaticBoxDef {
+    glm::vec3 position{0.0f};                    ///< centre, world units
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< world rotation
+    glm::vec3 halfExtents{0.5f};                 ///< units (> 0)
+};
+
+/// Figures of the last internal step, for tests, tuning and the developer panel.
+struct DebrisStepStats {
+    std::uint32_t awakeBodies = 0;      ///< bodies simulated in the step
+    std::uint32_t bodyPairs = 0;        ///< body-body manifolds with at least one point
+    std::uint32_t staticPairs = 0;      ///< body-static manifolds
+    std::uint32_t contactPoints = 0;    ///< all manifold points
+    float deepestPenetration = 0;       ///< units, largest overlap seen by the narrow phase
+};
+
+/// A world of dynamic boxes and static boxes, stepped at a fixed rate.
+///
+/// Data layout: bodies live in slots (structure of arrays, one vector per property); a slot is
+/// reused after removal with its generation bumped. Awake bodies are listed densely in
+/// `awake_`, and a step touches only them and the bodies they touch, so a sleeping body costs
+/// only its memory. Sleeping bodies behave as static in contacts until an awake body moving
+/// faster than `wakeSpeed` touches them.
+///
+/// Step: gravity, then a uniform hash grid (one cell per body, by centre) gives candidate pairs
+/// among awake bodies and between awake and sleeping ones; the separating-axis test makes the
+/// manifolds, warm-started from the previous step's impulses (matched by pair and anchor);
+/// sequential impulses with Coulomb friction solve them (with overlap correction), positions
+/// are integrated, relax passes remove the correction's velocity, restitution is applied, and
+/// the sleep timers run. Contacts are speculative: a gap smaller than the approach in one step
+/// becomes a constraint, so fast bodies do not pass through thin statics. No step allocates
+/// once the buffers have grown to the workload; nothing depends on hash iteration order, so the
+/// same calls give the same bits.
+class DebrisWorld {
+public:
+    explicit DebrisWorld(const DebrisWorldDef& def = {});
+
+    // bodies
+    /// Adds a dynamic box; asserts on a non-positive size or mass or a non-finite placement.
+    [[nodiscard]] DebrisBodyId AddBody(const DebrisBodyDef& def);
+    /// Removes a body and wakes the sleeping bodies that touched it; asserts on a stale id.
+    void RemoveBody(DebrisBodyId id);
+    /// Removes every body (static boxes stay).
+    void RemoveAllBodies();
+    [[nodiscard]] bool IsValid(DebrisBodyId id) const noexcept;
+    [[nodiscard]] std::uint32_t BodyCount() const noexcept { return bodyCount_; }
+    [[nodiscard]] std::uint32_t AwakeBodyCount() const noexcept {
+        return static_cast<std::uint32_t>(awake_.size());
+    }
+
+    // one body's state (all assert on a stale id)
+    [[nodiscard]] glm::vec3 Position(DebrisBodyId id) const;
+    [[nodiscard]] glm::quat Rotation(DebrisBodyId id) const;
+    [[nodiscard]] glm::vec3 HalfExtents(DebrisBodyId id) const;
+    [[nodiscard]] glm::vec3 LinearVelocity(DebrisBodyId id) const;   ///< units/s
+    [[nodiscard]] glm::vec3 AngularVelocity(DebrisBodyId id) const;  ///< rad/s
+    [[nodiscard]] float Mass(DebrisBodyId id) const;                 ///< kg
+    [[nodiscard]] bool IsAsleep(DebrisBodyId id) const;
+    [[nodiscard]] std::uint64_t UserData(DebrisBodyId id) const;
+    /// Moves a body (a teleport: no velocity change) and wakes it and what touched it.
+    void SetPlacement(DebrisBodyId id, const glm::vec3& position, const glm::quat& rotation);
+    /// Sets both velocities (units/s, rad/s) and wakes the body.
+    void SetVelocity(DebrisBodyId id, const glm::vec3& linear, const glm::vec3& angular);
+    /// Adds an impulse (kg·units/s) at the centre and wakes the body.
+    void ApplyImpulse(DebrisBodyId id, const glm::vec3& impulse);
+    /// Adds an impulse (kg·units/s) at a world point, which also spins the body, and wakes it.
+    void ApplyImpulseAtPoint(DebrisBodyId id, const glm::vec3& impulse, const glm::vec3& point);
+    void Wake(DebrisBodyId id);
+
+    // static boxes
+    /// Adds a static box and wakes the bodies it overlaps.
+    [[nodiscard]] DebrisStaticBoxId AddStaticBox(const DebrisStaticBoxDef& def);
+    /// Removes a static box and wakes the bodies near it, so they fall; asserts on a stale id.
+    void RemoveStaticBox(DebrisStaticBoxId id);
+    [[nodiscard]] bool IsValid(DebrisStaticBoxId id) const noexcept;
+
+    // stepping
+    /// Advances by a frame (s): runs as many fixed steps as the accumulated time holds, at most
+    /// maxStepsPerFrame. Returns the number of steps run.
+    int Step(float frameSeconds);
+    /// Runs exactly one fixed step.
+    void StepOnce();
+    [[nodiscard]] const DebrisStepStats& LastStepStats() const noexcept { return stats_; }
+    [[nodiscard]] const DebrisWorldDef& Settings() const noexcept { return def_; }
+
+    // iteration, for rendering and for writing poses back to their owners
+    /// Calls f(id, position, rotation, halfExtents, asleep) for every body, in slot order.
+    template <typename F>
+    void ForEachBody(F&& f) const {
+        for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
+            if (!alive_[slot]) continue;
+            f(DebrisBodyId{slot, generations_[slot]}, positions_[slot], rotations_[slot],
+              halfExtents_[slot], awakeIndex_[slot] == NotAwake);
+        }
+    }
+    /// Calls f(id, userData, position, rotation, linearVelocity, angularVelocity) for every body
+    /// simulated by the steps since the last call of ForgetMovedBodies (bodies that fell asleep
+    /// in them included, with their resting pose), so an owner can copy back only what changed.
+    template <typename F>
+    void ForEachMovedBody(F&& f) const {
+        for (const std::uint32_t slot : moved_) {
+            if (!alive_[slot]) continue;
+            f(DebrisBodyId{slot, generations_[slot]}, userData_[slot], positions_[slot],
+              rotations_[slot], linearVelocities_[slot], angularVelocities_[slot]);
+        }
+    }
+    /// Clears the moved list; the owner calls it after copying the poses back.
+    void ForgetMovedBodies() noexcept;
+
+private:
+    static constexpr std::uint32_t NotAwake = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t NoBody = std::numeric_limits<std::uint32_t>::max();
+
+    // One contact point as the solver sees it. Angular terms are precomputed: a = r × direction
+    // and ia = (world inverse inertia) · a, so an iteration is only dot products and adds.
+    struct SolverPoint {
+        glm::vec3 anchorA;     // point relative to body a's centre, world
+        glm::vec3 anchorB;
+        glm::vec3 normalA, normalB, normalIA, normalIB;
+        glm::vec3 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
+        float separation;      // at the start of the step, units
+        float normalMass;
+        float tangentMass[2];
+        float normalImpulse;   // accumulated this step, warm-started
+        float tangentImpulse[2];
+        float maxNormalImpulse;
+        float approachSpeed;   // relative normal velocity before solving, for restitution
+        glm::vec3 localAnchorA;  // in a's body frame, to match points between steps
+    };
+
+    // Manifolds are kept in the order the broad phase found them; `key` orders nothing, it
+    // only finds last step's manifold of the same pair for warm starting.
+    struct Manifold {
+        std::uint64_t key;           // pair of slots (or slot and static box), order-independent
+        std::uint32_t generationA;   // guards warm starting against reused slots
+        std::uint32_t generationB;
+        std::uint32_t solverA;       // index into solverBodies_, 0 = static
+        std::uint32_t solverB;
+        float inverseMassA, inverseMassB;
+        glm::vec3 normal;            // from a to b
+        glm::vec3 tangent[2];
+        int pointCount;
+        SolverPoint points[debris::BoxManifold::MaxPoints];
+    };
+
+    struct SolverBody {
+        glm::vec3 linear;
+        glm::vec3 angular;
+    };
+
+    struct StaticBox {
+        debris::OrientedBox box;
+        glm::vec3 aabbMin, aabbMax;
+        std::uint32_t generation = 0;
+        bool alive = false;
+    };
+
+    // slots
+    std::uint32_t AllocateSlot();
+    void CheckId(DebrisBodyId id, const char* operation) const;
+    [[nodiscard]] debris::OrientedBox BoxOf(std::uint32_t slot) const noexcept;
+
+    // sleeping
+    void WakeSlot(std::uint32_t slot);
+    void SleepSlot(std::uint32_t slot);
+    void WakeBodiesNear(const glm::vec3& aabbMin, const glm::vec3& aabbMax);
+
+    // broad phase (hash grid of body centres)
+    struct Cell {
+        std::int32_t x, y, z;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    [[nodiscard]] Cell CellOf(const glm::vec3& position) const noexcept;
+    [[nodiscard]] std::uint32_t BucketOf(const Cell& cell) const noexcept;
+    void GridInsert(std::uint32_t slot);
+    void GridRemove(std::uint32_t slot);
+    void GridMove(std::uint32_t slot);
+    void RebuildGrid(float cellSize, std::size_t bucketCount);
+
+    // step phases
+    void IntegrateVelocities(float h);
+    void FindContacts(float h);
+    void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
+                     const debris::BoxManifold& found, float h);
+    void WarmStart(Manifold& m) const;
+    void PrepareManifold(Manifold& m, float h);
+    void ApplyWarmStart();
+    void SolveContacts(float h, bool useCorrection);
+    void ApplyRestitution();
+    void IntegratePositions(float h);
+    void UpdateSleep(float h);
+    void BuildWarmStartIndex();
+
+    DebrisWorldDef def_;
+    double accumulatedSeconds_ = 0;  // double: whole frames of 1/60 s subtract to exactly 0
+
+    // body slots (structure of arrays)
+    std::vector<glm::vec3> positions_;
+    std::vector<glm::quat> rotations_;
+    std::vector<glm::vec3> linearVelocities_;
+    std::vector<glm::vec3> angularVelocities_;
+    std::vector<glm::vec3> halfExtents_;
+    std::vector<float> inverseMasses_;
+    std::vector<glm::vec3> inverseInertias_;  // body frame, diagonal of a box
+    std::vector<float> boundingRadii_;        // |halfExtents|
+    std::vector<float> sleepTimers_;          // s of rest so far
+    std::vector<std::uint32_t> awakeIndex_;   // position in awake_, or NotAwake
+    std::vector<std::uint32_t> generations_;
+    std::vector<std::uint64_t> userData_;
+    std::vector<std::uint8_t> alive_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::uint32_t bodyCount_ = 0;
+    float largestRadius_ = 0;
+
+    // awake set and the per-step moved list
+    std::vector<std::uint32_t> awake_;
+    std::vector<std::uint32_t> moved_;
+    std::vector<std::uint8_t> inMoved_;  // per slot, avoids duplicates in moved_
+    std::vector<std::uint32_t> toWake_;  // sleeping bodies hit this step, woken at its end
+
+    // grid: per-slot cell and intrusive bucket list
+    float cellSize_ = 0;
+    float inverseCellSize_ = 0;
+    std::vector<std::uint32_t> bucketHeads_;
+    std::vector<Cell> cells_;
+    std::vector<std::uint32_t> bucketOf_;
+    std::vector<std::uint32_t> nextInBucket_;
+    std::vector<std::uint32_t> previousInBucket_;
+
+    // statics
+    std::vector<StaticBox> statics_;
+    std::vector<std::uint32_t> freeStatics_;
+
+    // solver state, reused every step
+    std::vector<SolverBody> solverBodies_;   // [0] is the static stand-in, then awake_ order
+    std::vector<glm::mat3> solverInertias_;  // world inverse inertia of each solver body
+    std::vector<Manifold> manifolds_;
+    std::vector<Manifold> previousManifolds_;
+    std::vector<std::uint32_t> warmStartIndex_;  // open addressing over previousManifolds_
+
+    DebrisStepStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+// System base: context access and the run condition.
+#include "engine/entities/system.h"
+
+namespace engine {
+
+System::~System() = default;
+
+bool System::ShouldRun() const {
+    return runCondition_ == nullptr || (world_ != nullptr && runCondition_(*world_));
+}
+
+World& System::GetWorld() const {
+    TAPSTRIKE_ENTITY_CHECK(world_ != nullptr, "System::GetWorld called before the system joined "
+                                              "a world; reach the world from Created, not the "
+                                              "constructor");
+    return *world_;
+}
+
+} // namespace engine

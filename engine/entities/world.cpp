@@ -1,0 +1,192 @@
+// Entity table, destruction, template copies and the system update of the entity world.
+#include "engine/entities/world.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/entities/system.h"
+
+namespace engine {
+
+World::World() = default;
+World::~World() = default;
+
+// --- entities ---------------------------------------------------------------------------------
+
+Entity World::Create() {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        TAPSTRIKE_ENTITY_CHECK(slots_.size() < std::numeric_limits<std::uint32_t>::max(),
+                               "Create: the world ran out of entity indices");
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& slot = slots_[index];
+    slot.alive = true;
+    ++aliveCount_;
+    return Entity{index, slot.generation};
+}
+
+void World::CheckAlive(Entity entity, const char* operation, const std::string& typeName) const {
+    if (IsAlive(entity)) [[likely]] return;
+    const char* why = entity.IsNull()          ? "it is the null entity"
+                      : entity.IsPlaceholder() ? "it is a command-buffer placeholder; use it only "
+                                                 "in later commands of the same buffer"
+                                               : "it was destroyed, or belongs to another world";
+    TAPSTRIKE_ENTITY_CHECK(false, operation, typeName.empty() ? "" : "<", typeName,
+                           typeName.empty() ? "" : ">", ": ", entity, " is not alive (", why,
+                           "); check IsAlive before using a stored entity");
+}
+
+void World::Destroy(Entity entity) {
+    CheckAlive(entity, "Destroy", "");
+    for (const auto& pool : pools_) {
+        if (pool && pool->Contains(entity.Index)) {
+            pool->CheckUnlocked("Destroy (removal)", entity);
+            pool->Erase(entity.Index);
+        }
+    }
+    Slot& slot = slots_[entity.Index];
+    slot.alive = false;
+    --aliveCount_;
+    // A slot whose generation is exhausted is retired for good instead of wrapping to an old
+    // generation: that is what guarantees a stale handle never aliases a new entity. At one
+    // reuse per frame a slot lasts 2^32 frames, so retirement is a theoretical cost.
+    if (slot.generation == std::numeric_limits<std::uint32_t>::max()) return;
+    ++slot.generation;
+    freeSlots_.push_back(entity.Index);
+}
+
+void World::DestroyWithGroup(Entity root) {
+    CheckAlive(root, "DestroyWithGroup", "");
+    std::vector<Entity> members;
+    if (const auto* group = TryGet<LinkedGroup>(root)) members = group->Items;
+    for (const Entity member : members) {
+        if (member != root && IsAlive(member)) Destroy(member);
+    }
+    Destroy(root);
+}
+
+void World::DestroyAll() {
+    for (const auto& pool : pools_) {
+        if (pool) {
+            TAPSTRIKE_ENTITY_CHECK(!pool->IsLocked(), "DestroyAll while a query over ",
+                                   pool->Name(),
+                                   " is running; call it between queries (outside Each)");
+        }
+    }
+    for (const auto& pool : pools_) {
+        if (pool) pool->Clear();
+    }
+    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+        Slot& slot = slots_[index];
+        if (!slot.alive) continue;
+        slot.alive = false;
+        if (slot.generation == std::numeric_limits<std::uint32_t>::max()) continue; // retired
+        ++slot.generation;
+        freeSlots_.push_back(index);
+    }
+    aliveCount_ = 0;
+    for (const auto& system : systems_) system->commands_.Clear();
+}
+
+// --- entity templates -------------------------------------------------------------------------
+
+Entity World::MapCopiedEntity(const void* world, Entity entity) {
+    const auto& self = *static_cast<const World*>(world);
+    if (entity.Index < self.copyMap_.size()) {
+        const CopyMapEntry& entry = self.copyMap_[entity.Index];
+        if (entry.stamp == self.copyStamp_ && entry.generation == entity.Generation) {
+            return entry.copy;
+        }
+    }
+    return entity; // outside the copied group (or stale): the link is kept as it is
+}
+
+Entity World::CreateFromTemplate(Entity root) {
+    CheckAlive(root, "CreateFromTemplate", "");
+    copySources_.clear();
+    if (const auto* group = TryGet<LinkedGroup>(root); group != nullptr && !group->IsEmpty()) {
+        copySources_ = group->Items;
+        if (std::find(copySources_.begin(), copySources_.end(), root) == copySources_.end()) {
+            copySources_.insert(copySources_.begin(), root); // a group always holds its root
+        }
+    } else {
+        copySources_.push_back(root);
+    }
+    for (const Entity member : copySources_) {
+        TAPSTRIKE_ENTITY_CHECK(IsAlive(member), "CreateFromTemplate: ", root,
+                               " lists ", member,
+                               " in its LinkedGroup but that entity is not alive; keep every "
+                               "member of a template alive (or remove it from the group)");
+    }
+
+    // Stamp the source -> copy map; a new stamp invalidates every older entry at once.
+    if (++copyStamp_ == 0) {
+        std::fill(copyMap_.begin(), copyMap_.end(), CopyMapEntry{});
+        copyStamp_ = 1;
+    }
+    if (copyMap_.size() < slots_.size()) copyMap_.resize(slots_.size());
+    copyTargets_.clear();
+    for (const Entity source : copySources_) {
+        CopyMapEntry& entry = copyMap_[source.Index];
+        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp_, "CreateFromTemplate: ", root,
+                               " lists ", source, " twice in its LinkedGroup; list each once");
+        copyTargets_.push_back(Create());
+        entry = CopyMapEntry{copyStamp_, source.Generation, copyTargets_.back()};
+    }
+
+    const EntityRemapper remap(&World::MapCopiedEntity, this);
+    auto* templatePool = FindPool<TemplateTag>();
+    for (const auto& pool : pools_) {
+        if (!pool || pool.get() == templatePool || pool->Size() == 0) continue;
+        bool anyMember = false;
+        for (const Entity source : copySources_) {
+            if (pool->Contains(source.Index)) {
+                anyMember = true;
+                break;
+            }
+        }
+        if (!anyMember) continue;
+        pool->CheckUnlocked("CreateFromTemplate (copy)", root);
+        pool->CopyMembers(copySources_, copyTargets_, remap);
+    }
+    return MapCopiedEntity(this, root);
+}
+
+// --- systems ----------------------------------------------------------------------------------
+
+void World::InsertSystem(std::size_t position, std::unique_ptr<System> system) {
+    TAPSTRIKE_ENTITY_CHECK(!updating_, "AddSystem during World::Update; add systems between "
+                                       "updates (a system cannot add another from its step)");
+    System& added = *system;
+    added.world_ = this;
+    systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(position), std::move(system));
+    added.Created();
+    added.commands_.ApplyTo(*this);
+}
+
+std::size_t World::IndexOfSystem(const System& system) const {
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+        if (systems_[i].get() == &system) return i;
+    }
+    TAPSTRIKE_ENTITY_CHECK(false, "AddSystemBefore: the anchor system does not belong to this "
+                                  "world; pass a system returned by this world's AddSystem");
+    return 0;
+}
+
+void World::Update(float frameSeconds) {
+    TAPSTRIKE_ENTITY_CHECK(!updating_, "World::Update called from inside a system's step");
+    updating_ = true;
+    for (const auto& system : systems_) {
+        if (!system->ShouldRun()) continue;
+        system->Step(frameSeconds);
+        system->commands_.ApplyTo(*this);
+    }
+    updating_ = false;
+}
+
+} // namespace engine

@@ -1,0 +1,452 @@
+// The entity world: entities, their components in sparse-set pools, queries, entity templates
+// with linked groups, unique (one-per-world) components and the ordered group of systems.
+//
+// The engine/entities layer depends on nothing but the standard library. Everything runs on the
+// main thread. Each World owns all of its state; many may exist in one process.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/entities/builtin_components.h"
+#include "engine/entities/component_pool.h"
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/entity_check.h"
+#include "engine/entities/query.h"
+
+namespace engine {
+
+class System;
+
+/// A set of entities and their components, plus the systems that update them once per frame.
+///
+/// Structural changes (create, destroy, add, remove) are immediate. While a query runs, the
+/// pools it reads are locked: adding to, removing from or destroying entities in them asserts;
+/// record such changes in a CommandBuffer instead. Reading and writing component values during a
+/// query is always fine, and so is touching components the query does not read.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete; // systems and pools point back at their world
+    World& operator=(const World&) = delete;
+    World(World&&) = delete;
+    World& operator=(World&&) = delete;
+
+    // --- entities ---------------------------------------------------------------------------
+
+    /// A new entity without components.
+    [[nodiscard]] Entity Create();
+    /// Destroys `entity` and its components. Its handle, and every copy of it, reads as gone.
+    void Destroy(Entity entity);
+    /// Destroys `root` and every live entity its LinkedGroup lists (a whole template copy).
+    void DestroyWithGroup(Entity root);
+    /// Whether `entity` was created by this world and not destroyed since.
+    [[nodiscard]] bool IsAlive(Entity entity) const noexcept {
+        return entity.Index < slots_.size() && slots_[entity.Index].alive &&
+               slots_[entity.Index].generation == entity.Generation;
+    }
+    /// Number of live entities (templates included).
+    [[nodiscard]] std::size_t AliveCount() const noexcept { return aliveCount_; }
+    /// Destroys every entity, templates and unique components included; drops every system's
+    /// pending commands (they refer to the old entities). Systems stay. Old handles read as gone.
+    void DestroyAll();
+
+    // --- components -------------------------------------------------------------------------
+
+    /// Gives component type `T` its display name in this world's messages (optional: by default
+    /// `T::ComponentName` or the C++ type name). Registering again with another name asserts.
+    template <ComponentType T>
+    void Register(std::string name);
+
+    /// Adds `value` as `entity`'s `T`; asserts when `entity` already has one (use Set).
+    template <ComponentType T>
+    T& Add(Entity entity, T value = T{});
+    /// Writes `entity`'s `T`, adding it when missing.
+    template <ComponentType T>
+    T& Set(Entity entity, T value);
+    /// `entity`'s `T` for reading and writing; asserts when it has none.
+    template <ComponentType T>
+    [[nodiscard]] T& Get(Entity entity);
+    template <ComponentType T>
+    [[nodiscard]] const T& Get(Entity entity) const;
+    /// `entity`'s `T`, or null when it has none. Asserts when `entity` is not alive.
+    template <ComponentType T>
+    [[nodiscard]] T* TryGet(Entity entity);
+    /// Whether `entity` has a `T`. Asserts when `entity` is not alive.
+    template <ComponentType T>
+    [[nodiscard]] bool Has(Entity entity) const;
+    /// Removes `entity`'s `T`; returns whether it had one.
+    template <ComponentType T>
+    bool Remove(Entity entity);
+    /// The display name of `T` in this world.
+    template <ComponentType T>
+    [[nodiscard]] std::string ComponentName() const;
+
+    // --- queries ----------------------------------------------------------------------------
+
+    /// Calls `fn(entity, components&...)` (or `fn(components&...)`) for every entity that has
+    /// all of `Required` and none of `Excluded`, nor TemplateTag unless `Required` names it. The
+    /// walk follows the smallest required pool's dense array; order is unspecified.
+    template <typename... Required, typename... Excluded, typename Fn>
+    void Each(Exclude<Excluded...> exclude, Fn&& fn);
+    template <typename... Required, typename Fn>
+    void Each(Fn&& fn) {
+        Each<Required...>(Exclude<>{}, std::forward<Fn>(fn));
+    }
+    /// Number of entities the same query would visit.
+    template <typename... Required, typename... Excluded>
+    [[nodiscard]] std::size_t CountMatching(Exclude<Excluded...> = {}) const;
+    /// Whether the same query would visit at least one entity (stops at the first).
+    template <typename... Required, typename... Excluded>
+    [[nodiscard]] bool AnyMatching(Exclude<Excluded...> = {}) const;
+    /// Number of non-template entities with a `T` (of templates when `T` is TemplateTag).
+    template <ComponentType T>
+    [[nodiscard]] std::size_t Count() const {
+        return CountMatching<T>();
+    }
+
+    // --- unique components (exactly one entity carries the type) ----------------------------
+
+    /// The one `T` in the world (templates not counted); asserts, naming `T` and the count
+    /// found, unless exactly one entity has it.
+    template <ComponentType T>
+    [[nodiscard]] T& GetUnique();
+    /// The entity that carries the one `T`; same failure as GetUnique.
+    template <ComponentType T>
+    [[nodiscard]] Entity GetUniqueEntity() const;
+    /// Whether exactly one non-template entity has a `T`.
+    template <ComponentType T>
+    [[nodiscard]] bool HasUnique() const {
+        return CountMatching<T>() == 1;
+    }
+    /// The one `T`, or null when there are none or several.
+    template <ComponentType T>
+    [[nodiscard]] T* TryGetUnique();
+
+    // --- entity templates -------------------------------------------------------------------
+
+    /// Copies the template `root`: with a LinkedGroup, every listed entity is copied (links
+    /// between members remapped to the copies, links outside the group kept); without one, just
+    /// `root`. The copies lose TemplateTag. Returns the copy of `root`.
+    Entity CreateFromTemplate(Entity root);
+
+    // --- systems ----------------------------------------------------------------------------
+
+    /// Constructs `T(args...)` and appends it to the update order; its Created hook runs now.
+    template <typename T, typename... Args>
+    T& AddSystem(Args&&... args);
+    /// As AddSystem, but placed just before `anchor` in the update order.
+    template <typename T, typename... Args>
+    T& AddSystemBefore(const System& anchor, Args&&... args);
+    /// The first system of type `T`, or null.
+    template <typename T>
+    [[nodiscard]] T* FindSystem() const;
+    [[nodiscard]] std::size_t SystemCount() const noexcept { return systems_.size(); }
+
+    /// Runs every system whose run condition holds, in order, each followed by the playback of
+    /// its command buffer. The engine calls this once per frame.
+    void Update(float frameSeconds);
+
+private:
+    struct Slot {
+        std::uint32_t generation = 1; // the generation a new entity in this slot gets
+        bool alive = false;
+    };
+    struct CopyMapEntry {
+        std::uint32_t stamp = 0;      // copy operation that wrote this entry
+        std::uint32_t generation = 0; // generation of the source entity
+        Entity copy;                  // the source entity's copy
+    };
+    template <std::size_t N>
+    using PoolArray = std::array<entity_internal::PoolBase*, N>;
+
+    template <ComponentType T>
+    [[nodiscard]] entity_internal::ComponentPool<T>* FindPool() const noexcept;
+    template <ComponentType T>
+    [[nodiscard]] entity_internal::ComponentPool<T>& PoolFor();
+    template <typename... Required, typename... Excluded, typename Visit>
+    void Walk(Exclude<Excluded...>, Visit&& visit) const;
+
+    void CheckAlive(Entity entity, const char* operation, const std::string& typeName) const;
+    void InsertSystem(std::size_t position, std::unique_ptr<System> system);
+    [[nodiscard]] std::size_t IndexOfSystem(const System& system) const;
+    [[nodiscard]] static Entity MapCopiedEntity(const void* world, Entity entity);
+
+    std::vector<Slot> slots_;                     // one per entity index ever used
+    std::vector<std::uint32_t> freeSlots_;        // reusable slot indices (LIFO)
+    std::size_t aliveCount_ = 0;                  // live entities
+    std::vector<std::unique_ptr<entity_internal::PoolBase>> pools_; // by ComponentTypeIndex
+    std::vector<std::unique_ptr<System>> systems_; // in update order
+    bool updating_ = false;                       // inside Update: the system list is fixed
+    std::vector<CopyMapEntry> copyMap_;           // CreateFromTemplate: source index -> copy
+    std::uint32_t copyStamp_ = 0;                 // current copy operation
+    std::vector<Entity> copySources_, copyTargets_; // scratch of CreateFromTemplate
+};
+
+// ----------------------------------------------------------------------------------------------
+// Template definitions
+// ----------------------------------------------------------------------------------------------
+
+template <ComponentType T>
+entity_internal::ComponentPool<T>* World::FindPool() const noexcept {
+    const std::uint32_t index = ComponentTypeIndex<T>();
+    if (index >= pools_.size()) return nullptr;
+    return static_cast<entity_internal::ComponentPool<T>*>(pools_[index].get());
+}
+
+template <ComponentType T>
+entity_internal::ComponentPool<T>& World::PoolFor() {
+    const std::uint32_t index = ComponentTypeIndex<T>();
+    if (index >= pools_.size()) pools_.resize(index + 1);
+    if (!pools_[index]) {
+        pools_[index] = std::make_unique<entity_internal::ComponentPool<T>>(DefaultComponentName<T>());
+    }
+    return static_cast<entity_internal::ComponentPool<T>&>(*pools_[index]);
+}
+
+template <ComponentType T>
+void World::Register(std::string name) {
+    const bool known = FindPool<T>() != nullptr;
+    auto& pool = PoolFor<T>();
+    TAPSTRIKE_ENTITY_CHECK(!known || pool.Name() == name || pool.Name() == DefaultComponentName<T>(),
+                           "Register: component type ", pool.Name(),
+                           " is already registered; register each type once, as '", name, "'");
+    pool.Rename(std::move(name));
+}
+
+template <ComponentType T>
+std::string World::ComponentName() const {
+    if (const auto* pool = FindPool<T>()) return pool->Name();
+    return DefaultComponentName<T>();
+}
+
+template <ComponentType T>
+T& World::Add(Entity entity, T value) {
+    auto& pool = PoolFor<T>();
+    CheckAlive(entity, "Add", pool.Name());
+    TAPSTRIKE_ENTITY_CHECK(!pool.Contains(entity.Index), "Add<", pool.Name(), ">: ", entity,
+                           " already has a ", pool.Name(), "; use Set to overwrite it");
+    pool.CheckUnlocked("Add", entity);
+    return pool.Emplace(entity, std::move(value));
+}
+
+template <ComponentType T>
+T& World::Set(Entity entity, T value) {
+    auto& pool = PoolFor<T>();
+    CheckAlive(entity, "Set", pool.Name());
+    if (pool.Contains(entity.Index)) {
+        T& stored = pool.At(entity.Index);
+        stored = std::move(value);
+        return stored;
+    }
+    pool.CheckUnlocked("Set (adding)", entity);
+    return pool.Emplace(entity, std::move(value));
+}
+
+template <ComponentType T>
+T& World::Get(Entity entity) {
+    T* value = TryGet<T>(entity);
+    TAPSTRIKE_ENTITY_CHECK(value != nullptr, "Get<", ComponentName<T>(), ">: ", entity,
+                           " has no ", ComponentName<T>(), "; check Has<", ComponentName<T>(),
+                           "> first or use TryGet");
+    return *value;
+}
+
+template <ComponentType T>
+const T& World::Get(Entity entity) const {
+    return const_cast<World*>(this)->Get<T>(entity); // same lookup; the const overload only reads
+}
+
+template <ComponentType T>
+T* World::TryGet(Entity entity) {
+    auto* pool = FindPool<T>();
+    CheckAlive(entity, "Get", pool ? pool->Name() : DefaultComponentName<T>());
+    if (pool == nullptr || !pool->Contains(entity.Index)) return nullptr;
+    return &pool->At(entity.Index);
+}
+
+template <ComponentType T>
+bool World::Has(Entity entity) const {
+    const auto* pool = FindPool<T>();
+    CheckAlive(entity, "Has", pool ? pool->Name() : DefaultComponentName<T>());
+    return pool != nullptr && pool->Contains(entity.Index);
+}
+
+template <ComponentType T>
+bool World::Remove(Entity entity) {
+    auto* pool = FindPool<T>();
+    CheckAlive(entity, "Remove", pool ? pool->Name() : DefaultComponentName<T>());
+    if (pool == nullptr || !pool->Contains(entity.Index)) return false;
+    pool->CheckUnlocked("Remove", entity);
+    pool->Erase(entity.Index);
+    return true;
+}
+
+// The core of every query: picks the smallest required pool, walks its dense entity array and
+// calls visit(entity, positions) for each match, where positions[i] is the entity's dense
+// position in the i-th required pool. No virtual calls and no hashing: membership is one array
+// read per other pool.
+template <typename... Required, typename... Excluded, typename Visit>
+void World::Walk(Exclude<Excluded...>, Visit&& visit) const {
+    static_assert(sizeof...(Required) > 0, "a query needs at least one required component");
+    constexpr std::size_t requiredCount = sizeof...(Required);
+    constexpr bool wantsTemplates = (std::is_same_v<Required, TemplateTag> || ...);
+    const PoolArray<requiredCount> required{FindPool<Required>()...};
+    for (const auto* pool : required) {
+        if (pool == nullptr) return; // a type nobody ever added: nothing matches
+    }
+    PoolArray<sizeof...(Excluded) + 1> excluded{FindPool<Excluded>()...,
+                                                wantsTemplates ? nullptr : FindPool<TemplateTag>()};
+    std::size_t excludedCount = 0;
+    for (auto* pool : excluded) {
+        if (pool != nullptr && pool->Size() != 0) excluded[excludedCount++] = pool;
+    }
+
+    std::size_t driver = 0;
+    for (std::size_t i = 1; i < requiredCount; ++i) {
+        if (required[i]->Size() < required[driver]->Size()) driver = i;
+    }
+    const std::span<const Entity> entities = required[driver]->Entities();
+    std::array<std::uint32_t, requiredCount> positions{};
+    for (std::size_t n = 0; n < entities.size(); ++n) {
+        const Entity entity = entities[n];
+        bool matches = true;
+        for (std::size_t i = 0; i < requiredCount; ++i) {
+            if (i == driver) {
+                positions[i] = static_cast<std::uint32_t>(n);
+            } else if (required[i]->Contains(entity.Index)) {
+                positions[i] = required[i]->PositionOf(entity.Index);
+            } else {
+                matches = false;
+                break;
+            }
+        }
+        for (std::size_t x = 0; matches && x < excludedCount; ++x) {
+            matches = !excluded[x]->Contains(entity.Index);
+        }
+        if (matches && !visit(entity, positions)) return;
+    }
+}
+
+template <typename... Required, typename... Excluded, typename Fn>
+void World::Each(Exclude<Excluded...> exclude, Fn&& fn) {
+    // Lock every pool the query reads so that a structural change to one asserts; excluded pools
+    // are created now so that they can be locked too.
+    const PoolArray<sizeof...(Required) + sizeof...(Excluded)> locked{&PoolFor<Required>()...,
+                                                                      &PoolFor<Excluded>()...};
+    struct LockGuard {
+        const decltype(locked)& pools;
+        explicit LockGuard(const decltype(locked)& p) : pools(p) {
+            for (auto* pool : pools) pool->Lock();
+        }
+        ~LockGuard() {
+            for (auto* pool : pools) pool->Unlock();
+        }
+        LockGuard(const LockGuard&) = delete;
+        LockGuard& operator=(const LockGuard&) = delete;
+    } guard(locked);
+
+    auto typed = std::make_tuple(static_cast<entity_internal::ComponentPool<Required>*>(
+        pools_[ComponentTypeIndex<Required>()].get())...);
+    Walk<Required...>(exclude, [&](Entity entity, const auto& positions) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            if constexpr (std::is_invocable_v<Fn&, Entity, Required&...>) {
+                fn(entity, std::get<I>(typed)->AtPosition(positions[I])...);
+            } else {
+                static_assert(std::is_invocable_v<Fn&, Required&...>,
+                              "Each: the callback takes (Entity, Required&...) or (Required&...)");
+                fn(std::get<I>(typed)->AtPosition(positions[I])...);
+            }
+        }(std::index_sequence_for<Required...>{});
+        return true;
+    });
+}
+
+template <typename... Required, typename... Excluded>
+std::size_t World::CountMatching(Exclude<Excluded...> exclude) const {
+    std::size_t count = 0;
+    Walk<Required...>(exclude, [&count](Entity, const auto&) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+template <typename... Required, typename... Excluded>
+bool World::AnyMatching(Exclude<Excluded...> exclude) const {
+    bool any = false;
+    Walk<Required...>(exclude, [&any](Entity, const auto&) {
+        any = true;
+        return false;
+    });
+    return any;
+}
+
+template <ComponentType T>
+Entity World::GetUniqueEntity() const {
+    Entity found;
+    std::size_t count = 0;
+    Walk<T>(Exclude<>{}, [&](Entity entity, const auto&) {
+        found = entity;
+        ++count;
+        return true;
+    });
+    TAPSTRIKE_ENTITY_CHECK(count == 1, "GetUnique<", ComponentName<T>(),
+                           ">: expected exactly one entity with ", ComponentName<T>(),
+                           " (templates not counted), found ", count,
+                           "; create it once per world (or use TryGetUnique)");
+    return found;
+}
+
+template <ComponentType T>
+T& World::GetUnique() {
+    return FindPool<T>()->At(GetUniqueEntity<T>().Index);
+}
+
+template <ComponentType T>
+T* World::TryGetUnique() {
+    Entity found;
+    std::size_t count = 0;
+    Walk<T>(Exclude<>{}, [&](Entity entity, const auto&) {
+        found = entity;
+        return ++count < 2;
+    });
+    return count == 1 ? &FindPool<T>()->At(found.Index) : nullptr;
+}
+
+template <typename T, typename... Args>
+T& World::AddSystem(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& added = *system;
+    InsertSystem(systems_.size(), std::move(system));
+    return added;
+}
+
+template <typename T, typename... Args>
+T& World::AddSystemBefore(const System& anchor, Args&&... args) {
+    const std::size_t position = IndexOfSystem(anchor);
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& added = *system;
+    InsertSystem(position, std::move(system));
+    return added;
+}
+
+template <typename T>
+T* World::FindSystem() const {
+    for (const auto& system : systems_) {
+        if (auto* found = dynamic_cast<T*>(system.get())) return found;
+    }
+    return nullptr;
+}
+
+} // namespace engine
