@@ -1,0 +1,44 @@
+#pragma once
+// A behaviour that writes every hook it receives into a shared journal, for hook-order tests.
+
+#include "engine/core/engine.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+
+using Journal = std::vector<std::string>;
+
+class Recorder : public Behaviour {
+public:
+    Recorder(Journal& journal, std::string label) : journal(journal), label(std::move(label)) {}
+
+    std::function<void()> onFrame;  // optional extra work in the frame step
+
+    void WhenCreated() override { Note("created"); }
+    void WhenEnabled() override { Note("enabled"); }
+    void WhenDisabled() override { Note("disabled"); }
+    void StartStep() override { Note("start"); }
+    void FrameStep() override {
+        Note("frame");
+        if (onFrame) onFrame();
+    }
+    void AfterFrameStep() override { Note("after"); }
+    void WhenDestroyed() override { Note("destroyed"); }
+
+private:
+    void Note(const char* hook) { journal.push_back(label + ":" + hook); }
+    Journal& journal;
+    std::string label;
+};
+
+inline EngineConfig QuietConfig() {
+    EngineConfig config;
+    config.log.console = false;
+    config.log.capture = true;
+    return config;
+}
+
+}  // namespace engine::testing
