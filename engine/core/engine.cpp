@@ -6,7 +6,8 @@
 
 namespace engine {
 
-Engine::Engine(const EngineConfig& config) : config(config), log(config.log) {
+Engine::Engine(const EngineConfig& config)
+    : config(config), log(config.log), random(config.seed), application(*this, config.application) {
     ENGINE_ASSERT(config.fixedStepSeconds > 0.0f, "the fixed step must be positive, got {}",
                   config.fixedStepSeconds);
     time.fixedStep = config.fixedStepSeconds;

@@ -6,7 +6,9 @@
 //   4 frame steps  5 timed routines and delayed calls  6 entity world  7 after-frame steps
 //   8 render  9 end-of-frame routines  10 destruction of what was destroyed this frame.
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "engine/core/ref.h"
 #include "engine/scene/scene.h"
 #include "engine/time/routine_scheduler.h"
@@ -43,7 +45,9 @@ enum class FramePhase : std::uint8_t {
 struct EngineConfig {
     float fixedStepSeconds = 0.02f;       ///< physics step
     float maxFrameSeconds = 0.25f;        ///< longer frames are clamped (a stalled window)
+    std::uint64_t seed = 1;               ///< seeds the general random source
     LogOptions log;
+    ApplicationSettings application;
 };
 
 class Engine {
@@ -67,6 +71,9 @@ public:
     [[nodiscard]] Log& GetLog() noexcept { return log; }
     [[nodiscard]] RoutineScheduler& Routines() noexcept { return routines; }
     [[nodiscard]] RefRegistry& Refs() noexcept { return refs; }
+    /// The general random source, seeded by EngineConfig::seed.
+    [[nodiscard]] Random& GetRandom() noexcept { return random; }
+    [[nodiscard]] Application& GetApplication() noexcept { return application; }
 
     // --- scenes ---
     /// A new empty scene; it becomes the active one when `makeActive`.
@@ -157,6 +164,8 @@ private:
     Time time;
     RefRegistry refs;
     RoutineScheduler routines{time};
+    Random random;
+    Application application;
     FramePhase phase = FramePhase::Idle;
     std::uint64_t physicsSteps = 0;
 

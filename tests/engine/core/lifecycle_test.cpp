@@ -165,3 +165,39 @@ TEST_F(LifecycleDeathTest, UsingAGoneRefFailsNamingTheObject) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST(ApplicationServices, RandomSourceReplaysForASeedAndStaysInRange) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 1000; ++i) {
+        const int x = a.Range(0, 6);
+        ASSERT_EQ(x, b.Range(0, 6));
+        ASSERT_GE(x, 0);
+        ASSERT_LT(x, 6);
+        const float f = a.Range(-1.0f, 1.0f);
+        ASSERT_EQ(f, b.Range(-1.0f, 1.0f));
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+        differs = differs || c.Range(0, 6) != x;
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(a.Range(5, 5), 5);
+}
+
+TEST(ApplicationServices, SocialSignInAnswersOnALaterFrame) {
+    Engine engine(QuietConfig());
+    std::vector<bool> answers;
+    engine.GetApplication().SocialSignIn([&](bool ok) { answers.push_back(ok); });
+    EXPECT_TRUE(answers.empty());
+    engine.Frame(1.0f / 60.0f);
+    engine.GetApplication().SetSocialSignInResult(false);
+    engine.GetApplication().SocialSignIn([&](bool ok) { answers.push_back(ok); });
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace engine::testing
