@@ -47,7 +47,9 @@ void CommandBuffer::ApplyTo(World& world) {
     resolved_.assign(placeholderCount_ + 1, NullEntity);
     const EntityRemapper resolve(&CommandBuffer::Resolve, &resolved_);
     for (const Command& command : commands_) {
-        const Entity target = Resolve(&resolved_, command.target);
+        const Entity target = command.operation == Operation::Create
+                                  ? NullEntity // its placeholder is what this command resolves
+                                  : Resolve(&resolved_, command.target);
         switch (command.operation) {
         case Operation::Create:
             resolved_[command.payload] = world.Create();

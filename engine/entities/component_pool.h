@@ -47,6 +47,8 @@ public:
     }
     [[nodiscard]] std::size_t Size() const noexcept { return dense_.size(); }
     [[nodiscard]] std::span<const Entity> Entities() const noexcept { return dense_; }
+    /// The sparse array as a raw view, for query loops (valid until the pool changes).
+    [[nodiscard]] std::span<const std::uint32_t> Sparse() const noexcept { return sparse_; }
 
     // --- description ---
     [[nodiscard]] const std::string& Name() const noexcept { return name_; }
@@ -138,6 +140,14 @@ public:
             return tag_;
         } else {
             return values_[PositionOf(index)];
+        }
+    }
+    /// The values in dense order (for tags: the one shared value, whatever the position).
+    [[nodiscard]] T* Values() noexcept {
+        if constexpr (IsTagComponent<T>) {
+            return &tag_;
+        } else {
+            return values_.data();
         }
     }
     /// The value at dense position `position` (the order of Entities()).

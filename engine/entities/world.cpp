@@ -2,6 +2,7 @@
 #include "engine/entities/world.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/entities/system.h"
@@ -30,8 +31,8 @@ Entity World::Create() {
     return Entity{index, slot.generation};
 }
 
-void World::CheckAlive(Entity entity, const char* operation, const std::string& typeName) const {
-    if (IsAlive(entity)) [[likely]] return;
+void World::ReportNotAlive(Entity entity, const char* operation,
+                           const std::string& typeName) const {
     const char* why = entity.IsNull()          ? "it is the null entity"
                       : entity.IsPlaceholder() ? "it is a command-buffer placeholder; use it only "
                                                  "in later commands of the same buffer"
@@ -39,10 +40,11 @@ void World::CheckAlive(Entity entity, const char* operation, const std::string& 
     TAPSTRIKE_ENTITY_CHECK(false, operation, typeName.empty() ? "" : "<", typeName,
                            typeName.empty() ? "" : ">", ": ", entity, " is not alive (", why,
                            "); check IsAlive before using a stored entity");
+    std::abort(); // not reached: the check above always fails
 }
 
 void World::Destroy(Entity entity) {
-    CheckAlive(entity, "Destroy", "");
+    CheckAlive(entity, "Destroy");
     for (const auto& pool : pools_) {
         if (pool && pool->Contains(entity.Index)) {
             pool->CheckUnlocked("Destroy (removal)", entity);
@@ -61,7 +63,7 @@ void World::Destroy(Entity entity) {
 }
 
 void World::DestroyWithGroup(Entity root) {
-    CheckAlive(root, "DestroyWithGroup", "");
+    CheckAlive(root, "DestroyWithGroup");
     std::vector<Entity> members;
     if (const auto* group = TryGet<LinkedGroup>(root)) members = group->Items;
     for (const Entity member : members) {
@@ -107,7 +109,7 @@ Entity World::MapCopiedEntity(const void* world, Entity entity) {
 }
 
 Entity World::CreateFromTemplate(Entity root) {
-    CheckAlive(root, "CreateFromTemplate", "");
+    CheckAlive(root, "CreateFromTemplate");
     copySources_.clear();
     if (const auto* group = TryGet<LinkedGroup>(root); group != nullptr && !group->IsEmpty()) {
         copySources_ = group->Items;

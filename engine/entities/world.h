@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -174,10 +175,35 @@ private:
     [[nodiscard]] entity_internal::ComponentPool<T>* FindPool() const noexcept;
     template <ComponentType T>
     [[nodiscard]] entity_internal::ComponentPool<T>& PoolFor();
+    // A pool's sparse array as seen by a query loop: entity index -> dense position.
+    struct SparseView {
+        const std::uint32_t* data = nullptr;
+        std::size_t size = 0;
+        SparseView() = default;
+        explicit SparseView(std::span<const std::uint32_t> sparse)
+            : data(sparse.data()), size(sparse.size()) {}
+        [[nodiscard]] std::uint32_t Find(std::uint32_t index) const noexcept {
+            return index < size ? data[index] : entity_internal::PoolBase::Absent;
+        }
+    };
     template <typename... Required, typename... Excluded, typename Visit>
     void Walk(Exclude<Excluded...>, Visit&& visit) const;
+    template <std::size_t Driver, std::size_t N, typename Visit>
+    static void WalkFrom(const PoolArray<N>& required, std::span<const SparseView> excluded,
+                         Visit& visit);
 
-    void CheckAlive(Entity entity, const char* operation, const std::string& typeName) const;
+    /// Asserts that `entity` is alive; `T` names the component type in the message.
+    template <typename T = void>
+    void CheckAlive(Entity entity, const char* operation) const {
+        if (IsAlive(entity)) [[likely]] return;
+        if constexpr (std::is_void_v<T>) {
+            ReportNotAlive(entity, operation, {});
+        } else {
+            ReportNotAlive(entity, operation, ComponentName<T>());
+        }
+    }
+    [[noreturn]] void ReportNotAlive(Entity entity, const char* operation,
+                                     const std::string& typeName) const;
     void InsertSystem(std::size_t position, std::unique_ptr<System> system);
     [[nodiscard]] std::size_t IndexOfSystem(const System& system) const;
     [[nodiscard]] static Entity MapCopiedEntity(const void* world, Entity entity);
@@ -233,7 +259,7 @@ std::string World::ComponentName() const {
 template <ComponentType T>
 T& World::Add(Entity entity, T value) {
     auto& pool = PoolFor<T>();
-    CheckAlive(entity, "Add", pool.Name());
+    CheckAlive<T>(entity, "Add");
     TAPSTRIKE_ENTITY_CHECK(!pool.Contains(entity.Index), "Add<", pool.Name(), ">: ", entity,
                            " already has a ", pool.Name(), "; use Set to overwrite it");
     pool.CheckUnlocked("Add", entity);
@@ -243,7 +269,7 @@ T& World::Add(Entity entity, T value) {
 template <ComponentType T>
 T& World::Set(Entity entity, T value) {
     auto& pool = PoolFor<T>();
-    CheckAlive(entity, "Set", pool.Name());
+    CheckAlive<T>(entity, "Set");
     if (pool.Contains(entity.Index)) {
         T& stored = pool.At(entity.Index);
         stored = std::move(value);
@@ -270,7 +296,7 @@ const T& World::Get(Entity entity) const {
 template <ComponentType T>
 T* World::TryGet(Entity entity) {
     auto* pool = FindPool<T>();
-    CheckAlive(entity, "Get", pool ? pool->Name() : DefaultComponentName<T>());
+    CheckAlive<T>(entity, "Get");
     if (pool == nullptr || !pool->Contains(entity.Index)) return nullptr;
     return &pool->At(entity.Index);
 }
@@ -278,14 +304,14 @@ T* World::TryGet(Entity entity) {
 template <ComponentType T>
 bool World::Has(Entity entity) const {
     const auto* pool = FindPool<T>();
-    CheckAlive(entity, "Has", pool ? pool->Name() : DefaultComponentName<T>());
+    CheckAlive<T>(entity, "Has");
     return pool != nullptr && pool->Contains(entity.Index);
 }
 
 template <ComponentType T>
 bool World::Remove(Entity entity) {
     auto* pool = FindPool<T>();
-    CheckAlive(entity, "Remove", pool ? pool->Name() : DefaultComponentName<T>());
+    CheckAlive<T>(entity, "Remove");
     if (pool == nullptr || !pool->Contains(entity.Index)) return false;
     pool->CheckUnlocked("Remove", entity);
     pool->Erase(entity.Index);
@@ -295,7 +321,38 @@ bool World::Remove(Entity entity) {
 // The core of every query: picks the smallest required pool, walks its dense entity array and
 // calls visit(entity, positions) for each match, where positions[i] is the entity's dense
 // position in the i-th required pool. No virtual calls and no hashing: membership is one array
-// read per other pool.
+// read per other pool, and the driving pool is fixed at compile time inside the loop.
+template <std::size_t Driver, std::size_t N, typename Visit>
+void World::WalkFrom(const PoolArray<N>& required, std::span<const SparseView> excluded,
+                     Visit& visit) {
+    std::array<SparseView, N> sparse;
+    for (std::size_t i = 0; i < N; ++i) sparse[i] = SparseView(required[i]->Sparse());
+    const std::span<const Entity> entities = required[Driver]->Entities();
+    const std::size_t count = entities.size();
+    const Entity* dense = entities.data();
+    std::array<std::uint32_t, N> positions{};
+    for (std::size_t n = 0; n < count; ++n) {
+        const Entity entity = dense[n];
+        bool matches = true;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (i == Driver) {
+                positions[i] = static_cast<std::uint32_t>(n);
+                continue;
+            }
+            const std::uint32_t position = sparse[i].Find(entity.Index);
+            if (position == entity_internal::PoolBase::Absent) {
+                matches = false;
+                break;
+            }
+            positions[i] = position;
+        }
+        for (std::size_t x = 0; matches && x < excluded.size(); ++x) {
+            matches = excluded[x].Find(entity.Index) == entity_internal::PoolBase::Absent;
+        }
+        if (matches && !visit(entity, positions)) return;
+    }
+}
+
 template <typename... Required, typename... Excluded, typename Visit>
 void World::Walk(Exclude<Excluded...>, Visit&& visit) const {
     static_assert(sizeof...(Required) > 0, "a query needs at least one required component");
@@ -305,37 +362,22 @@ void World::Walk(Exclude<Excluded...>, Visit&& visit) const {
     for (const auto* pool : required) {
         if (pool == nullptr) return; // a type nobody ever added: nothing matches
     }
-    PoolArray<sizeof...(Excluded) + 1> excluded{FindPool<Excluded>()...,
-                                                wantsTemplates ? nullptr : FindPool<TemplateTag>()};
+    const PoolArray<sizeof...(Excluded) + 1> excludedPools{
+        FindPool<Excluded>()..., wantsTemplates ? nullptr : FindPool<TemplateTag>()};
+    std::array<SparseView, sizeof...(Excluded) + 1> excluded;
     std::size_t excludedCount = 0;
-    for (auto* pool : excluded) {
-        if (pool != nullptr && pool->Size() != 0) excluded[excludedCount++] = pool;
+    for (const auto* pool : excludedPools) {
+        if (pool != nullptr && pool->Size() != 0) excluded[excludedCount++] = SparseView(pool->Sparse());
     }
 
     std::size_t driver = 0;
     for (std::size_t i = 1; i < requiredCount; ++i) {
         if (required[i]->Size() < required[driver]->Size()) driver = i;
     }
-    const std::span<const Entity> entities = required[driver]->Entities();
-    std::array<std::uint32_t, requiredCount> positions{};
-    for (std::size_t n = 0; n < entities.size(); ++n) {
-        const Entity entity = entities[n];
-        bool matches = true;
-        for (std::size_t i = 0; i < requiredCount; ++i) {
-            if (i == driver) {
-                positions[i] = static_cast<std::uint32_t>(n);
-            } else if (required[i]->Contains(entity.Index)) {
-                positions[i] = required[i]->PositionOf(entity.Index);
-            } else {
-                matches = false;
-                break;
-            }
-        }
-        for (std::size_t x = 0; matches && x < excludedCount; ++x) {
-            matches = !excluded[x]->Contains(entity.Index);
-        }
-        if (matches && !visit(entity, positions)) return;
-    }
+    const std::span<const SparseView> excludedViews(excluded.data(), excludedCount);
+    [&]<std::size_t... D>(std::index_sequence<D...>) {
+        ((driver == D ? WalkFrom<D>(required, excludedViews, visit) : void()), ...);
+    }(std::make_index_sequence<requiredCount>{});
 }
 
 template <typename... Required, typename... Excluded, typename Fn>
@@ -356,16 +398,18 @@ void World::Each(Exclude<Excluded...> exclude, Fn&& fn) {
         LockGuard& operator=(const LockGuard&) = delete;
     } guard(locked);
 
-    auto typed = std::make_tuple(static_cast<entity_internal::ComponentPool<Required>*>(
-        pools_[ComponentTypeIndex<Required>()].get())...);
+    // Value arrays cannot move during the walk: their pools are locked.
+    const std::tuple<Required*...> values{PoolFor<Required>().Values()...};
     Walk<Required...>(exclude, [&](Entity entity, const auto& positions) {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
+            // Tags share one value: their position is ignored.
+            constexpr std::array<bool, sizeof...(Required)> isTag{IsTagComponent<Required>...};
             if constexpr (std::is_invocable_v<Fn&, Entity, Required&...>) {
-                fn(entity, std::get<I>(typed)->AtPosition(positions[I])...);
+                fn(entity, std::get<I>(values)[isTag[I] ? 0 : positions[I]]...);
             } else {
                 static_assert(std::is_invocable_v<Fn&, Required&...>,
                               "Each: the callback takes (Entity, Required&...) or (Required&...)");
-                fn(std::get<I>(typed)->AtPosition(positions[I])...);
+                fn(std::get<I>(values)[isTag[I] ? 0 : positions[I]]...);
             }
         }(std::index_sequence_for<Required...>{});
         return true;
