@@ -49,6 +49,7 @@ public:
 
 class Routines : public ::testing::Test {
 protected:
+    Journal journal;  // outlives the engine, whose teardown still writes to it
     Engine engine{QuietConfig()};
     SceneObject& object = engine.CreateObject("Holder");
     Waiter& waiter = object.AddBehaviour<Waiter>();
@@ -96,7 +97,6 @@ TEST_F(Routines, AWaitLastsAtLeastUntilTheNextFrame) {
 }
 
 TEST_F(Routines, EndOfFrameComesAfterEveryAfterFrameStep) {
-    Journal journal;
     auto& recorder = engine.CreateObject("Other").AddBehaviour<Recorder>(journal, "r");
     struct EndMarker : Behaviour {
         Journal* journal = nullptr;
@@ -117,7 +117,6 @@ TEST_F(Routines, EndOfFrameComesAfterEveryAfterFrameStep) {
 }
 
 TEST_F(Routines, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
-    Journal journal;
     waiter.StartRoutine(waiter.Outer(journal));
     EXPECT_EQ(journal, (Journal{"outer begins", "inner begins"}));
     engine.Frame(Dt);
