@@ -12,6 +12,8 @@ namespace engine {
 /// A handle to an entity of a `World`. Plain data: copy it, store it in components, compare it.
 /// The null entity (the default value) is never alive. Generation 0 is never handed out to a
 /// live entity; handles with generation 0 and a non-zero index are command-buffer placeholders.
+/// A slot's generation grows by one per destruction; a slot that reaches the largest generation
+/// is retired instead of wrapping, so a stale handle can never match a later entity.
 struct Entity {
     std::uint32_t Index = 0;      ///< slot in the world's entity table
     std::uint32_t Generation = 0; ///< the slot's generation when this entity was created (>= 1)
