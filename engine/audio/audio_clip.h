@@ -1,0 +1,29 @@
+#pragma once
+// A sound as decoded PCM: interleaved float samples in [-1, 1] at a sample rate. Clips are
+// immutable once made and shared by every source that plays them.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;               ///< asset name, used in messages and by the recording back end
+    int sampleRate = 44100;         ///< frames per second
+    int channels = 1;               ///< 1 mono, 2 stereo
+    std::vector<float> samples;     ///< interleaved, channels × frames values in [-1, 1]
+
+    [[nodiscard]] std::size_t FrameCount() const noexcept {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
+    /// Length in seconds.
+    [[nodiscard]] double DurationSeconds() const noexcept {
+        return sampleRate > 0 ? static_cast<double>(FrameCount()) / sampleRate : 0.0;
+    }
+};
+
+using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+}  // namespace engine

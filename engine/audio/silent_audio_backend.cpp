@@ -1,0 +1,46 @@
+// The recording back end: a table of voices counted down by real time.
+#include "engine/audio/silent_audio_backend.h"
+
+#include "engine/core/assert.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace engine {
+
+VoiceId SilentAudioBackend::Play(const AudioClipPtr& clip, float volume, bool loop) {
+    ENGINE_ASSERT(clip != nullptr, "SilentAudioBackend::Play was given no clip; check the source's clip first");
+    const VoiceId voice = nextVoice++;
+    voices[voice] = Voice{clip, volume, loop, clip->DurationSeconds()};
+    events.push_back({AudioEvent::Kind::Play, voice, clip->name, volume, loop});
+    return voice;
+}
+
+void SilentAudioBackend::Stop(VoiceId voice) {
+    const auto it = voices.find(voice);
+    if (it == voices.end()) return;
+    events.push_back({AudioEvent::Kind::Stop, voice, it->second.clip->name, it->second.volume, it->second.loop});
+    voices.erase(it);
+}
+
+void SilentAudioBackend::SetVolume(VoiceId voice, float volume) {
+    if (const auto it = voices.find(voice); it != voices.end()) it->second.volume = volume;
+}
+
+bool SilentAudioBackend::IsPlaying(VoiceId voice) const { return voices.contains(voice); }
+
+void SilentAudioBackend::Advance(double realSeconds) {
+    for (auto it = voices.begin(); it != voices.end();) {
+        Voice& v = it->second;
+        if (!v.loop) v.remainingSeconds -= realSeconds;
+        it = !v.loop && v.remainingSeconds <= 0.0 ? voices.erase(it) : std::next(it);
+    }
+}
+
+int SilentAudioBackend::PlayCount(std::string_view clipName) const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const AudioEvent& e) {
+        return e.kind == AudioEvent::Kind::Play && e.clipName == clipName;
+    }));
+}
+
+}  // namespace engine
