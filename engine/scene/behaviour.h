@@ -15,6 +15,7 @@ namespace engine {
 
 class Collider;
 class Engine;
+class FieldVisitor;
 class SceneObject;
 class Time;
 class Log;
@@ -60,6 +61,11 @@ public:
     /// This object's solid collider began touching `other`'s.
     virtual void WhenCollided(SceneObject& /*other*/) {}
     virtual void WhenDestroyed() {}
+
+    // --- authored fields ---
+    /// Lists the fields that content files set, in declaration order (see
+    /// engine/assets/field_visitor.h); the same list drives loading, copies and the inspector.
+    virtual void Fields(FieldVisitor& /*visitor*/) {}
 
     /// The registered type name (the class name); used in messages and content files.
     [[nodiscard]] virtual std::string_view TypeName() const;
