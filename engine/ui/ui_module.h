@@ -1,0 +1,81 @@
+#pragma once
+// The Engine's UI subsystem: the screen size, the canvases, and the pointer's taps on buttons.
+// In the input phase of every frame it reads the pointer, finds the topmost widget under a press,
+// remembers the button that widget belongs to, and clicks it when the release lands on it too.
+//
+// What is on top: canvases by sort order (then in the order they were enabled); inside one, later
+// widgets in a depth-first walk of the tree draw over earlier ones — a child over its parent, a
+// later sibling over an earlier one. Only active objects with a RectLayout and an enabled Image or
+// TextLabel that catches the pointer, or an enabled Button, can be hit; canvas groups that let
+// the pointer through take their subtree out.
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui_rect.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Image;
+class TextLabel;
+
+/// The primary pointer in one frame.
+struct PointerSample {
+    bool wentDown = false;    ///< pressed during this frame
+    bool wentUp = false;      ///< released during this frame (after the press when both)
+    Vec2 position{0.0f};      ///< pixels, origin bottom-left
+};
+
+/// One widget to draw, in back-to-front order.
+struct UiDrawItem {
+    const Image* image = nullptr;     ///< exactly one of image and text is set
+    const TextLabel* text = nullptr;
+    UiRect rect;                      ///< screen pixels
+    float scale = 1.0f;               ///< screen pixels per reference pixel (text sizes)
+};
+
+class UiModule final : public EngineModule {
+public:
+    explicit UiModule(Engine& engine);
+
+    // --- the screen ---
+    /// Size of the screen in pixels (1080×1920 until the app sets the window's size).
+    [[nodiscard]] Vec2 ScreenSize() const noexcept { return screenSize; }
+    void SetScreenSize(const Vec2& pixels);
+
+    // --- the pointer ---
+    /// Where the pointer's frames come from (the input module, a script); none: no taps.
+    void SetPointerSource(std::function<PointerSample()> source) { pointerSource = std::move(source); }
+    /// Handles one pointer frame now (the input phase calls it with the source's sample).
+    void HandlePointer(const PointerSample& sample);
+
+    // --- queries ---
+    /// The topmost object under `screenPoint` that catches the pointer, or null.
+    [[nodiscard]] SceneObject* HitTest(const Vec2& screenPoint) const;
+    /// The button a tap at `screenPoint` would press: the one on the topmost hit object or its
+    /// nearest parent, or null.
+    [[nodiscard]] Button* ButtonAt(const Vec2& screenPoint) const;
+    /// Every visible image and label, back to front.
+    [[nodiscard]] std::vector<UiDrawItem> DrawList() const;
+
+    // --- canvases register themselves while enabled ---
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+
+    void SampleInput() override;
+
+private:
+    /// Canvases in draw order, live ones only.
+    [[nodiscard]] std::vector<Canvas*> OrderedCanvases() const;
+
+    Engine& engine;
+    Vec2 screenSize{1080.0f, 1920.0f};
+    std::function<PointerSample()> pointerSource;
+    std::vector<Ref<Canvas>> canvases;   // in the order enabled
+    Ref<Button> pressed;                 // the button the current press began on
+};
+
+}  // namespace engine
