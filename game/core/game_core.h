@@ -1,0 +1,92 @@
+#pragma once
+// The game's flow between levels: start-up, loading the level scene of the current world and
+// level behind the fade overlay, starting a level, the win and loss bookkeeping, weapon
+// hand-outs and the move to the next (or the same) level. Lives in the base scene.
+
+#include "engine/assets/field_visitor.h"
+#include "engine/math/math.h"
+#include "engine/scene/behaviour.h"
+#include "engine/time/routine.h"
+#include "engine/ui/sprite.h"
+#include "game/core/player_data.h"
+#include "game/core/weapon_data.h"
+#include "game/core/world_data.h"
+
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class GameCore final : public engine::Behaviour {
+public:
+    // --- the one instance ---
+    /// Set when its object is created, cleared when it goes; other parts reach GameCore here.
+    static GameCore* instance;
+
+    // --- progress and catalog (authored) ---
+    engine::AssetRef<PlayerData> playerData;               ///< the run-time progress
+    std::vector<WorldData> worlds;                         ///< the world table
+    std::vector<engine::AssetRef<WeaponData>> allGuns;     ///< the catalog, in unlock order
+
+    // --- emoji pools, picked by keyword (see EmojiPool) ---
+    std::vector<engine::TemplateRef> abuseEmojies;         ///< "abuse"
+    std::vector<engine::TemplateRef> freeEmojies;          ///< "free"
+    std::vector<engine::TemplateRef> deathEmojies;         ///< "death"
+    std::vector<engine::TemplateRef> bullyEmojies;         ///< "bully"
+    std::vector<engine::TemplateRef> killedEnemyEmojies;   ///< "killed"
+    std::vector<engine::TemplateRef> hitEmojies;           ///< "hit"
+
+    // --- the flow ---
+    /// Opens the loading screen and starts loading the current level's scene.
+    void InitialLaunch();
+    /// Covers the screen, loads the scene of the current world and level additively, makes it
+    /// active, uncovers the screen and opens the main menu with the level bar.
+    engine::Routine LoadingSceneByPlayerSceneID();
+    /// The start control was pressed: reports the level start and lets the level run.
+    void ActivateGameLevel();
+    /// The level was won (hostages evacuated): reports it, opens the finish screen, advances
+    /// the world and level counters, pays the level's money and saves.
+    void LevelWasWin();
+    /// The level was lost: reports the share of enemies killed and opens the failed screen.
+    void LevelWasLose();
+    /// Next (or return) was pressed: hands out a weapon if one is due and moves on. A press
+    /// while a move is under way is ignored.
+    void ProceedToNextLevel();
+    /// Unloads the level scene, empties the entity world and loads the current level's scene.
+    engine::Routine ToNextLevel();
+    /// Unlocks and equips the first weapon not yet available, saves and shows it.
+    void DropNewWeaponOpenMenuAndEquip();
+    /// Icon of the next weapon to unlock; the first weapon's when every one is available.
+    [[nodiscard]] engine::AssetRef<engine::Sprite> NextWeaponSprite();
+    /// Equips the catalog weapon whose name the save holds (needs SaveManager).
+    void SetMyWeaponAsSaveDataAsks();
+    /// World position of the vital spot of the first enemy of the first wave of the current
+    /// level's pattern; zero when there is none.
+    [[nodiscard]] engine::Vec3 SetAimTarget();
+    /// Destroys every entity of the entity world (voxel fragments, the entity floor).
+    void CleanWorldFromEntities();
+
+    // --- queries ---
+    /// The emoji pool of `keyword` ("abuse", "free", "death", "killed", "bully", "hit"; exact
+    /// case), or nullptr for any other word.
+    [[nodiscard]] const std::vector<engine::TemplateRef>* EmojiPool(std::string_view keyword) const;
+    /// The LevelData of the current world and level (the world table is trusted).
+    [[nodiscard]] const LevelData& CurrentLevelData() const;
+    /// A weapon is due at the next proceed (the last world was just completed).
+    [[nodiscard]] bool NewDropRequired() const noexcept { return newDropRequired; }
+    /// A move to the next (or the same) level is under way.
+    [[nodiscard]] bool MovingToNextLevel() const noexcept { return toNextLevel; }
+
+    // --- hooks ---
+    void WhenCreated() override;
+    void StartStep() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+private:
+    bool newDropRequired = false;  ///< set by the win completing the last world; not saved
+    bool toNextLevel = false;      ///< a move is under way: set on proceed, cleared once loaded
+    int scene = 0;                 ///< build index of the level scene now loaded
+};
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// Publishes the camera through which the level is seen and tapped: taps become rays through it
+// and the aim hint is placed at its screen position of a world point.
+
+#include "engine/core/ref.h"
+#include "engine/scene/behaviour.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace game {
+
+class GameplayCamera final : public engine::Behaviour {
+public:
+    /// Set when its object is created, cleared when it goes.
+    static GameplayCamera* Current;
+
+    /// The gameplay camera (Current's), or nullptr when there is no gameplay camera.
+    [[nodiscard]] static engine::Camera* main();
+
+    // --- hooks ---
+    void WhenCreated() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Ref<engine::Camera> _main;  ///< authored: the camera of the player's character
+};
+
+}  // namespace game

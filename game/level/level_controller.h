@@ -1,0 +1,117 @@
+#pragma once
+// Runs one level scene: lays out the pattern the player is at, carries the player from stop to
+// stop, turns taps into throws, counts kills and hits, and ends the level with a win (after the
+// hostages are evacuated) or a loss, reported to the game core.
+
+#include "engine/assets/field_visitor.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+#include "engine/scene/behaviour.h"
+#include "engine/time/routine.h"
+#include "game/level/level.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine {
+class SceneObject;
+}
+
+namespace game {
+
+class Human;
+class Player;
+
+class LevelController final : public engine::Behaviour {
+public:
+    // --- the one instance ---
+    /// The controller of the loaded level; set when created, cleared when it goes.
+    static LevelController* instance;
+
+    // --- fields ---
+    bool startGame = false;            ///< the level runs while true
+    engine::Ref<Player> player;        ///< authored: the player's character in this scene
+    std::vector<Level> levels;         ///< authored: the patterns of this scene
+    int currentLevel = 0;              ///< index in `levels` of the pattern played
+    float time = 0.0f;                 ///< parameter of the curve flight in progress
+    int levelKillCount = 0;            ///< enemies in every wave of the pattern
+    int weaponHitCount = 0;            ///< weapon hits counted for the "hit" emoji
+
+    // --- set-up ---
+    /// Counts the enemies of every wave of the current pattern into levelKillCount.
+    void CalculateEnemiesOnLevel();
+    /// Places a copy of the pattern's entity floor template at its land, if it has one.
+    void CreateEntityLand(const Level& lvl);
+    /// Gives every wave without a positive playerSpeed the player's speed.
+    void CalculateBasicLevelParameters();
+    /// Every character of the current pattern still there, wave by wave.
+    [[nodiscard]] std::vector<Human*> HumansOnLevel() const;
+    /// The enemies of the current wave, destroyed ones included (as gone references).
+    [[nodiscard]] std::vector<engine::Ref<Human>> EnemiesOnIteration() const;
+
+    // --- progress and camera path ---
+    /// Waits 0.3 s of game time, then shows the aim hint over the first target.
+    engine::Routine StartAimTargetWithTimepass();
+    /// Feeds the in-game progress bar (every frame, also before the level runs).
+    void ControlOfGameplayUIProgress();
+    /// One frame of the wave progression: walk to the stop, wake the wave, pause, walk the move
+    /// points, walk or fly on, and after the last wave walk to the evacuation point.
+    void LevelProgressController();
+    /// While enemies are in range, turns the player towards their centre.
+    void ControlOfWherePlayerLookingDuringMovementAndAttack();
+    /// One step of a curve flight of `current` from `start` to `endTarget`, raised by `curve`;
+    /// true when the flight parameter has reached the curve's last key.
+    bool FlyBYCurve(engine::SceneObject& current, float speed, const engine::Vec3& start,
+                    const engine::SceneObject& endTarget, const engine::AnimationCurve& curve);
+    /// Seventy percent of the way across the box around the living targets.
+    [[nodiscard]] engine::Vec3 FindCenterOfObjects(const std::vector<engine::Ref<Human>>& targets) const;
+    /// The enemy lies within `requiredAngle` degrees of the player's forward direction.
+    [[nodiscard]] bool EnemyIsOnSight(const Human* enemy, float requiredAngle) const;
+
+    // --- aim and throw ---
+    /// A tap this frame becomes a throw at the body part, point or sky under the finger.
+    void AttackController();
+    /// The player's character has created a new weapon in its hand.
+    void PlayerWeaponJustSpawned();
+
+    // --- level end ---
+    /// A character was hit or died (or nothing, on the first arrival at a stop).
+    void CalculateKills(Human* killed);
+    /// Counts a weapon hit; every fifth shows the "hit" emoji on the character struck.
+    void HumanWeaponHitEmoji(Human& hitted);
+    void Win();
+    void Lose();
+    /// Flies the surviving hostages out one by one, then reports the win.
+    engine::Routine WinLevelEndLogic();
+
+    // --- read-only state (tests, developer panel) ---
+    [[nodiscard]] int CurrentIteration() const noexcept { return currentIteration; }
+    [[nodiscard]] int CurrentMovePoint() const noexcept { return currentMovePoint; }
+    [[nodiscard]] float ToTheNextPositionTimer() const noexcept { return toTheNextPositionTimer; }
+    [[nodiscard]] bool EnemiesInRange() const noexcept { return enemiesInRange; }
+    [[nodiscard]] int CurrentKilled() const noexcept { return currentKilled; }
+    [[nodiscard]] int ISeeYouEnemy() const noexcept { return iSeeYouEnemy; }
+    [[nodiscard]] engine::SceneObject* SpawnFloorLevel() const noexcept { return spawnFloorLevel.Get(); }
+    [[nodiscard]] Level& CurrentPattern();
+
+    // --- hooks ---
+    void WhenCreated() override;    ///< the level's set-up
+    void StartStep() override;      ///< starts the aim hint
+    void AfterFrameStep() override; ///< the level's per-frame step
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+private:
+    int currentIteration = 0;             ///< current wave; the wave count once all are done
+    int currentMovePoint = 0;             ///< next move point of the current wave
+    float toTheNextPositionTimer = 1.0f;  ///< seconds of pause left after a wave is cleared
+    int currentKilled = 0;                ///< enemy deaths counted for the "killed" emoji
+    int iSeeYouEnemy = 0;                 ///< enemies counted for the "bully" emoji
+    bool enemiesInRange = false;          ///< the player faces the current wave's enemies
+    bool levelLaunch = false;             ///< cleared on a win and a loss; nothing reads it
+    bool bonusesShown = false;            ///< nothing uses it
+    engine::Ref<engine::SceneObject> spawnFloorLevel;  ///< the entity floor copy of this pattern
+    std::function<void()> dualWeaponAction;            ///< run when a weapon is created; never set
+};
+
+}  // namespace game
