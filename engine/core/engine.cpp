@@ -191,6 +191,20 @@ void Engine::Destroy(Behaviour& behaviour) {
     pendingBehaviourDestroy.emplace_back(behaviour);
 }
 
+void Engine::DiscardUnhooked(SceneObject& object) {
+    std::vector<const SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        for (const auto& b : o->behaviours) {
+            ENGINE_ASSERT(!b->createdRan, "{} cannot be discarded: its hooks ran; use Destroy",
+                          b->Describe());
+        }
+        for (const auto& c : o->children) stack.push_back(c.get());
+    }
+    DestroyNow(object, false);
+}
+
 void Engine::Attached(Behaviour& behaviour) {
     behaviour.listIndex = allBehaviours.size();
     allBehaviours.push_back(&behaviour);

@@ -98,6 +98,10 @@ public:
     void Destroy(SceneObject& object, double delaySeconds = 0.0);
     void Destroy(Behaviour& behaviour);
 
+    /// Removes at once a tree built inside a still-open hook batch, without any hooks (a content
+    /// load that failed half-way). None of its behaviours may have had a hook yet.
+    void DiscardUnhooked(SceneObject& object);
+
     /// While a batch is open, behaviours added to active objects wait with WhenCreated and
     /// WhenEnabled until the outermost batch closes, so that a whole tree is built (and its
     /// references set) before any of its hooks run.
