@@ -18,6 +18,11 @@ void AdsManager::StartStep() { StartRoutine(AdsDelayerUpdate()); }
 
 void AdsManager::WhenDestroyed() { ReleaseSlot(); }
 
+void AdsManager::Fields(engine::FieldVisitor& visitor) {
+    visitor.Field("usedAdsMediator", usedAdsMediator);
+    visitor.Field("replaceSymbol", replaceSymbol);
+}
+
 void AdsManager::ReleaseSlot() noexcept {
     if (current == this) current = nullptr;
 }

@@ -3,6 +3,7 @@
 // seconds of game time, forwards rewarded requests to the advert adapter, and attaches to each
 // request what must run once the advert has been seen (the view's report, the interval restart).
 
+#include "engine/assets/field_visitor.h"
 #include "engine/core/engine.h"
 #include "game/ads/home_screen.h"
 
@@ -47,6 +48,8 @@ public:
     void WhenCreated() override;
     void StartStep() override;
     void WhenDestroyed() override;
+    /// usedAdsMediator and replaceSymbol; isShowing is run-time state, not authored.
+    void Fields(engine::FieldVisitor& visitor) override;
 
     // --- authored ---
     /// The advert adapter; when left empty, the HomeScreen on this object (or its children).
