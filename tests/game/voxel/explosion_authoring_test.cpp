@@ -1,6 +1,7 @@
 // Conversion of cube models and of the reference objects into entity data.
 #include <gtest/gtest.h>
 
+#include "engine/assets/json_field_reader.h"
 #include "game/voxel/explosion_authoring.h"
 #include "tests/game/voxel/voxel_test_world.h"
 
@@ -80,6 +81,23 @@ TEST_F(ReferenceConversion, TheSingleModelFormHasNoCivilian) {
     authoring.Convert(world, primary, Lookup());
     EXPECT_EQ(world.Get<ExplosionPrefabRef>(primary).Enemy, model);
     EXPECT_TRUE(world.Get<ExplosionPrefabRef>(primary).Civilian.IsNull());
+}
+
+TEST(ReferenceAuthoring, ReadsItsTemplatesUnderTheAuthoredNames) {
+    engine::ContentErrors errors;
+    engine::FieldReadContext context;
+    context.file = "level.scene.json";
+    context.errors = &errors;
+    ExplosionPrefabRefAuthoring pair;
+    engine::ReadFields(engine::Json::parse(R"({"Enemy": "VoxelEnemy", "Civilian": null})"), "/fields",
+                       context, [&](engine::FieldVisitor& v) { pair.Fields(v); }, "ExplosionPrefabRefAuthoring");
+    ExplosionPrefabRefAuthoringBug single;
+    engine::ReadFields(engine::Json::parse(R"({"_voxmanCubbedPrefab": "Voxman"})"), "/fields", context,
+                       [&](engine::FieldVisitor& v) { single.Fields(v); }, "ExplosionPrefabRefAuthoringBug");
+    EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+    EXPECT_EQ(pair.Enemy.name, "VoxelEnemy");
+    EXPECT_TRUE(pair.Civilian.IsEmpty());
+    EXPECT_EQ(single.voxmanCubbedPrefab.name, "Voxman");
 }
 
 } // namespace
