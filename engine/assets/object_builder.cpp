@@ -39,7 +39,7 @@ struct FieldJob {
     Behaviour* behaviour;
     const BehaviourRegistry::Entry* type;
     const Json* fields;
-    std::string pointer;
+    std::string pointer;  // of the fields object
     const IdScope* scope;
     const std::string* file;
 };
@@ -67,7 +67,7 @@ public:
             read.assets = context.assets;
             read.templateExists = context.templateExists;
             Behaviour* b = job.behaviour;
-            ReadFields(*job.fields, AppendPointer(job.pointer, "fields"), read,
+            ReadFields(*job.fields, job.pointer, read,
                        [b](FieldVisitor& v) { b->Fields(v); }, job.type->name);
         }
     }
@@ -100,7 +100,7 @@ private:
             Behaviour& b = object->AddBehaviour(bd.type->make());
             if (!bd.enabled) b.SetEnabled(false);
             if (!bd.id.empty()) scope.behaviours[bd.id] = &b;
-            jobs.push_back({&b, bd.type, &bd.fields, bd.pointer, &scope, &file.file});
+            jobs.push_back({&b, bd.type, &bd.fields, AppendPointer(bd.pointer, "fields"), &scope, &file.file});
         }
         for (const ObjectDescription& child : d.children) Build(child, file, scene, object, scope);
         return object;
