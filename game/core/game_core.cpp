@@ -35,6 +35,109 @@ void GameCore::Fields(engine::FieldVisitor& v) {
     v.Field("hitEmojies", hitEmojies);
 }
 
+// ---------------------------------------------------------------- the flow
+
+void GameCore::InitialLaunch() {
+    StartRoutine(LoadingSceneByPlayerSceneID());
+}
+
+engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
+    co_return;
+}
+
+void GameCore::ActivateGameLevel() {
+    const LevelReportValues report = LevelReportValuesFor(playerData->currentLevelInWorld);
+    GameplayAnalytics::Instance(GetEngine())
+        .SendLevelStartEvent(report.levelNumber, report.levelLoop, report.levelName);
+    if (LevelController::instance) LevelController::instance->startGame = true;
+}
+
+bool GameCore::AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData>& worlds) {
+    const std::size_t world = static_cast<std::size_t>(progress.currentWorldFromPool);
+    bool lastWorldDone = false;
+    progress.currentLevelInWorld += 1;
+    if (progress.currentLevelInWorld > static_cast<int>(worlds[world].levels.size()) - 1) {
+        progress.currentLevelInWorld = 0;
+        progress.currentWorldFromPool += 1;
+    }
+    if (progress.currentWorldFromPool > static_cast<int>(worlds.size()) - 1) {
+        lastWorldDone = true;
+        progress.currentWorldFromPool = 0;
+    }
+    progress.levelProgress += 1;
+    return lastWorldDone;
+}
+
+void GameCore::LevelWasWin() {
+    PlayerData& progress = *playerData;
+    const LevelData won = CurrentLevelData();  // a copy: the counters move below
+
+    GameplayAnalytics::Instance(GetEngine()).SendLevelFinishEvent("win", 100);
+
+    if (AdvanceAfterWin(progress, worlds)) newDropRequired = true;
+    progress.currentMoney += won.moneyDrop;
+}
+
+int GameCore::LossPercentComplete(int enemiesKilled, int enemiesOnLevel) noexcept {
+    if (enemiesOnLevel <= 0) return 0;
+    const float share = static_cast<float>(enemiesKilled) / static_cast<float>(enemiesOnLevel) * 100.0f;
+    return static_cast<int>(share);
+}
+
+void GameCore::LevelWasLose() {
+    GameplayAnalytics& analytics = GameplayAnalytics::Instance(GetEngine());
+    const int enemiesOnLevel = LevelController::instance ? LevelController::instance->levelKillCount : 0;
+    analytics.SendLevelFinishEvent("lose", LossPercentComplete(analytics.enemiesKilledOnLevel, enemiesOnLevel));
+}
+
+void GameCore::ProceedToNextLevel() {
+    GetLog().Info("{}", toNextLevel);
+    if (toNextLevel) return;
+    if (newDropRequired) {
+        DropNewWeaponOpenMenuAndEquip();
+        newDropRequired = false;
+    }
+    StartRoutine(ToNextLevel());
+    toNextLevel = true;
+}
+
+engine::Routine GameCore::ToNextLevel() {
+    co_return;
+}
+
+WeaponData* GameCore::NextLockedWeapon() const {
+    for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
+        if (weapon && !weapon->isAvalable) return weapon.Get();
+    }
+    return nullptr;
+}
+
+void GameCore::DropNewWeaponOpenMenuAndEquip() {
+    for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
+        if (!weapon || weapon->isAvalable) continue;
+        playerData->currentWeapon = weapon;
+        weapon->isAvalable = true;
+        return;
+    }
+}
+
+engine::AssetRef<engine::Sprite> GameCore::NextWeaponSprite() {
+    if (WeaponData* next = NextLockedWeapon()) return next->weaponIcon;
+    GetLog().Info("0");
+    if (allGuns.empty() || !allGuns.front()) return {};
+    return allGuns.front()->weaponIcon;
+}
+
+void GameCore::SetMyWeaponAsSaveDataAsks() {}
+
+engine::Vec3 GameCore::SetAimTarget() {
+    return engine::Vec3{0.0f};
+}
+
+void GameCore::CleanWorldFromEntities() {
+    GetEngine().Module<engine::EntityWorldModule>().GetWorld().DestroyAll();
+}
+
 // ---------------------------------------------------------------- queries
 
 const std::vector<engine::TemplateRef>* GameCore::EmojiPool(std::string_view keyword) const {

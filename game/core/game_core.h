@@ -76,6 +76,16 @@ public:
     [[nodiscard]] bool NewDropRequired() const noexcept { return newDropRequired; }
     /// A move to the next (or the same) level is under way.
     [[nodiscard]] bool MovingToNextLevel() const noexcept { return toNextLevel; }
+    /// Build index of the level scene loaded last.
+    [[nodiscard]] int LoadedSceneIndex() const noexcept { return scene; }
+
+    // --- the bookkeeping rules, on their own ---
+    /// Advances world and level after a win of the level `progress` stands at, wrapping at the
+    /// end of a world and of the table, and counts the win; true when the last world was
+    /// completed (world and level are then back at 0).
+    static bool AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData>& worlds);
+    /// The integer part of killed / on level × 100 in single precision; 0 without enemies.
+    [[nodiscard]] static int LossPercentComplete(int enemiesKilled, int enemiesOnLevel) noexcept;
 
     // --- hooks ---
     void WhenCreated() override;
@@ -84,6 +94,9 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
+    /// The first catalog weapon not yet available, or nullptr.
+    [[nodiscard]] WeaponData* NextLockedWeapon() const;
+
     bool newDropRequired = false;  ///< set by the win completing the last world; not saved
     bool toNextLevel = false;      ///< a move is under way: set on proceed, cleared once loaded
     int scene = 0;                 ///< build index of the level scene now loaded

@@ -7,15 +7,12 @@
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
 #include "engine/scene/behaviour.h"
+#include "engine/scene/scene_object.h"
 #include "engine/time/routine.h"
 #include "game/level/level.h"
 
 #include <functional>
 #include <vector>
-
-namespace engine {
-class SceneObject;
-}
 
 namespace game {
 
