@@ -1,0 +1,173 @@
+#pragma once
+// Internal to engine/physics (only its .cpp files include this): the physics world's record of
+// each registered collider and body, and the Bullet objects that stand for them.
+//
+// Mapping to Bullet: a body is one btRigidBody whose compound shape holds its solid colliders
+// (child i = solids[i]). A static collider and every trigger are btCollisionObjects of their own;
+// a trigger owned by a body follows the collider's placement each step. Broadphase groups keep
+// out the pairs that could never report anything (static with static, kinematic solids with
+// static solids or with each other), so Bullet never works on them.
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/world_shape.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine::physics_internal {
+
+struct BodyEntry;
+
+// Broadphase groups: a pair is considered when each one's group is in the other's mask.
+enum Group : int {
+    StaticTrigger = 1 << 0,
+    StaticSolid = 1 << 1,
+    BodyTrigger = 1 << 2,
+    KinematicSolid = 1 << 3,
+    DynamicSolid = 1 << 4,
+    EveryGroup = StaticTrigger | StaticSolid | BodyTrigger | KinematicSolid | DynamicSolid,
+};
+
+[[nodiscard]] constexpr int MaskOf(int group) noexcept {
+    switch (group) {
+    case StaticTrigger: return BodyTrigger | KinematicSolid | DynamicSolid;
+    case StaticSolid: return BodyTrigger | DynamicSolid;
+    case KinematicSolid: return StaticTrigger | BodyTrigger | DynamicSolid;
+    default: return EveryGroup;  // body triggers and dynamic solids meet everything
+    }
+}
+
+// What a Bullet object's user index says it stands for.
+enum class ObjectKind : int { None = 0, Collider = 1, Body = 2 };
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;          // unique for the world's lifetime (pair keys use it)
+    std::size_t index = 0;         // in Impl::colliders
+
+    // as of the last sync
+    bool live = false;             // takes part (not being destroyed)
+    bool dirty = true;             // its Bullet membership must be redone at the next sync
+    WorldShape shape;              // placed in the world
+    btTransform placement;         // shape centre and rotation
+    BodyEntry* owner = nullptr;
+    bool trigger = false;
+
+    // Bullet
+    WorldShape builtFrom;          // the dimensions `bulletShape` was made for
+    std::unique_ptr<btConvexShape> bulletShape;
+    std::unique_ptr<btCollisionObject> standalone;  // static collider or trigger, else null
+    bool standaloneInWorld = false;
+    int childIndex = -1;           // in the owner's compound, when a solid of a body
+
+    // sweeping of kinematic moves
+    btTransform sweepFrom;         // placement at the end of the last step
+    bool hasSweepFrom = false;
+};
+
+struct BodyEntry {
+    RigidBody* body = nullptr;
+    std::uint64_t id = 0;
+    std::size_t index = 0;         // in Impl::bodies
+
+    bool live = false;
+    bool simulated = false;        // as applied to Bullet
+    bool needsRebuild = true;      // membership, shapes or mode changed
+    float appliedMass = 0.0f;
+    bool appliedGravity = true;
+    float appliedDrag = -1.0f;
+    bool massWarned = false;       // a bad mass was reported once
+    float appliedAngularDrag = -1.0f;
+    Vec3 lastPosition{0.0f};       // placement last taken from or written to the object
+    Quat lastRotation = IdentityRotation;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    bool inWorld = false;
+    std::vector<ColliderEntry*> solids;  // compound children in order
+};
+
+struct PairKey {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+
+struct PairKeyHash {
+    std::size_t operator()(const PairKey& key) const noexcept {
+        return std::hash<std::uint64_t>{}(key.low * 0x9E3779B97F4A7C15ull ^ key.high);
+    }
+};
+
+[[nodiscard]] inline PairKey MakePairKey(const ColliderEntry& a, const ColliderEntry& b) noexcept {
+    return a.id < b.id ? PairKey{a.id, b.id} : PairKey{b.id, a.id};
+}
+
+[[nodiscard]] inline btVector3 ToBullet(const Vec3& v) noexcept { return {v.x, v.y, v.z}; }
+[[nodiscard]] inline btQuaternion ToBullet(const Quat& q) noexcept { return {q.x, q.y, q.z, q.w}; }
+[[nodiscard]] inline Vec3 FromBullet(const btVector3& v) noexcept { return {v.x(), v.y(), v.z()}; }
+[[nodiscard]] inline Quat FromBullet(const btQuaternion& q) noexcept {
+    return glm::normalize(Quat(q.w(), q.x(), q.y(), q.z()));
+}
+
+}  // namespace engine::physics_internal
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Engine& engine);
+    ~Impl();
+    Impl(const Impl&) = delete;  // Bullet's objects point at each other
+    Impl& operator=(const Impl&) = delete;
+
+    // --- the step (physics_world.cpp) ---
+    void SyncStructure();
+    void SyncPlacements();
+    void ApplyPendingMotion();
+    void SweepKinematicMoves();
+    void WriteBack();
+    void CollectEnteredPairs();
+    void RecordSweepOrigins();
+    void DeliverEvents();
+
+    // --- records ---
+    [[nodiscard]] physics_internal::BodyEntry* FindOwner(const SceneObject& object) const;
+    [[nodiscard]] physics_internal::ColliderEntry* Resolve(const btCollisionObject& object, int child) const;
+    void Detach(physics_internal::ColliderEntry& entry);
+    void AddStandalone(physics_internal::ColliderEntry& entry);
+    void Unbuild(physics_internal::BodyEntry& body);
+    void Rebuild(physics_internal::BodyEntry& body);
+    void ForgetPairsOf(const physics_internal::ColliderEntry& entry);
+    [[nodiscard]] float SimulatedMass(physics_internal::BodyEntry& body);
+
+    Engine& engine;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<std::unique_ptr<physics_internal::ColliderEntry>> colliders;  // registration order
+    std::vector<std::unique_ptr<physics_internal::BodyEntry>> bodies;
+    std::unordered_map<const SceneObject*, physics_internal::BodyEntry*> bodyByObject;
+    /// Pairs overlapping or touching at the end of the last step.
+    std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touching;
+    std::uint64_t nextId = 1;
+
+    // per-step scratch, kept to avoid allocating every step
+    struct Event {
+        bool trigger = false;
+        Ref<Collider> a;
+        Ref<Collider> b;
+    };
+    std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touchingNow;
+    std::vector<std::pair<physics_internal::ColliderEntry*, physics_internal::ColliderEntry*>> swept;
+    std::vector<Event> events;
+};
+
+}  // namespace engine
