@@ -15,8 +15,9 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
 
-    /// Starts `clip` at `volume` (0..1), looping when `loop`; returns the new voice.
-    virtual VoiceId Play(const AudioClipPtr& clip, float volume, bool loop) = 0;
+    /// Starts `clip` at `volume` (0..1), looping when `loop`; returns the new voice. The clip
+    /// outlives its voices (the asset store owns clips for the whole run).
+    virtual VoiceId Play(const AudioClip& clip, float volume, bool loop) = 0;
     /// Stops a voice; unknown or finished voices are ignored.
     virtual void Stop(VoiceId voice) = 0;
     virtual void SetVolume(VoiceId voice, float volume) = 0;

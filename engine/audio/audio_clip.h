@@ -1,6 +1,9 @@
 #pragma once
-// A sound as decoded PCM: interleaved float samples in [-1, 1] at a sample rate. Clips are
-// immutable once made and shared by every source that plays them.
+// A sound as decoded PCM: interleaved float samples in [-1, 1] at a sample rate. As an asset
+// ("AudioClip") it names a WAV file of the content folder or a synthesis recipe, and is decoded
+// when the content opens; sources share it by name.
+
+#include "engine/assets/field_visitor.h"
 
 #include <cstddef>
 #include <memory>
@@ -10,7 +13,12 @@
 namespace engine {
 
 struct AudioClip {
-    std::string name;               ///< asset name, used in messages and by the recording back end
+    // --- authored (one of the two) ---
+    std::string file;               ///< WAV file, relative to the content folder
+    std::string recipe;             ///< or a recipe of SynthesizeClip ("whoosh", "tune", ...)
+
+    // --- decoded ---
+    std::string name;               ///< used in messages and by the recording back end
     int sampleRate = 44100;         ///< frames per second
     int channels = 1;               ///< 1 mono, 2 stereo
     std::vector<float> samples;     ///< interleaved, channels × frames values in [-1, 1]
@@ -18,6 +26,11 @@ struct AudioClip {
     [[nodiscard]] std::size_t FrameCount() const noexcept {
         return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
     }
+    void Fields(FieldVisitor& v) {
+        v.Field("file", file);
+        v.Field("recipe", recipe);
+    }
+
     /// Length in seconds.
     [[nodiscard]] double DurationSeconds() const noexcept {
         return sampleRate > 0 ? static_cast<double>(FrameCount()) / sampleRate : 0.0;

@@ -15,7 +15,7 @@ void AudioSource::Play() {
     }
     AudioBackend& backend = GetEngine().Module<AudioModule>().Backend();
     if (voice != 0) backend.Stop(voice);
-    voice = backend.Play(clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    voice = backend.Play(*clip, std::clamp(volume, 0.0f, 1.0f), loop);
 }
 
 void AudioSource::Stop() {
@@ -31,6 +31,13 @@ bool AudioSource::IsPlaying() const {
 void AudioSource::SetVolume(float value) {
     volume = std::clamp(value, 0.0f, 1.0f);
     if (voice != 0) GetEngine().Module<AudioModule>().Backend().SetVolume(voice, volume);
+}
+
+void AudioSource::Fields(FieldVisitor& visitor) {
+    visitor.Field("clip", clip);
+    visitor.Field("volume", volume);
+    visitor.Field("loop", loop);
+    visitor.Field("playOnStart", playOnStart);
 }
 
 void AudioSource::StartStep() {

@@ -3,6 +3,7 @@
 // (restarting it when it already plays), Stop ends it. Deactivating or destroying the object
 // stops its sound.
 
+#include "engine/assets/field_visitor.h"
 #include "engine/audio/audio_backend.h"
 #include "engine/scene/behaviour.h"
 
@@ -11,7 +12,7 @@ namespace engine {
 class AudioSource : public Behaviour {
 public:
     // --- authored ---
-    AudioClipPtr clip;            ///< what plays; Play without a clip writes a log line
+    AssetRef<AudioClip> clip;     ///< what plays; Play without a clip writes a log line
     float volume = 1.0f;          ///< 0..1
     bool loop = false;            ///< repeat until stopped
     bool playOnStart = false;     ///< play once before the object's first frame
@@ -23,6 +24,7 @@ public:
     /// Changes the volume, also of the sound now playing.
     void SetVolume(float value);
 
+    void Fields(FieldVisitor& visitor) override;
     void StartStep() override;
     void WhenDisabled() override;
     void WhenDestroyed() override;

@@ -8,18 +8,17 @@
 
 namespace engine {
 
-VoiceId SilentAudioBackend::Play(const AudioClipPtr& clip, float volume, bool loop) {
-    ENGINE_ASSERT(clip != nullptr, "SilentAudioBackend::Play was given no clip; check the source's clip first");
+VoiceId SilentAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
     const VoiceId voice = nextVoice++;
-    voices[voice] = Voice{clip, volume, loop, clip->DurationSeconds()};
-    events.push_back({AudioEvent::Kind::Play, voice, clip->name, volume, loop});
+    voices[voice] = Voice{clip.name, volume, loop, clip.DurationSeconds()};
+    events.push_back({AudioEvent::Kind::Play, voice, clip.name, volume, loop});
     return voice;
 }
 
 void SilentAudioBackend::Stop(VoiceId voice) {
     const auto it = voices.find(voice);
     if (it == voices.end()) return;
-    events.push_back({AudioEvent::Kind::Stop, voice, it->second.clip->name, it->second.volume, it->second.loop});
+    events.push_back({AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop});
     voices.erase(it);
 }
 

@@ -23,7 +23,7 @@ struct AudioEvent {
 
 class SilentAudioBackend final : public AudioBackend {
 public:
-    VoiceId Play(const AudioClipPtr& clip, float volume, bool loop) override;
+    VoiceId Play(const AudioClip& clip, float volume, bool loop) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     [[nodiscard]] bool IsPlaying(VoiceId voice) const override;
@@ -38,7 +38,7 @@ public:
 
 private:
     struct Voice {
-        AudioClipPtr clip;
+        std::string clipName;
         float volume = 1.0f;
         bool loop = false;
         double remainingSeconds = 0.0;

@@ -1,5 +1,7 @@
 // WAV decoding, the synthesised recipes, and audio sources on the recording back end.
+#include "engine/assets/content.h"
 #include "engine/audio/audio_module.h"
+#include "engine/audio/audio_types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_synth.h"
 #include "engine/audio/silent_audio_backend.h"
@@ -108,13 +110,16 @@ TEST(AudioSynth, EveryRecipeIsAudibleBoundedAndRepeatable) {
 
 class AudioSources : public ::testing::Test {
 protected:
+    std::vector<std::unique_ptr<StoredAsset<AudioClip>>> clips;  // the asset store's part
     Engine engine{Quiet()};
     SilentAudioBackend& backend = *engine.Module<AudioModule>().Silent();
     SceneObject& object = engine.CreateObject("Speaker");
 
     AudioSource& AddSource(const char* recipe, bool loop, bool playOnStart = false) {
         auto& source = object.AddBehaviour<AudioSource>();
-        source.clip = SynthesizeClip(recipe);
+        auto& stored = clips.emplace_back(std::make_unique<StoredAsset<AudioClip>>(recipe));
+        stored->value = *SynthesizeClip(recipe);
+        source.clip = AssetRef<AudioClip>(*stored);
         source.loop = loop;
         source.playOnStart = playOnStart;
         return source;
@@ -162,6 +167,37 @@ TEST_F(AudioSources, DeactivatingTheObjectStopsItsSoundAndAClipLessPlayIsLogged)
     empty.Play();
     EXPECT_FALSE(empty.IsPlaying());
     EXPECT_TRUE(engine.GetLog().HasInfo("audio: AudioSource on " + object.Describe() + " has no clip to play"));
+}
+
+TEST(AudioContent, ClipsLoadFromWavFilesAndRecipesAndBadOnesAreReported) {
+    Engine engine(Quiet());
+    Content& content = engine.Module<Content>();
+    RegisterAudioTypes(content.Types().behaviours, content.Types().assets);
+    const ContentErrors errors = content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "audio");
+    std::vector<std::string> got;
+    for (const ContentError& e : errors) got.push_back(e.Text());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got.size(), 3u) << FormatErrors(errors);
+    auto has = [&](std::string_view part) {
+        return std::any_of(got.begin(), got.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("assets/bad/Both.asset.json: /fields/file: expected either a WAV file or a recipe"));
+    EXPECT_TRUE(has("assets/bad/Fanfare.asset.json: /fields/recipe: unknown recipe 'fanfare' (expected one of whoosh, thud"));
+    EXPECT_TRUE(has("assets/bad/Missing.asset.json: /fields/file: ")) ;
+    EXPECT_TRUE(has("cannot open the sound file"));
+
+    const AudioClip& click = content.Assets().Get<AudioClip>("Click");
+    EXPECT_EQ(click.sampleRate, 8000);
+    EXPECT_EQ(click.FrameCount(), 4u);
+    const AudioClip& hit = content.Assets().Get<AudioClip>("Hit");
+    EXPECT_EQ(hit.recipe, "thud");
+    EXPECT_GT(hit.DurationSeconds(), 0.1);
+
+    SceneObject& weapon = engine.CreateObject("Weapon");
+    AudioSource& source = weapon.AddBehaviour<AudioSource>();
+    source.clip = content.Assets().Reference<AudioClip>("Hit");
+    source.Play();
+    EXPECT_EQ(engine.Module<AudioModule>().Silent()->PlayCount("thud"), 1);
 }
 
 }  // namespace
