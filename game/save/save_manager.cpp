@@ -1,0 +1,209 @@
+// Loading and saving the game document, and the weapon reconciliation by name.
+#include "game/save/save_manager.h"
+
+#include "engine/assets/json_record.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/storage/storage.h"
+#include "game/core/game_core.h"
+#include "game/ui/ui_controller.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace game {
+
+SaveManager* SaveManager::instance = nullptr;
+
+namespace {
+
+/// "20250314T093005Z": the UTC time now, for the key an unreadable document is kept under.
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+    return buffer;
+}
+
+PlayerData* LivePlayer() {
+    if (!GameCore::instance) return nullptr;
+    return GameCore::instance->playerData.Get();
+}
+
+PreferencesManager* LivePreferences() {
+    if (!UIController::instance) return nullptr;
+    return UIController::instance->prefsMenu.Get();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void SaveManager::WhenCreated() { instance = this; }
+
+void SaveManager::StartStep() {
+    EnsureLoaded();
+    if (GameCore::instance) GameCore::instance->SetMyWeaponAsSaveDataAsks();
+}
+
+void SaveManager::WhenDestroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+void SaveManager::Fields(engine::FieldVisitor& /*v*/) {}
+
+// ---------------------------------------------------------------- load and save
+
+void SaveManager::EnsureLoaded() {
+    if (!loaded) LoadSavedData();
+}
+
+void SaveManager::LoadSavedData() {
+    loaded = true;
+    SaveData stored;
+    if (!ReadStoredDocument(stored)) {
+        // First launch (or a reset, or an unreadable document set aside): the live state still
+        // holds the authored values, and they become the first save.
+        UpdateSavedData();
+        return;
+    }
+    saveData = std::move(stored);
+    CheckPlayerData(false);
+    CheckPreferences(false);
+    CheckWeapons(false);
+    GetLog().Info(saveData.playerInfo.currentWeaponName);
+}
+
+void SaveManager::UpdateSavedData() {
+    // Start from the stored text, not from memory: what the live state does not supply
+    // (firstLaunch, weapons no longer in the catalog) is carried over.
+    SaveData rebuilt;
+    if (!ReadStoredDocument(rebuilt)) rebuilt = SaveData{};
+    saveData = std::move(rebuilt);
+    CheckPlayerData(true);
+    CheckPreferences(true);
+    CheckWeapons(true);
+    SaveDataToJson();
+}
+
+void SaveManager::SaveDataToJson() {
+    if (keepStoredDocument) {
+        GetLog().Error("GameData: not saved; the unreadable stored document could not be kept "
+                       "elsewhere, so it is left as it is");
+        return;
+    }
+    Store().SetText(GameDataKey, engine::WriteJsonRecord(saveData));  // a failed write is logged by the store
+}
+
+void SaveManager::ResetProgress() {
+    if (!Store().HasKey(GameDataKey)) return;
+    Store().DeleteKey(GameDataKey);
+    GetEngine().GetApplication().Quit();
+}
+
+// ---------------------------------------------------------------- the three copies
+
+void SaveManager::CheckPlayerData(bool set) {
+    PlayerData* player = LivePlayer();
+    if (!player) return;
+    PlayerInfo& info = saveData.playerInfo;
+    if (set) {
+        info.currentLevelInWorld = player->currentLevelInWorld;
+        info.currentWeaponName = player->currentWeapon ? player->currentWeapon->weaponName : std::string();
+        info.money = player->currentMoney;
+        info.currentWorldFromPool = player->currentWorldFromPool;
+        info.levelProgress = player->levelProgress;
+    } else {
+        player->currentLevelInWorld = info.currentLevelInWorld;
+        player->currentWorldFromPool = info.currentWorldFromPool;
+        player->currentMoney = info.money;
+        player->levelProgress = info.levelProgress;
+    }
+}
+
+void SaveManager::CheckPreferences(bool set) {
+    PreferencesManager* screen = LivePreferences();
+    if (!screen) return;
+    if (set) {
+        saveData.preferences.sound = screen->sound.current;
+        saveData.preferences.vibro = screen->vibro.current;
+    } else {
+        screen->sound.current = saveData.preferences.sound;
+        screen->vibro.current = saveData.preferences.vibro;
+    }
+}
+
+void SaveManager::CheckWeapons(bool set) {
+    if (!GameCore::instance) return;
+    const auto& catalog = GameCore::instance->allGuns;
+    std::vector<WeaponInfo>& saved = saveData.weaponInfo;
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        WeaponData* weapon = catalog[i].Get();  // an empty slot takes part in no comparison
+        if (set) {
+            for (WeaponInfo& entry : saved) {
+                if (weapon && entry.weaponName == weapon->weaponName) {
+                    entry.weaponName = weapon->weaponName;
+                    entry.isAvalable = weapon->isAvalable;
+                }
+            }
+            // Positional: entry i belongs to catalog weapon i while weapons are only ever added
+            // at the end of the catalog.
+            if (saved.size() < i + 1 && weapon) saved.push_back({weapon->weaponName, weapon->isAvalable});
+        } else {
+            for (const WeaponInfo& entry : saved) {
+                if (weapon && entry.weaponName == weapon->weaponName) {
+                    weapon->isAvalable = entry.isAvalable;
+                    weapon->weaponName = entry.weaponName;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the stored text
+
+engine::KeyValueStore& SaveManager::Store() const { return GetEngine().Module<engine::Storage>().Store(); }
+
+bool SaveManager::ReadStoredDocument(SaveData& into) {
+    if (keepStoredDocument) return false;
+    engine::KeyValueStore& store = Store();
+    const std::optional<std::string> text = store.GetText(GameDataKey);
+    if (!text) {
+        if (!store.HasKey(GameDataKey)) return false;  // nothing stored
+        // An integer where the document belongs: keep it too, never overwrite it unseen.
+        KeepUnreadable(fmt::format("{}", store.GetInteger(GameDataKey, 0)), "an integer value, expected JSON text");
+        return false;
+    }
+    SaveData read;  // a new document: members the text lacks keep its values
+    const engine::ContentErrors errors = engine::ReadJsonRecord(*text, read, GameDataKey);
+    if (errors.empty()) {
+        into = std::move(read);
+        return true;
+    }
+    KeepUnreadable(*text, errors.front().Text());
+    return false;
+}
+
+bool SaveManager::KeepUnreadable(const std::string& text, std::string_view why) {
+    engine::KeyValueStore& store = Store();
+    std::string key = fmt::format("{}{}", UnreadableKeyPrefix, UtcStamp());
+    for (int n = 2; store.HasKey(key); ++n) key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
+    if (!store.SetText(key, text) || !store.DeleteKey(GameDataKey)) {
+        keepStoredDocument = true;
+        GetLog().Error("GameData: the stored document is not readable ({}), and it could not be kept under "
+                       "\"{}\"; it is left in place and this run saves nothing",
+                       why, key);
+        return false;
+    }
+    GetLog().Error("GameData: the stored document is not readable ({}); kept it under \"{}\" and "
+                   "started as on a first launch",
+                   why, key);
+    return true;
+}
+
+}  // namespace game

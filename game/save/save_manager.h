@@ -1,0 +1,79 @@
+#pragma once
+// Owns the saved document: at start-up it copies the stored progress, weapon unlocks and sound
+// and vibration switches into the live game state; on every save it rebuilds the document from
+// the stored text and the live state and writes it back under "GameData". Lives in the base
+// scene.
+
+#include "engine/scene/behaviour.h"
+#include "game/save/save_data.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class KeyValueStore;
+}
+
+namespace game {
+
+class SaveManager final : public engine::Behaviour {
+public:
+    /// The key of the saved document in the store.
+    static constexpr std::string_view GameDataKey = "GameData";
+    /// Prefix of the key an unreadable document is kept under, followed by a UTC time stamp.
+    static constexpr std::string_view UnreadableKeyPrefix = "GameData.unreadable-";
+
+    // --- the one instance ---
+    /// Set when its object is created, cleared when it goes; every part reaches the save here.
+    static SaveManager* instance;
+
+    // --- the document ---
+    /// The document in memory: the one read at start-up, or the one built by the last save.
+    SaveData saveData;
+
+    // --- operations ---
+    /// Stored text into the live state; with nothing stored, makes the first save instead.
+    void LoadSavedData();
+    /// Live state into the stored text: rereads the stored document, copies the live state over
+    /// it and writes it back.
+    void UpdateSavedData();
+    /// Writes `saveData` as compact JSON under "GameData".
+    void SaveDataToJson();
+    /// The progress record, copied into (set true) or out of (set false) `saveData`.
+    void CheckPlayerData(bool set);
+    /// The sound and vibration switches of the preferences screen, likewise.
+    void CheckPreferences(bool set);
+    /// The weapon unlocks of the catalog, likewise (matched by weapon name).
+    void CheckWeapons(bool set);
+    /// Deletes the stored document (only that key) and quits; does nothing when none is stored.
+    void ResetProgress();
+
+    // --- start-up order ---
+    /// Runs LoadSavedData once per run, the first time anything needs the loaded state (this
+    /// behaviour's start step, or the preferences screen's start if that comes first).
+    void EnsureLoaded();
+    /// True once LoadSavedData has begun.
+    [[nodiscard]] bool HasLoaded() const noexcept { return loaded; }
+
+    // --- hooks ---
+    void WhenCreated() override;
+    void StartStep() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+private:
+    [[nodiscard]] engine::KeyValueStore& Store() const;
+    /// Reads the stored document into `into`. False when nothing is stored, or when the stored
+    /// text is not a readable document: it is then kept under an "unreadable" key (logged) and
+    /// the caller carries on as on a first launch.
+    bool ReadStoredDocument(SaveData& into);
+    /// Copies unreadable text aside; false when the copy could not be written.
+    bool KeepUnreadable(const std::string& text, std::string_view why);
+
+    bool loaded = false;          ///< LoadSavedData has begun
+    /// Set when an unreadable document could not be copied aside: it is then never overwritten.
+    bool keepStoredDocument = false;
+};
+
+}  // namespace game

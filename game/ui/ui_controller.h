@@ -1,0 +1,62 @@
+#pragma once
+// The switchboard of the game's screens: the game flow opens and closes every screen through
+// it, and other parts reach each screen through its references. Lives in the base scene.
+
+#include "engine/core/ref.h"
+#include "engine/scene/behaviour.h"
+#include "engine/ui/text_label.h"
+#include "game/save/preferences_manager.h"
+#include "game/ui/failed_menu.h"
+#include "game/ui/finish_menu.h"
+#include "game/ui/in_game_menu.h"
+#include "game/ui/loader_menu.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/new_weapon_menu.h"
+#include "game/ui/shadow.h"
+
+#include <vector>
+
+namespace game {
+
+class UIController final : public engine::Behaviour {
+public:
+    // --- the one instance ---
+    /// Set when its object is created, cleared when it goes.
+    static UIController* instance;
+
+    // --- the screens (authored) ---
+    engine::Ref<game::MainMenu> mainMenu;
+    engine::Ref<game::InGameMenu> inGameMenu;
+    engine::Ref<PreferencesManager> prefsMenu;      ///< valid while the screen is hidden too
+    engine::Ref<LoaderMenu> loaderMenu;             ///< opened and closed directly by the game flow
+    engine::Ref<game::NewWeaponMenu> newWeaponMenu;
+    engine::Ref<game::FinishMenu> finishMenu;
+    engine::Ref<game::FailedMenu> failedMenu;
+    std::vector<engine::Ref<engine::TextLabel>> money;  ///< every label showing the money
+    engine::Ref<Shadow> shadow;                     ///< the fade overlay
+    engine::Ref<engine::TextLabel> versionText;     ///< hidden while the in-game screen is open
+
+    // --- switching ---
+    /// Opens or closes the main menu; closing also hides the aim hint.
+    void MainMenu(bool open);
+    /// Opens or closes the in-game screen; the version label shows only while it is closed.
+    void GameplayMenu(bool open);
+    void FinishMenu(bool open);
+    void FailedMenu(bool open);
+    void NewWeaponMenu(bool open);
+    void PreferencesMenu(bool open);
+    /// Screens that do not exist; they do nothing.
+    void ArsenalMenu(bool open);
+    void LootboxOpenMenu(bool open);
+    void NewGunOpenMenu(bool open);
+    /// Writes the player's money, as a general float, into every money label.
+    void UpdateMoneyInfo();
+
+    // --- hooks ---
+    void WhenCreated() override;
+    void StartStep() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+};
+
+}  // namespace game
