@@ -364,10 +364,12 @@ void Content::FinishLoad(PendingLoad& load) {
         const std::vector<SceneObject*> roots = BuildObjects(*parsed.file, scene, nullptr, MakeBuildContext(parsed.errors));
         if (parsed.errors.empty()) {
             operation.scene = &scene;
+            for (const auto& listener : loadListeners) listener(scene);
         } else {
             engine.UnloadScene(scene);  // empty: it goes at the end of this frame, never active
         }
     }
+    RemoveDuplicates(parsed.errors);
     operation.errors = std::move(parsed.errors);
     operation.done = true;
     Report(operation.errors);
@@ -438,6 +440,7 @@ SceneObject* Content::Copy(std::string_view name, SceneObject* parent, const Vec
             if (position && rotation) root->SetPositionAndRotation(*position, *rotation);
         }
     }
+    RemoveDuplicates(errors);
     Report(errors);
     return root;
 }
@@ -456,6 +459,7 @@ ContentErrors Content::CheckFile(const std::string& relativePath) {
         (void)BuildObjects(*parsed.file, scratch, nullptr, context);
         engine.UnloadScene(scratch);
     }
+    RemoveDuplicates(parsed.errors);
     return parsed.errors;
 }
 
@@ -475,11 +479,8 @@ ContentErrors CheckContent(const std::filesystem::path& directory, const Content
         all.insert(all.end(), found.begin(), found.end());
     }
     // A broken template is met again by every file that places it: list each error once.
-    ContentErrors unique;
-    for (ContentError& e : all) {
-        if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(std::move(e));
-    }
-    return unique;
+    RemoveDuplicates(all);
+    return all;
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -75,7 +76,8 @@ public:
     void SetOptions(const ContentOptions& value) noexcept { options = value; }
     /// Opens a content folder: reads build.json, finds the scene and template files and loads
     /// every asset. Returns what is wrong (also written to the error log); the parts that are
-    /// fine stay usable.
+    /// fine stay usable. Call it once, before anything refers to assets: opening again replaces
+    /// them.
     ContentErrors Open(const std::filesystem::path& directory);
     [[nodiscard]] const std::filesystem::path& Directory() const noexcept { return directory; }
     /// Number of scenes in the build list.
@@ -92,6 +94,9 @@ public:
     std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene& scene);
     /// Unloads the first loaded scene with that build index.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);
+    /// Called for every scene a load built, after its created-hooks and before its operation
+    /// reads done (the entity world converts the scene's marked objects here).
+    void AddSceneLoadedListener(std::function<void(Scene&)> listener) { loadListeners.push_back(std::move(listener)); }
 
     // --- templates ---
     /// A fresh copy of a template, under `parent` or as a root of the active scene. Its created
@@ -161,6 +166,7 @@ private:
 
     std::vector<PendingLoad> pendingLoads;
     std::vector<PendingUnload> pendingUnloads;
+    std::vector<std::function<void(Scene&)>> loadListeners;
 };
 
 /// Checks every file of a content folder with `types`: the build list, every asset, template

@@ -1,6 +1,8 @@
 // Text of content errors.
 #include "engine/assets/content_error.h"
 
+#include <algorithm>
+
 namespace engine {
 
 std::string ContentError::Text() const {
@@ -15,6 +17,15 @@ std::string FormatErrors(const ContentErrors& errors) {
         text += '\n';
     }
     return text;
+}
+
+void RemoveDuplicates(ContentErrors& errors) {
+    ContentErrors unique;
+    unique.reserve(errors.size());
+    for (ContentError& e : errors) {
+        if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(std::move(e));
+    }
+    errors = std::move(unique);
 }
 
 std::string AppendPointer(std::string_view pointer, std::string_view member) {

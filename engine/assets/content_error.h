@@ -23,6 +23,10 @@ using ContentErrors = std::vector<ContentError>;
 /// One error per line, in the order found.
 [[nodiscard]] std::string FormatErrors(const ContentErrors& errors);
 
+/// Drops repeated errors, keeping the first of each in order (a broken template is met again
+/// by every copy or placement of it).
+void RemoveDuplicates(ContentErrors& errors);
+
 /// A JSON pointer one member deeper: AppendPointer("/objects", "0") is "/objects/0"; "~" and
 /// "/" in the name are escaped as the JSON pointer rules ask.
 [[nodiscard]] std::string AppendPointer(std::string_view pointer, std::string_view member);

@@ -40,6 +40,7 @@ TEST_F(ContentLoading, SceneLoadsAdditivelyAndItsHooksRunBeforeDone) {
     // A routine waits for the load the way the game does: once per physics step.
     SceneObject& waiter = engine.CreateObject("Waiter");
     auto& watcher = waiter.AddBehaviour<JournalBehaviour>();
+    content.AddSceneLoadedListener([&](Scene& scene) { journal.push_back("loaded " + scene.Name()); });
     auto level = content.LoadSceneAsync(1);
     EXPECT_FALSE(level->IsDone()) << "the load finishes at the start of a later frame";
     Journal seenWhenDone;
@@ -50,8 +51,10 @@ TEST_F(ContentLoading, SceneLoadsAdditivelyAndItsHooksRunBeforeDone) {
     RunUntilDone(*level);
     engine.Frame(Dt);
     ASSERT_FALSE(level->Failed()) << FormatErrors(level->Errors());
-    EXPECT_EQ(seenWhenDone, (Journal{"created Manager", "created Level", "created Enemy A", "created Enemy B"}))
-        << "every created-hook of the load ran before its done flag turned true; the hidden object waits";
+    EXPECT_EQ(seenWhenDone, (Journal{"created Manager", "created Level", "created Enemy A", "created Enemy B",
+                                     "loaded level"}))
+        << "every created-hook of the load, then the listeners, ran before its done flag turned true; the "
+           "hidden object waits";
 
     Scene& scene = *level->GetScene();
     EXPECT_EQ(engine.Scenes().size(), 4u) << "persistent, untitled, base and level scenes";
