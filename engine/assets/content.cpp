@@ -172,14 +172,18 @@ void Content::ReadBuildList(const std::filesystem::path& path, const std::vector
             continue;
         }
         const std::string scene = entry.get<std::string>();
+        const std::string normal = std::filesystem::path(scene).lexically_normal().generic_string();
         if (!IsInsideFolder(scene) || !EndsWith(scene, SceneSuffix)) {
+            // Never loaded: a build list must not reach files outside the content folder.
             errors.push_back({file, at, fmt::format("expected a relative path inside the content folder ending in "
                                                     ".scene.json, found \"{}\"", scene)});
-        } else if (std::find(scenes.begin(), scenes.end(), std::filesystem::path(scene).lexically_normal().generic_string()) ==
-                   scenes.end()) {
+            buildList.emplace_back();
+        } else if (std::find(scenes.begin(), scenes.end(), normal) == scenes.end()) {
             errors.push_back({file, at, fmt::format("missing scene file '{}'", scene)});
+            buildList.emplace_back();
+        } else {
+            buildList.push_back(normal);
         }
-        buildList.push_back(std::filesystem::path(scene).lexically_normal().generic_string());
     }
 }
 
@@ -320,11 +324,16 @@ std::shared_ptr<SceneOperation> Content::LoadSceneAsync(int buildIndex) {
     auto operation = std::make_shared<SceneOperation>();
     operation->engine = &engine;
     operation->buildIndex = buildIndex;
-    if (buildIndex < 0 || buildIndex >= BuildCount() || buildList[static_cast<std::size_t>(buildIndex)].empty()) {
+    const bool inRange = buildIndex >= 0 && buildIndex < BuildCount();
+    if (!inRange || buildList[static_cast<std::size_t>(buildIndex)].empty()) {
         operation->errors.push_back(
-            {std::string(BuildFile), "/scenes",
-             BuildCount() == 0 ? fmt::format("build index {} is out of range: the build lists no scenes", buildIndex)
-                               : fmt::format("build index {} is out of range; expected 0..{}", buildIndex, BuildCount() - 1)});
+            !inRange ? ContentError{std::string(BuildFile), "/scenes",
+                                    BuildCount() == 0
+                                        ? fmt::format("build index {} is out of range: the build lists no scenes", buildIndex)
+                                        : fmt::format("build index {} is out of range; expected 0..{}", buildIndex,
+                                                      BuildCount() - 1)}
+                     : ContentError{std::string(BuildFile), AppendPointer("/scenes", std::to_string(buildIndex)),
+                                    "this build list entry is not a usable scene file (see the errors of Open)"});
         operation->done = true;
         Report(operation->errors);
         return operation;

@@ -193,6 +193,19 @@ TEST(BadContent, AFailedLoadLeavesNothingBehind) {
     EXPECT_EQ(&engine.ActiveScene(), &activeBefore);
 }
 
+TEST(BadContent, ABuildEntryOutsideTheFolderIsNeverLoaded) {
+    ScratchContent folder;
+    folder.Write("build.json", R"({"scenes": ["scenes/../../outside.scene.json"]})");
+    Engine engine(QuietConfig());
+    Content& content = engine.Module<Content>();
+    content.Types() = FixtureTypes();
+    EXPECT_EQ(content.Open(folder.root).size(), 1u);
+    auto load = content.LoadSceneAsync(0);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_EQ(Texts(load->Errors()), (std::vector<std::string>{"build.json: /scenes/0: this build list entry is not "
+                                                               "a usable scene file (see the errors of Open)"}));
+}
+
 TEST(BadContent, AMissingFolderOrBuildListIsReported) {
     EXPECT_EQ(Texts(CheckContent("/nonexistent/tapstrike", ContentTypes())),
               (std::vector<std::string>{"/nonexistent/tapstrike: content folder not found; expected a folder with build.json"}));
