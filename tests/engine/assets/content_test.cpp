@@ -191,11 +191,10 @@ TEST_F(ContentLoading, NonBlockingLoadsFinishOnceParsed) {
     EXPECT_NE(level->GetScene(), nullptr);
 }
 
-TEST(ContentCheck, FixtureAndShippedContentAreClean) {
+// The shipped content names the game's types; `tapstrike check-content` checks it with them.
+TEST(ContentCheck, FixtureContentIsClean) {
     const ContentErrors fixture = CheckContent(FixtureContent(), FixtureTypes());
     EXPECT_TRUE(fixture.empty()) << FormatErrors(fixture);
-    const ContentErrors shipped = CheckContent(TAPSTRIKE_CONTENT_DIR, ContentTypes());
-    EXPECT_TRUE(shipped.empty()) << FormatErrors(shipped);
 }
 
 }  // namespace
