@@ -1,0 +1,47 @@
+#pragma once
+// The bonus table: which weapon each bonus of the roulette hands the player for a level. A shared
+// record asset named "BonusesLoaderConfig" in the content folder, read by name.
+
+#include "engine/assets/field_visitor.h"
+#include "game/ads/bonus_type.h"
+#include "game/core/weapon_data.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+/// One row of the table: a bonus and the weapon it equips (none: the bonus needs no weapon).
+struct BonusData {
+    BonusType bonusType = BonusType::none;
+    engine::AssetRef<WeaponData> weaponData;
+
+    void Fields(engine::FieldVisitor& v) {
+        v.Field("bonusType", bonusType);
+        v.Field("weaponData", weaponData);
+    }
+};
+
+struct BonusesLoaderConfig {
+    /// The asset's name in the content folder.
+    static constexpr std::string_view AssetName = "BonusesLoaderConfig";
+
+    std::vector<BonusData> bonusDatas;  ///< authored; the first row of a bonus wins
+
+    /// The table of `engine`'s content, looked up by name on each call (the engine's asset store
+    /// owns it and keeps it for the run, so a cached pointer could only outlive it). nullptr,
+    /// with one error-log line per engine, when the content has no such asset.
+    [[nodiscard]] static BonusesLoaderConfig* Instance(engine::Engine& engine);
+
+    /// The weapon of the first row of `bonusType`; nullptr when no row names it or its row has
+    /// no weapon.
+    [[nodiscard]] WeaponData* GetBonusWeapon(BonusType bonusType) const;
+
+    void Fields(engine::FieldVisitor& v) { v.Field("bonusDatas", bonusDatas); }
+};
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#pragma once
+// The second-chance window: when a hostage or the player's character takes a fatal hit, the game
+// freezes and this window counts five seconds of real time down. A rewarded advert watched to the
+// end undoes the hit and puts the level's living characters back where the level set them up;
+// declining, or letting the time run out, lets the hit take effect.
+//
+// The character that was hit hands two callbacks: what failure means for it and what success
+// means for it. The window only decides which one runs, exactly once.
+
+#include "engine/assets/field_visitor.h"
+#include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text_label.h"
+
+#include <functional>
+#include <vector>
+
+namespace game {
+
+class Human;
+
+/// A character of the level and where it stood when the level was set up.
+struct HumanInfo {
+    engine::Ref<Human> humanLink;
+    engine::Vec3 startPos{0.0f};  ///< world position
+};
+
+class SecondChance final : public engine::Behaviour {
+public:
+    /// Seconds of real time the player has to decide.
+    static constexpr float CountdownSeconds = 5.0f;
+
+    ~SecondChance() override;
+
+    /// The one instance, set when its object is created and cleared when it goes; nullptr when
+    /// there is none.
+    [[nodiscard]] static SecondChance* Current() noexcept { return current; }
+
+    // --- operations ---
+    /// Remembers where every character of the current level pattern stands, wave by wave
+    /// (LevelController::HumansOnLevel). The level controller calls it once, when it is created,
+    /// so the positions are those of the level's set-up. A new level also closes a window left
+    /// on its failed panel by the level before, so that level's first fatal hit opens it again.
+    void SaveHumanPoses();
+    /// The same, from a given list of characters (empty entries are skipped).
+    void SaveHumanPoses(const std::vector<Human*>& humans);
+    /// Opens the window and starts the countdown. Called on a fatal hit after the caller has set
+    /// the time scale to 0. `onFail` runs when the player declines or the time runs out;
+    /// `onSuccess` when a rewarded advert has granted its reward. Ignored, callbacks dropped,
+    /// while the window is open (also on its failed panel).
+    void ShowSecondChanceWindow(std::function<void()> onFail, std::function<void()> onSuccess);
+    /// The continue control: when a rewarded advert is ready, stops the countdown and asks for
+    /// it; otherwise does nothing and the countdown goes on.
+    void RestoreGame();
+    /// Closes the window, whatever it shows, without running either callback.
+    void CloseWindow();
+
+    // --- queries ---
+    /// The window's root is active (counting, waiting for the advert, or on the failed panel).
+    [[nodiscard]] bool IsOpen() const;
+    /// The countdown is running.
+    [[nodiscard]] bool IsCounting() const;
+    [[nodiscard]] const std::vector<HumanInfo>& HumanInfos() const noexcept { return humanInfos; }
+    /// Seconds left on the countdown (CountdownSeconds before it starts).
+    [[nodiscard]] float LeftSeconds() const noexcept { return leftSeconds; }
+
+    // --- hooks ---
+    void WhenCreated() override;
+    /// Wires the decline control to FailChance and the continue control to RestoreGame.
+    void StartStep() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+    // --- authored ---
+    engine::Ref<engine::SceneObject> secondChanceObj;  ///< the panel with counter, timer, controls
+    engine::Ref<engine::SceneObject> failedObj;        ///< the panel shown once the chance is gone
+    engine::Ref<engine::SceneObject> loseParentWindow; ///< the window's root, with a canvas group
+    engine::Ref<engine::TextLabel> counterText;        ///< whole seconds left
+    engine::Ref<engine::Image> roundImage;             ///< circular timer: fill = share of time left
+    engine::Ref<engine::Button> closeButton;           ///< the decline control
+    /// The continue control. Content cannot name an operation for a click, so the window wires
+    /// it to RestoreGame itself; empty: wired elsewhere.
+    engine::Ref<engine::Button> continueButton;
+
+private:
+    engine::Routine BackCounter();
+    /// The decline control and the end of the countdown: the hit takes effect.
+    void FailChance();
+    /// The reward of the advert: the level goes on from its set-up positions.
+    void RestoreFromAds();
+    void StopCountdown();
+    void ReleaseSlot() noexcept;
+
+    static SecondChance* current; // cleared when its object goes: many engines share a process
+
+    std::function<void()> onSuccessAction;  ///< success callback of the open request
+    std::function<void()> onFailAction;     ///< fail callback of the open request
+    engine::RoutineId timerRoutine;         ///< the running countdown
+    std::vector<HumanInfo> humanInfos;      ///< start positions of the level's characters
+    float leftSeconds = CountdownSeconds;
+    float totalSeconds = CountdownSeconds;
+};
+
+}  // namespace game
