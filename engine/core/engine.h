@@ -64,6 +64,9 @@ public:
     void RunFor(double seconds, float deltaSeconds = 1.0f / 60.0f);
     [[nodiscard]] FramePhase Phase() const noexcept { return phase; }
     [[nodiscard]] std::uint64_t PhysicsStepCount() const noexcept { return physicsSteps; }
+    /// Grows with every change to any object's transform or parent: caches of world placements
+    /// (the physics queries') compare it to know whether anything moved.
+    [[nodiscard]] std::uint64_t TransformVersion() const noexcept { return transformVersion; }
 
     // --- services ---
     [[nodiscard]] Time& GetTime() noexcept { return time; }
@@ -172,6 +175,7 @@ private:
     Application application;
     FramePhase phase = FramePhase::Idle;
     std::uint64_t physicsSteps = 0;
+    std::uint64_t transformVersion = 0;  // bumped by SceneObject's transform setters
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;

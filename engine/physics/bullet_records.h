@@ -158,6 +158,10 @@ struct PhysicsWorld::Impl {
     /// Pairs overlapping or touching at the end of the last step.
     std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touching;
     std::uint64_t nextId = 1;
+    // What the last sync saw, so that queries skip it while nothing has changed.
+    std::uint64_t changes = 1;              // registrations and steps since the world began
+    std::uint64_t syncedChanges = 0;
+    std::uint64_t syncedTransformVersion = 0;
 
     // per-step scratch, kept to avoid allocating every step
     struct Event {

@@ -22,7 +22,7 @@ std::optional<RayHit> PhysicsWorld::RayCast(const Ray& ray, float maxDistance, L
                                             TriggerHits triggers) {
     const float length = glm::length(ray.direction);
     if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance >= 0.0f)) return std::nullopt;
-    SyncTransforms();
+    SyncForQuery();
     const Ray unit{ray.origin, ray.direction / length};
     std::optional<RayHit> best;
     float reach = maxDistance;
@@ -41,7 +41,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
                                                    TriggerHits triggers) {
     std::vector<Collider*> found;
     if (!(radius >= 0.0f)) return found;
-    SyncTransforms();
+    SyncForQuery();
     for (const auto& entry : impl->colliders) {
         if (!Considered(*entry, layers, triggers)) continue;
         const auto& shape = entry->shape;

@@ -187,6 +187,13 @@ std::size_t PhysicsWorld::BodyCount() const noexcept { return impl->bodies.size(
 void PhysicsWorld::SyncTransforms() {
     impl->SyncStructure();
     impl->SyncPlacements();
+    impl->syncedChanges = impl->changes;
+    impl->syncedTransformVersion = engine.TransformVersion();
+}
+
+void PhysicsWorld::SyncForQuery() {
+    if (impl->syncedChanges == impl->changes && impl->syncedTransformVersion == engine.TransformVersion()) return;
+    SyncTransforms();
 }
 
 void PhysicsWorld::PhysicsStep(float stepSeconds) {
@@ -198,12 +205,14 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     impl->WriteBack();
     impl->CollectEnteredPairs();
     impl->RecordSweepOrigins();
+    ++impl->changes;
     impl->DeliverEvents();
 }
 
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::Register(Collider& collider) {
+    ++impl->changes;
     ENGINE_ASSERT(collider.entry == nullptr, "internal: {} registered twice", collider.Describe());
     auto entry = std::make_unique<ColliderEntry>();
     entry->collider = &collider;
@@ -215,6 +224,7 @@ void PhysicsWorld::Register(Collider& collider) {
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
+    ++impl->changes;
     ColliderEntry* entry = collider.entry;
     if (!entry) return;
     impl->Detach(*entry);
@@ -227,6 +237,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
 }
 
 void PhysicsWorld::Register(RigidBody& body) {
+    ++impl->changes;
     ENGINE_ASSERT(body.entry == nullptr, "internal: {} registered twice", body.Describe());
     const SceneObject* object = &body.Object();
     if (impl->bodyByObject.contains(object)) {
@@ -250,6 +261,7 @@ void PhysicsWorld::Register(RigidBody& body) {
 }
 
 void PhysicsWorld::Unregister(RigidBody& body) {
+    ++impl->changes;
     BodyEntry* entry = body.entry;
     if (!entry) return;
     impl->Unbuild(*entry);
@@ -490,9 +502,7 @@ void PhysicsWorld::Impl::SyncPlacements() {
     for (auto& bodyOwned : bodies) {
         BodyEntry& body = *bodyOwned;
         if (!body.inWorld) continue;
-        const SceneObject& object = body.body->Object();
-        const Vec3 position = object.Position();
-        const Quat rotation = object.Rotation();
+        const auto [position, rotation, scale] = physics_internal::PlaceInWorld(body.body->Object());
         btRigidBody& rigid = *body.rigid;
         if (!body.simulated) {
             // Bullet derives the kinematic velocity from the last step's placement to this one.

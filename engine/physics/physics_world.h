@@ -12,8 +12,8 @@
 //   4. pairs that began to overlap (one of them a trigger, one with a body) get
 //      WhenTriggerEntered on the behaviours of both colliders' objects, once per pair until they
 //      separate; solid pairs that began touching (one with a simulated body) get WhenCollided.
-// Queries (RayCast, OverlapSphere) run the sync of step 1 first, so they see the scene as game
-// code has just left it, and test the exact shapes.
+// Queries (RayCast, OverlapSphere) run the sync of step 1 first when anything moved since the
+// last one, so they see the scene as game code has just left it; they test the exact shapes.
 
 #include "engine/core/engine.h"
 #include "engine/math/ray.h"
@@ -65,7 +65,9 @@ public:
     [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                                        LayerMask layers = AllLayers,
                                                        TriggerHits triggers = TriggerHits::Include);
-    /// Brings the simulation up to date with the transforms now (queries do this themselves).
+    /// Brings the simulation up to date with the scene now. Queries do this themselves whenever
+    /// a transform, a parent or the set of colliders and bodies changed; a change to a collider's
+    /// fields alone (centre, size, trigger flag) reaches them at the next step or this call.
     void SyncTransforms();
 
     // --- diagnostics ---
@@ -87,6 +89,9 @@ private:
     void Unregister(Collider& collider);
     void Register(RigidBody& body);
     void Unregister(RigidBody& body);
+
+    // queries
+    void SyncForQuery();
 
     // motion asked for by game code (RigidBody forwards here while registered)
     void AddBodyImpulse(RigidBody& body, const Vec3& impulse);

@@ -136,13 +136,26 @@ float WorldShape::Thickness() const noexcept {
     return radius;
 }
 
+WorldPlacement PlaceInWorld(const SceneObject& object, const Vec3& localPoint) {
+    // The same composition as the transform's matrices (scale, then rotation, then move, from
+    // the object up to its root), without building them.
+    WorldPlacement placement{localPoint, IdentityRotation, Vec3(1.0f)};
+    for (const SceneObject* o = &object; o; o = o->Parent()) {
+        placement.point = o->LocalPosition() + o->LocalRotation() * (o->LocalScale() * placement.point);
+        placement.rotation = o->LocalRotation() * placement.rotation;
+        placement.scale = o->LocalScale() * placement.scale;
+    }
+    placement.rotation = glm::normalize(placement.rotation);
+    return placement;
+}
+
 WorldShape PlaceShape(const Collider& collider) {
-    const SceneObject& object = collider.Object();
+    const WorldPlacement placement = PlaceInWorld(collider.Object(), collider.center);
     WorldShape shape;
     shape.kind = collider.Shape();
-    shape.center = object.TransformPoint(collider.center);
-    shape.rotation = object.Rotation();
-    const Vec3 scale = glm::abs(object.LossyScale());
+    shape.center = placement.point;
+    shape.rotation = placement.rotation;
+    const Vec3 scale = glm::abs(placement.scale);
     switch (shape.kind) {
     case ColliderShape::Box: {
         const auto& box = static_cast<const BoxCollider&>(collider);

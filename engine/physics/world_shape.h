@@ -28,6 +28,15 @@ struct WorldShape {
     [[nodiscard]] float Thickness() const noexcept;
 };
 
+/// Where a point given in an object's local space is in the world, with the object's world
+/// rotation and scale: one walk up the tree instead of one per question.
+struct WorldPlacement {
+    Vec3 point{0.0f};
+    Quat rotation = IdentityRotation;
+    Vec3 scale{1.0f};
+};
+[[nodiscard]] WorldPlacement PlaceInWorld(const SceneObject& object, const Vec3& localPoint = Vec3(0.0f));
+
 /// The shape of `collider` as its object's current transform places it.
 [[nodiscard]] WorldShape PlaceShape(const Collider& collider);
 

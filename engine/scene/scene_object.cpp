@@ -9,7 +9,7 @@
 namespace engine {
 
 SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
-    : engine(&engine), scene(&scene), name(std::move(name)) {}
+    : engine(&engine), scene(&scene), name(std::move(name)), transformVersion(&engine.transformVersion) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -86,6 +86,7 @@ void SceneObject::SetSceneRecursive(Scene& newScene) {
 
 void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
     if (newParent == parent) return;
+    ++*transformVersion;
     ENGINE_ASSERT(newParent != this && (!newParent || !newParent->IsChildOf(*this)),
                   "{} cannot become a child of {}: that would make a loop", Describe(),
                   newParent->Describe());
@@ -124,6 +125,7 @@ Vec3 SceneObject::Position() const {
 
 void SceneObject::SetPosition(const Vec3& world) {
     localPosition = parent ? parent->InverseTransformPoint(world) : world;
+    ++*transformVersion;
 }
 
 Quat SceneObject::Rotation() const {
@@ -132,6 +134,7 @@ Quat SceneObject::Rotation() const {
 
 void SceneObject::SetRotation(const Quat& world) {
     localRotation = glm::normalize(parent ? glm::inverse(parent->Rotation()) * world : world);
+    ++*transformVersion;
 }
 
 void SceneObject::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {

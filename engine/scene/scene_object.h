@@ -63,13 +63,22 @@ public:
 
     // --- transform, local to the parent ---
     [[nodiscard]] const Vec3& LocalPosition() const noexcept { return localPosition; }
-    void SetLocalPosition(const Vec3& value) noexcept { localPosition = value; }
+    void SetLocalPosition(const Vec3& value) noexcept {
+        localPosition = value;
+        ++*transformVersion;
+    }
     [[nodiscard]] const Quat& LocalRotation() const noexcept { return localRotation; }
-    void SetLocalRotation(const Quat& value) noexcept { localRotation = glm::normalize(value); }
+    void SetLocalRotation(const Quat& value) noexcept {
+        localRotation = glm::normalize(value);
+        ++*transformVersion;
+    }
     [[nodiscard]] const Vec3& LocalScale() const noexcept { return localScale; }
-    void SetLocalScale(const Vec3& value) noexcept { localScale = value; }
+    void SetLocalScale(const Vec3& value) noexcept {
+        localScale = value;
+        ++*transformVersion;
+    }
     [[nodiscard]] Vec3 LocalEulerAngles() const { return ToEulerDegrees(localRotation); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation = EulerDegrees(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerDegrees(degrees)); }
 
     // --- transform, in the world ---
     [[nodiscard]] Vec3 Position() const;
@@ -175,6 +184,7 @@ private:
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     // transform
+    std::uint64_t* transformVersion;  // the Engine's count of transform changes, bumped by every set
     Vec3 localPosition{0.0f};
     Quat localRotation = IdentityRotation;
     Vec3 localScale{1.0f};

@@ -135,6 +135,13 @@ TEST_F(Queries, QueriesSeeWhatGameCodeJustMovedAndNothingDisabledOrDestroyed) {
     box.SetEnabled(true);
     EXPECT_TRUE(physics.RayCast(ray).has_value());
 
+    SceneObject& shelf = Make("Shelf", {0, 0, 0});
+    crate.SetParent(&shelf);
+    shelf.SetPosition({0, -3, 0});
+    EXPECT_FALSE(physics.RayCast(ray).has_value()) << "moved with its parent";
+    shelf.SetPosition({0, 0, 0});
+    ASSERT_TRUE(physics.RayCast(ray).has_value());
+
     crate.Destroy();
     EXPECT_FALSE(physics.RayCast(ray).has_value()) << "destroyed this frame: gone for queries at once";
     engine.Frame(Step);
