@@ -34,4 +34,28 @@ SceneObject& Collider::ReportedObject() const {
 
 Vec3 Collider::WorldCenter() const { return Object().TransformPoint(center); }
 
+// --- authored fields ---
+
+void Collider::Fields(FieldVisitor& visitor) {
+    visitor.Field("center", center);
+    visitor.Field("isTrigger", isTrigger);
+}
+
+void BoxCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("size", size);
+}
+
+void SphereCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("radius", radius);
+}
+
+void CapsuleCollider::Fields(FieldVisitor& visitor) {
+    Collider::Fields(visitor);
+    visitor.Field("radius", radius);
+    visitor.Field("height", height);
+    visitor.Field("direction", direction);
+}
+
 }  // namespace engine

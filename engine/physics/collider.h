@@ -3,12 +3,12 @@
 // or on its nearest parent (see RigidBody); without one it is static, yet it still follows its
 // transform when game code moves it. A trigger takes part in overlap reports instead of contacts.
 
+#include "engine/assets/field_visitor.h"
 #include "engine/math/math.h"
 #include "engine/scene/behaviour.h"
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace engine {
 
@@ -46,6 +46,7 @@ public:
     // --- hooks ---
     void WhenEnabled() override;
     void WhenDisabled() override;
+    void Fields(FieldVisitor& visitor) override;
 
 protected:
     Collider() = default;
@@ -61,6 +62,8 @@ class BoxCollider final : public Collider {
 public:
     Vec3 size{1.0f};  ///< edge lengths along the object's x, y, z, before the object's scale
 
+    void Fields(FieldVisitor& visitor) override;
+
     [[nodiscard]] ColliderShape Shape() const noexcept override { return ColliderShape::Box; }
 };
 
@@ -69,6 +72,7 @@ class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;  ///< local units
 
+    void Fields(FieldVisitor& visitor) override;
     [[nodiscard]] ColliderShape Shape() const noexcept override { return ColliderShape::Sphere; }
 };
 
@@ -76,11 +80,8 @@ public:
 enum class CapsuleAxis : std::uint8_t { X = 0, Y = 1, Z = 2 };
 
 [[nodiscard]] constexpr auto EnumNames(CapsuleAxis) {
-    struct Name {
-        CapsuleAxis value;
-        std::string_view name;
-    };
-    return std::array{Name{CapsuleAxis::X, "X"}, Name{CapsuleAxis::Y, "Y"}, Name{CapsuleAxis::Z, "Z"}};
+    using A = CapsuleAxis;
+    return std::array{EnumName<A>{A::X, "X"}, EnumName<A>{A::Y, "Y"}, EnumName<A>{A::Z, "Z"}};
 }
 
 /// A cylinder with hemispherical ends: `height` is the whole length, caps included (a height
@@ -90,6 +91,8 @@ public:
     float radius = 0.5f;                    ///< local units
     float height = 2.0f;                    ///< end to end along `direction`, local units
     CapsuleAxis direction = CapsuleAxis::Y; ///< the axis the length runs along
+
+    void Fields(FieldVisitor& visitor) override;
 
     [[nodiscard]] ColliderShape Shape() const noexcept override { return ColliderShape::Capsule; }
 };

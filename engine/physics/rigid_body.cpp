@@ -2,6 +2,7 @@
 // object; motion asked for in between waits for the next step.
 #include "engine/physics/rigid_body.h"
 
+#include "engine/assets/field_visitor.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine {
@@ -14,6 +15,15 @@ void RigidBody::WhenEnabled() { GetEngine().Module<PhysicsWorld>().Register(*thi
 
 void RigidBody::WhenDisabled() {
     if (world) world->Unregister(*this);
+}
+
+void RigidBody::Fields(FieldVisitor& visitor) {
+    visitor.Field("mass", mass);
+    visitor.Field("drag", drag);
+    visitor.Field("angularDrag", angularDrag);
+    visitor.Field("useGravity", useGravity);
+    visitor.Field("isKinematic", isKinematic);
+    visitor.Field("sweepMoves", sweepMoves);
 }
 
 void RigidBody::RemoveAnimationDriver() {

@@ -71,6 +71,7 @@ public:
     // --- hooks ---
     void WhenEnabled() override;
     void WhenDisabled() override;
+    void Fields(FieldVisitor& visitor) override;
 
 private:
     friend class PhysicsWorld;

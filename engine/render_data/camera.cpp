@@ -1,6 +1,7 @@
 // Camera projections between the screen and the world.
 #include "engine/render_data/camera.h"
 
+#include "engine/assets/field_visitor.h"
 #include "engine/render_data/screen.h"
 #include "engine/scene/scene_object.h"
 
@@ -11,6 +12,12 @@
 #include <cmath>
 
 namespace engine {
+
+void Camera::Fields(FieldVisitor& visitor) {
+    visitor.Field("fieldOfView", fieldOfView);
+    visitor.Field("nearDistance", nearDistance);
+    visitor.Field("farDistance", farDistance);
+}
 
 Vec2 Camera::ScreenSize() const { return GetEngine().Module<Screen>().Size(); }
 

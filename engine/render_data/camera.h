@@ -35,6 +35,8 @@ public:
     /// The world point at screen pixels (x, y) and depth z along the camera's forward.
     [[nodiscard]] Vec3 ScreenToWorldPoint(const Vec3& pixelsAndDepth) const;
 
+    void Fields(FieldVisitor& visitor) override;
+
 private:
     [[nodiscard]] float HalfHeightSlope() const;  // tan(half the vertical field of view)
 };

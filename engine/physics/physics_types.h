@@ -1,0 +1,13 @@
+#pragma once
+// Makes the physics behaviours nameable in content files: "RigidBody", "BoxCollider",
+// "SphereCollider" and "CapsuleCollider".
+//
+//     RegisterPhysicsTypes(content.Types().behaviours);  // before Open
+
+namespace engine {
+
+class BehaviourRegistry;
+
+void RegisterPhysicsTypes(BehaviourRegistry& behaviours);
+
+}  // namespace engine
