@@ -300,7 +300,11 @@ public:
     explicit BehaviourRefSlotFor(Ref<T>& ref) : ref(ref) {}
     [[nodiscard]] std::string TypeName() const override { return ShortTypeName(typeid(T)); }
     [[nodiscard]] bool Accepts(const Behaviour& candidate) const override {
-        return dynamic_cast<const T*>(&candidate) != nullptr;
+        if constexpr (std::is_same_v<T, Behaviour>) {
+            return true;  // every behaviour is one (and the cast would be a warned-about no-op)
+        } else {
+            return dynamic_cast<const T*>(&candidate) != nullptr;
+        }
     }
     [[nodiscard]] Behaviour* Get() const override { return ref.Get(); }
     void Set(Behaviour* target) override { ref = Ref<T>(dynamic_cast<T*>(target)); }
