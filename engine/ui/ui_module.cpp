@@ -1,6 +1,7 @@
 // Pointer handling and the draw order walk of the canvases.
 #include "engine/ui/ui_module.h"
 
+#include "engine/render_data/screen.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -44,13 +45,10 @@ void WalkActive(const SceneObject& object, bool enterThrough, Visit& visit) {
 
 }  // namespace
 
-UiModule::UiModule(Engine& engine) : engine(engine) {}
+// Made first, the pointer module samples before this one in the input phase.
+UiModule::UiModule(Engine& engine) : engine(engine), pointer(engine.Module<PointerInput>()) {}
 
-void UiModule::SetScreenSize(const Vec2& pixels) {
-    ENGINE_ASSERT(pixels.x > 0.0f && pixels.y > 0.0f, "the screen must have a positive size, got {}×{}",
-                  pixels.x, pixels.y);
-    screenSize = pixels;
-}
+Vec2 UiModule::ScreenSize() const { return engine.Module<Screen>().Size(); }
 
 void UiModule::AddCanvas(Canvas& canvas) {
     RemoveCanvas(canvas);
@@ -93,7 +91,7 @@ Button* UiModule::ButtonAt(const Vec2& screenPoint) const {
 std::vector<UiDrawItem> UiModule::DrawList() const {
     std::vector<UiDrawItem> items;
     for (const Canvas* canvas : OrderedCanvases()) {
-        const float scale = canvas->ScaleFor(screenSize);
+        const float scale = canvas->ScaleFor(ScreenSize());
         auto visit = [&](const SceneObject& object) {
             for (const auto& b : object.Behaviours()) {
                 if (!b->IsEnabled()) continue;
@@ -118,8 +116,6 @@ void UiModule::HandlePointer(const PointerSample& sample) {
     }
 }
 
-void UiModule::SampleInput() {
-    if (pointerSource) HandlePointer(pointerSource());
-}
+void UiModule::SampleInput() { HandlePointer(pointer.Current()); }
 
 }  // namespace engine

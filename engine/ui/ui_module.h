@@ -1,6 +1,7 @@
 #pragma once
-// The Engine's UI subsystem: the screen size, the canvases, and the pointer's taps on buttons.
-// In the input phase of every frame it reads the pointer, finds the topmost widget under a press,
+// The Engine's UI subsystem: the canvases and the pointer's taps on buttons. In the input phase
+// of every frame (after PointerInput, which it makes first) it reads the primary pointer, finds
+// the topmost widget under a press,
 // remembers the button that widget belongs to, and clicks it when the release lands on it too.
 //
 // What is on top: canvases by sort order (then in the order they were enabled); inside one, later
@@ -10,9 +11,9 @@
 // the pointer through take their subtree out.
 
 #include "engine/core/engine.h"
+#include "engine/input/pointer_input.h"
 #include "engine/ui/ui_rect.h"
 
-#include <functional>
 #include <vector>
 
 namespace engine {
@@ -21,13 +22,6 @@ class Button;
 class Canvas;
 class Image;
 class TextLabel;
-
-/// The primary pointer in one frame.
-struct PointerSample {
-    bool wentDown = false;    ///< pressed during this frame
-    bool wentUp = false;      ///< released during this frame (after the press when both)
-    Vec2 position{0.0f};      ///< pixels, origin bottom-left
-};
 
 /// One widget to draw, in back-to-front order.
 struct UiDrawItem {
@@ -42,14 +36,13 @@ public:
     explicit UiModule(Engine& engine);
 
     // --- the screen ---
-    /// Size of the screen in pixels (1080×1920 until the app sets the window's size).
-    [[nodiscard]] Vec2 ScreenSize() const noexcept { return screenSize; }
-    void SetScreenSize(const Vec2& pixels);
+    /// Size of the screen in pixels: the Screen module's (1080×1920 headless, the window's size
+    /// when windowed).
+    [[nodiscard]] Vec2 ScreenSize() const;
 
     // --- the pointer ---
-    /// Where the pointer's frames come from (the input module, a script); none: no taps.
-    void SetPointerSource(std::function<PointerSample()> source) { pointerSource = std::move(source); }
-    /// Handles one pointer frame now (the input phase calls it with the source's sample).
+    /// Handles one frame of the pointer: a press picks the button under it, a release on the
+    /// same button clicks it. The input phase calls it with PointerInput's sample.
     void HandlePointer(const PointerSample& sample);
 
     // --- queries ---
@@ -72,8 +65,7 @@ private:
     [[nodiscard]] std::vector<Canvas*> OrderedCanvases() const;
 
     Engine& engine;
-    Vec2 screenSize{1080.0f, 1920.0f};
-    std::function<PointerSample()> pointerSource;
+    PointerInput& pointer;
     std::vector<Ref<Canvas>> canvases;   // in the order enabled
     Ref<Button> pressed;                 // the button the current press began on
 };

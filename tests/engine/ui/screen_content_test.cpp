@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include "engine/input/scripted_pointer_source.h"
 
 namespace engine {
 namespace {
@@ -57,15 +57,13 @@ TEST(ScreenContent, EveryWidgetLoadsFromTheSceneFileAndTheButtonAnswersATap) {
     next.AddClickListener([&] { ++clicks; });
     const Vec2 centre = ScreenRectOf(next.Object()).Centre();
     EXPECT_EQ(centre, Vec2(540, 300));
-    std::deque<PointerSample> script{{true, false, centre}, {false, true, centre + Vec2(5, 5)}};
-    engine.Module<UiModule>().SetPointerSource([&] {
-        if (script.empty()) return PointerSample{};
-        PointerSample s = script.front();
-        script.pop_front();
-        return s;
-    });
+    engine.Module<PointerInput>().Scripted().Tap(centre);
     engine.Frame(Dt);
+    EXPECT_EQ(clicks, 0) << "a press alone is no click";
     engine.Frame(Dt);
+    EXPECT_EQ(clicks, 1);
+    engine.Module<PointerInput>().Scripted().Tap(centre + Vec2(0, 200));  // above the button
+    engine.RunFor(0.1);
     EXPECT_EQ(clicks, 1);
 }
 

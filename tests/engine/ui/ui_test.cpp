@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include "engine/input/scripted_pointer_source.h"
+#include "engine/render_data/screen.h"
 
 namespace engine {
 namespace {
@@ -26,15 +27,6 @@ EngineConfig Quiet() {
 
 class Ui : public ::testing::Test {
 protected:
-    Ui() {
-        ui.SetPointerSource([this] {
-            if (script.empty()) return PointerSample{};
-            PointerSample s = script.front();
-            script.pop_front();
-            return s;
-        });
-    }
-
     /// A widget of `size` reference pixels centred at `centre` (reference pixels from the
     /// bottom-left) under `parent`, with an image.
     SceneObject& Widget(const char* name, SceneObject& parent, Vec2 centre, Vec2 size) {
@@ -53,18 +45,21 @@ protected:
     }
     /// Press at `down`, release at `up` on the next frame.
     void Tap(Vec2 down, Vec2 up) {
-        script.push_back({true, false, down});
-        script.push_back({false, true, up});
+        const std::uint64_t next = engine.GetTime().FrameCount() + 1;
+        pointer.PressAt(next, down);
+        pointer.MoveAt(next + 1, up);
+        pointer.ReleaseAt(next + 1);
         engine.Frame(Dt);
         engine.Frame(Dt);
     }
+    void SetScreen(Vec2 size) { engine.Module<Screen>().SetSize(static_cast<int>(size.x), static_cast<int>(size.y)); }
     void Tap(Vec2 at) { Tap(at, at); }
 
     Engine engine{Quiet()};
     UiModule& ui = engine.Module<UiModule>();
     SceneObject& root = engine.CreateObject("Canvas");
     Canvas& canvas = root.AddBehaviour<Canvas>();
-    std::deque<PointerSample> script;
+    ScriptedPointerSource& pointer = engine.Module<PointerInput>().Scripted();
     std::vector<std::string> clicked;
 };
 
@@ -91,7 +86,7 @@ TEST_F(Ui, LayoutScalesFromTheReferenceScreen) {
     auto& rect = o.AddBehaviour<RectLayout>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.SetScreenSize(c.screen);
+        SetScreen(c.screen);
         rect.anchorMin = c.anchorMin;
         rect.anchorMax = c.anchorMax;
         rect.pivot = c.pivot;
@@ -113,7 +108,7 @@ TEST_F(Ui, ChildRectanglesFollowTheirParentAndPlainObjectsPassItThrough) {
     rect.anchorMin = rect.anchorMax = rect.pivot = Vec2(0.0f);
     rect.size = {50, 50};
     EXPECT_EQ(rect.ScreenRect(), (UiRect{{340, 760}, {390, 810}}));
-    ui.SetScreenSize({540, 960});
+    SetScreen({540, 960});
     EXPECT_EQ(rect.ScreenRect(), (UiRect{{170, 380}, {195, 405}}));
 }
 
@@ -194,15 +189,16 @@ TEST_F(Ui, HigherCanvasTakesTheTapAndHidingMidPressCancels) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"High"}));
 
     clicked.clear();
-    script.push_back({true, false, {500, 500}});
+    pointer.PressAt(engine.GetTime().FrameCount() + 1, {500, 500});
     engine.Frame(Dt);
     high.Object().SetActive(false);
-    script.push_back({false, true, {500, 500}});
+    pointer.ReleaseAt(engine.GetTime().FrameCount() + 1);
     engine.Frame(Dt);
     EXPECT_TRUE(clicked.empty()) << "a press on a button that went away clicks nothing";
 
     clicked.clear();
-    script.push_back({true, true, {500, 500}});  // press and release within one frame
+    pointer.PressAt(engine.GetTime().FrameCount() + 1, {500, 500});  // press and release within one frame
+    pointer.ReleaseAt(engine.GetTime().FrameCount() + 1);
     engine.Frame(Dt);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Low"}));
 }
