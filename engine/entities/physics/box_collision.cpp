@@ -157,6 +157,55 @@ int ReducePoints(ClipVertex* points, int count) noexcept {
     return keptCount;
 }
 
+// Writes the kept points, given on the reference face's axes, into the manifold.
+bool FinishFaceContact(ClipVertex* points, int count, const glm::vec3& referenceCentre,
+                       const glm::vec3& u, const glm::vec3& v, const glm::vec3& referenceNormal,
+                       float margin, bool flipNormal, BoxManifold& out) noexcept {
+    int kept = 0;
+    for (int k = 0; k < count; ++k) {
+        if (points[k].z <= margin) points[kept++] = points[k];
+    }
+    if (kept == 0) return false;
+    kept = ReducePoints(points, kept);
+
+    out.normal = flipNormal ? -referenceNormal : referenceNormal;
+    out.pointCount = kept;
+    for (int k = 0; k < kept; ++k) {
+        const ClipVertex& c = points[k];
+        out.points[k].point = referenceCentre + u * c.x + v * c.y + referenceNormal * (0.5f * c.z);
+        out.points[k].separation = c.z;
+    }
+    return true;
+}
+
+// Every corner of the incident box that lies over the reference face.
+bool CornerContact(const OrientedBox& reference, int axis, const glm::vec3& referenceNormal,
+                   const OrientedBox& incident, float margin, bool flipNormal,
+                   BoxManifold& out) noexcept {
+    const int k1 = (axis + 1) % 3;
+    const int k2 = (axis + 2) % 3;
+    const glm::vec3 u = reference.axes[k1];
+    const glm::vec3 v = reference.axes[k2];
+    const glm::vec3 referenceCentre =
+        reference.centre + referenceNormal * reference.halfExtents[axis];
+    const float ex = reference.halfExtents[k1];
+    const float ey = reference.halfExtents[k2];
+    ClipVertex points[8];
+    int count = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        glm::vec3 p = incident.centre;
+        for (int j = 0; j < 3; ++j) {
+            const float sign = (corner >> j) & 1 ? 1.0f : -1.0f;
+            p += incident.axes[j] * (sign * incident.halfExtents[j]);
+        }
+        const glm::vec3 rel = p - referenceCentre;
+        const ClipVertex c{glm::dot(rel, u), glm::dot(rel, v), glm::dot(rel, referenceNormal)};
+        if (std::fabs(c.x) <= ex && std::fabs(c.y) <= ey) points[count++] = c;
+    }
+    return FinishFaceContact(points, count, referenceCentre, u, v, referenceNormal, margin,
+                             flipNormal, out);
+}
+
 bool FaceContact(const OrientedBox& reference, int axis, const glm::vec3& referenceNormal,
                  const OrientedBox& incident, float margin, bool flipNormal,
                  BoxManifold& out) noexcept {
@@ -200,21 +249,8 @@ bool FaceContact(const OrientedBox& reference, int axis, const glm::vec3& refere
     count = ClipSide(bufferA, count, bufferB, 1, 1.0f, ey);
     count = ClipSide(bufferB, count, bufferA, 1, -1.0f, ey);
 
-    int kept = 0;
-    for (int k = 0; k < count; ++k) {
-        if (bufferA[k].z <= margin) bufferA[kept++] = bufferA[k];
-    }
-    if (kept == 0) return false;
-    kept = ReducePoints(bufferA, kept);
-
-    out.normal = flipNormal ? -referenceNormal : referenceNormal;
-    out.pointCount = kept;
-    for (int k = 0; k < kept; ++k) {
-        const ClipVertex& c = bufferA[k];
-        out.points[k].point = referenceCentre + u * c.x + v * c.y + referenceNormal * (0.5f * c.z);
-        out.points[k].separation = c.z;
-    }
-    return true;
+    return FinishFaceContact(bufferA, count, referenceCentre, u, v, referenceNormal, margin,
+                             flipNormal, out);
 }
 
 void EdgeContact(const OrientedBox& a, const OrientedBox& b, const AxisResult& axis,
@@ -259,7 +295,7 @@ void EdgeContact(const OrientedBox& a, const OrientedBox& b, const AxisResult& a
 }  // namespace
 
 bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin,
-                  float featureTolerance, BoxManifold& out) noexcept {
+                  float featureTolerance, BoxManifold& out, bool cornersOfA) noexcept {
     SatResult sat;
     if (!RunSat(a, b, margin, sat)) return false;
 
@@ -271,6 +307,9 @@ bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin,
     }
     if (useFaceB) {
         // b's face is the reference; its normal points from b towards a.
+        if (cornersOfA && CornerContact(b, face.indexB, -face.normal, a, margin, true, out)) {
+            return true;
+        }
         return FaceContact(b, face.indexB, -face.normal, a, margin, true, out);
     }
     return FaceContact(a, face.indexA, face.normal, b, margin, false, out);

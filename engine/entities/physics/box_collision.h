@@ -34,8 +34,12 @@ struct BoxManifold {
 /// are farther apart than `margin`. `featureTolerance` (world units) is how much deeper a
 /// second-choice axis may be before the preferred one (first box's face, then the second's,
 /// then edges) is abandoned; it keeps the chosen feature from flickering between steps.
+/// With `cornersOfA`, a face of b that serves as the reference is tested against all eight
+/// corners of a rather than a's clipped face: a tumbling box meets a floor with whichever
+/// corners swing down within the step, not only those of the face that was lowest.
 [[nodiscard]] bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin,
-                                float featureTolerance, BoxManifold& out) noexcept;
+                                float featureTolerance, BoxManifold& out,
+                                bool cornersOfA = false) noexcept;
 
 /// The boxes' separation along their best separating axis (world units): positive when apart,
 /// minus the penetration depth when they overlap.

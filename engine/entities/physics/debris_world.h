@@ -45,27 +45,27 @@ struct DebrisWorldDef {
     float fixedStepSeconds = 1.0f / 60.0f;   ///< internal step; frame time is accumulated
     int maxStepsPerFrame = 4;                ///< time beyond this many steps in a frame is dropped
     float maxLinearSpeed = 60.0f;            ///< units/s, a guard against blow-ups
-    float maxAngularSpeed = 60.0f;           ///< rad/s
+    float maxAngularSpeed = 20.0f;           ///< rad/s; faster spin lets corners skip contacts
     float linearDamping = 0.0f;              ///< 1/s
     float angularDamping = 0.2f;             ///< 1/s; lets tumbling cubes settle sooner
 
     // contacts
-    int velocityIterations = 6;       ///< sequential-impulse passes with position correction
-    int relaxIterations = 2;          ///< passes without it, so correction adds no energy
+    int substeps = 4;                 ///< solver sub-steps per fixed step (contacts found once)
+    float contactHertz = 60.0f;       ///< stiffness of the overlap push-out, cycles per s
+    float contactDampingRatio = 10.0f;  ///< damping of the push-out (> 1: no bounce from it)
+    float maxPushoutSpeed = 1.0f;     ///< units/s, cap on the push-out velocity
     float friction = 0.6f;            ///< Coulomb coefficient
     float restitution = 0.05f;        ///< bounce factor for impacts faster than the threshold
     float restitutionThreshold = 1.0f;  ///< units/s of approach below which nothing bounces
-    float linearSlop = 0.002f;        ///< units of overlap left alone, so contacts persist
-    float correctionFactor = 0.2f;    ///< share of the overlap removed per step
-    float maxCorrectionSpeed = 1.0f;  ///< units/s, cap on the push-out velocity
+    float linearSlop = 0.002f;        ///< units of overlap treated as touching (rigid, no push-out)
     float speculativeDistance = 0.01f;  ///< units: contacts are made this far before touching
-    float maxSpeculativeDistance = 0.15f;  ///< units: cap for fast pairs of bodies
+    float maxSpeculativeDistance = 0.06f;  ///< units: cap for fast pairs; widens grid cells
 
     // sleeping
-    float sleepLinearSpeed = 0.05f;   ///< units/s under which a body counts as resting
-    float sleepAngularSpeed = 0.25f;  ///< rad/s under which a body counts as resting
-    float timeToSleep = 0.4f;         ///< s of rest before a body is put to sleep
-    float wakeSpeed = 0.3f;           ///< units/s: an awake body this fast wakes what it touches
+    float sleepLinearSpeed = 0.15f;   ///< units/s under which a body counts as resting
+    float sleepAngularSpeed = 1.0f;   ///< rad/s under which a body counts as resting
+    float timeToSleep = 0.25f;        ///< s of rest before a body is put to sleep
+    float wakeSpeed = 0.5f;           ///< units/s: an awake body this fast wakes what it touches
 
     // broad phase
     float cellSize = 0.25f;  ///< units; grown automatically to fit the largest body
@@ -123,7 +123,7 @@ public:
     // bodies
     /// Adds a dynamic box; asserts on a non-positive size or mass or a non-finite placement.
     [[nodiscard]] DebrisBodyId AddBody(const DebrisBodyDef& def);
-    /// Removes a body and wakes the sleeping bodies that touched it; asserts on a stale id.
+    /// Removes a body and wakes the sleeping piles it touched; asserts on a stale id.
     void RemoveBody(DebrisBodyId id);
     /// Removes every body (static boxes stay).
     void RemoveAllBodies();
@@ -142,7 +142,7 @@ public:
     [[nodiscard]] float Mass(DebrisBodyId id) const;                 ///< kg
     [[nodiscard]] bool IsAsleep(DebrisBodyId id) const;
     [[nodiscard]] std::uint64_t UserData(DebrisBodyId id) const;
-    /// Moves a body (a teleport: no velocity change) and wakes it and what touched it.
+    /// Moves a body (a teleport: no velocity change) and wakes it and the piles it touched.
     void SetPlacement(DebrisBodyId id, const glm::vec3& position, const glm::quat& rotation);
     /// Sets both velocities (units/s, rad/s) and wakes the body.
     void SetVelocity(DebrisBodyId id, const glm::vec3& linear, const glm::vec3& angular);
@@ -155,7 +155,7 @@ public:
     // static boxes
     /// Adds a static box and wakes the bodies it overlaps.
     [[nodiscard]] DebrisStaticBoxId AddStaticBox(const DebrisStaticBoxDef& def);
-    /// Removes a static box and wakes the bodies near it, so they fall; asserts on a stale id.
+    /// Removes a static box and wakes the piles on it, so they fall; asserts on a stale id.
     void RemoveStaticBox(DebrisStaticBoxId id);
     [[nodiscard]] bool IsValid(DebrisStaticBoxId id) const noexcept;
 
@@ -191,26 +191,52 @@ public:
     }
     /// Clears the moved list; the owner calls it after copying the poses back.
     void ForgetMovedBodies() noexcept;
+    /// Calls f(bodyA, bodyB, staticBox, pointCount) for every contact manifold of the last step
+    /// (speculative ones included); exactly one of bodyB and staticBox is not null.
+    template <typename F>
+    void ForEachContact(F&& f) const {
+        for (const Manifold& m : previousManifolds_) {
+            const auto slotA = static_cast<std::uint32_t>(m.key >> 32);
+            const auto low = static_cast<std::uint32_t>(m.key);
+            if (low & StaticKeyBit) {
+                f(DebrisBodyId{slotA, m.generationA}, DebrisBodyId{},
+                  DebrisStaticBoxId{low & ~StaticKeyBit, m.generationB}, m.pointCount);
+            } else {
+                f(DebrisBodyId{slotA, m.generationA}, DebrisBodyId{low, m.generationB},
+                  DebrisStaticBoxId{}, m.pointCount);
+            }
+        }
+    }
 
 private:
     static constexpr std::uint32_t NotAwake = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::uint32_t NoBody = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t StaticKeyBit = 0x80000000u;  // marks a static box in a key
 
-    // One contact point as the solver sees it. Angular terms are precomputed: a = r × direction
-    // and ia = (world inverse inertia) · a, so an iteration is only dot products and adds.
+    // One contact point as the solver sees it (r: the point relative to a body's centre).
+    // Angular terms are precomputed: a = r × normal and ia = (world inverse inertia) · a, so an
+    // iteration is only dot products and adds.
     struct SolverPoint {
-        glm::vec3 anchorA;     // point relative to body a's centre, world
-        glm::vec3 anchorB;
         glm::vec3 normalA, normalB, normalIA, normalIB;
-        glm::vec3 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
-        float separation;      // at the start of the step, units
+        float separation;        // at the start of the step, units; updated from body motion
         float normalMass;
-        float tangentMass[2];
-        float normalImpulse;   // accumulated this step, warm-started
-        float tangentImpulse[2];
+        float normalImpulse;     // per sub-step, warm-started
         float maxNormalImpulse;
-        float approachSpeed;   // relative normal velocity before solving, for restitution
+        float approachSpeed;     // relative normal velocity before solving, for restitution
         glm::vec3 localAnchorA;  // in a's body frame, to match points between steps
+    };
+
+    // Friction acts once per manifold, at the centre of its points: two tangent directions and
+    // a twist about the normal, bounded by friction times the manifold's total normal impulse.
+    // Three constraints instead of eight for a face contact, and no bias between corners.
+    struct ManifoldFriction {
+        glm::vec3 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
+        glm::vec3 twistIA, twistIB;  // inverse inertia times the normal
+        float tangentMass[2];
+        float twistMass;
+        float twistRadius;           // mean distance of the points from the centre, units
+        float tangentImpulse[2];     // warm-started
+        float twistImpulse;
     };
 
     // Manifolds are kept in the order the broad phase found them; `key` orders nothing, it
@@ -225,12 +251,15 @@ private:
         glm::vec3 normal;            // from a to b
         glm::vec3 tangent[2];
         int pointCount;
+        ManifoldFriction friction;
         SolverPoint points[debris::BoxManifold::MaxPoints];
     };
 
     struct SolverBody {
         glm::vec3 linear;
         glm::vec3 angular;
+        glm::vec3 deltaPosition;  // moved so far in this step, to update separations
+        glm::vec3 deltaRotation;  // turned so far (rotation vector; small within one step)
     };
 
     struct StaticBox {
@@ -246,9 +275,13 @@ private:
     [[nodiscard]] debris::OrientedBox BoxOf(std::uint32_t slot) const noexcept;
 
     // sleeping
+    void MarkMoved(std::uint32_t slot);
     void WakeSlot(std::uint32_t slot);
     void SleepSlot(std::uint32_t slot);
-    void WakeBodiesNear(const glm::vec3& aabbMin, const glm::vec3& aabbMax);
+    void RemoveFromAwake(std::uint32_t slot);
+    void WakeNeighbours(std::uint32_t slot);
+    void WakeQueuedPiles();
+    void WakeBodiesInBox(const glm::vec3& aabbMin, const glm::vec3& aabbMax);
 
     // broad phase (hash grid of body centres)
     struct Cell {
@@ -263,14 +296,14 @@ private:
     void RebuildGrid(float cellSize, std::size_t bucketCount);
 
     // step phases
+    void LoadSolverBodies();
     void IntegrateVelocities(float h);
     void FindContacts(float h);
     void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
                      const debris::BoxManifold& found, float h);
     void WarmStart(Manifold& m) const;
-    void PrepareManifold(Manifold& m, float h);
     void ApplyWarmStart();
-    void SolveContacts(float h, bool useCorrection);
+    void SolveContacts(float h, bool usePushout);
     void ApplyRestitution();
     void IntegratePositions(float h);
     void UpdateSleep(float h);
@@ -302,6 +335,8 @@ private:
     std::vector<std::uint32_t> moved_;
     std::vector<std::uint8_t> inMoved_;  // per slot, avoids duplicates in moved_
     std::vector<std::uint32_t> toWake_;  // sleeping bodies hit this step, woken at its end
+    std::vector<std::uint32_t> wakeQueue_;  // bodies whose sleeping neighbours are to wake
+    std::vector<std::uint8_t> sleepCandidates_;  // per solver body: 1 resting, |2 held awake
 
     // grid: per-slot cell and intrusive bucket list
     float cellSize_ = 0;
@@ -321,7 +356,9 @@ private:
     std::vector<glm::mat3> solverInertias_;  // world inverse inertia of each solver body
     std::vector<Manifold> manifolds_;
     std::vector<Manifold> previousManifolds_;
+    std::vector<std::uint32_t> staticManifolds_;  // indices of body-static ones in manifolds_
     std::vector<std::uint32_t> warmStartIndex_;  // open addressing over previousManifolds_
+    std::uint32_t solvePass_ = 0;                // counts solver sweeps, for their direction
 
     DebrisStepStats stats_;
 };

@@ -1,0 +1,1029 @@
+// The debris world: body slots, the hash grid, sleeping, and the fixed step that ties the
+// narrow phase and the contact solver together.
+
+#include "engine/entities/physics/debris_world.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+// Programmer errors stop the program in every build: a stale id or a bad definition would
+// otherwise corrupt the simulation silently.
+void Require(bool ok, const char* message) {
+    if (!ok) {
+        std::fprintf(stderr, "DebrisWorld: %s\n", message);
+        std::abort();
+    }
+}
+
+bool IsFinite(const glm::vec3& v) noexcept {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const glm::quat& q) noexcept {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// A fixed tangent basis per normal, so friction impulses warm-start along the same directions.
+void TangentBasis(const glm::vec3& n, glm::vec3& t1, glm::vec3& t2) noexcept {
+    if (std::fabs(n.x) >= 0.57735f) {
+        t1 = glm::normalize(glm::vec3(n.y, -n.x, 0.0f));
+    } else {
+        t1 = glm::normalize(glm::vec3(0.0f, n.z, -n.y));
+    }
+    t2 = glm::cross(n, t1);
+}
+
+glm::vec3 ClampLength(const glm::vec3& v, float maxLength) noexcept {
+    const float lengthSq = glm::dot(v, v);
+    if (lengthSq <= maxLength * maxLength) return v;
+    return v * (maxLength / std::sqrt(lengthSq));
+}
+
+// Half sizes of the world-aligned box around an oriented box.
+glm::vec3 AabbHalfSize(const glm::mat3& axes, const glm::vec3& halfExtents) noexcept {
+    return glm::abs(axes[0]) * halfExtents.x + glm::abs(axes[1]) * halfExtents.y +
+           glm::abs(axes[2]) * halfExtents.z;
+}
+
+std::uint64_t MixKey(std::uint64_t key) noexcept { return key * 0x9E3779B97F4A7C15ull; }
+
+constexpr std::size_t MinBuckets = 1024;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// construction and slots
+
+DebrisWorld::DebrisWorld(const DebrisWorldDef& def) : def_(def) {
+    Require(def.fixedStepSeconds > 0 && std::isfinite(def.fixedStepSeconds),
+            "DebrisWorldDef::fixedStepSeconds must be a positive number of seconds");
+    Require(def.maxStepsPerFrame >= 1, "DebrisWorldDef::maxStepsPerFrame must be at least 1");
+    Require(def.substeps >= 1, "DebrisWorldDef::substeps must be at least 1");
+    Require(def.contactHertz > 0 && def.contactDampingRatio >= 0,
+            "DebrisWorldDef: contactHertz must be positive, contactDampingRatio not negative");
+    Require(def.cellSize > 0, "DebrisWorldDef::cellSize must be positive");
+    Require(def.speculativeDistance >= 0 &&
+                def.maxSpeculativeDistance >= def.speculativeDistance,
+            "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
+    Require(IsFinite(def.gravity), "DebrisWorldDef::gravity must be finite");
+    RebuildGrid(def.cellSize, MinBuckets);
+    solverBodies_.push_back({});
+    solverInertias_.push_back(glm::mat3(0.0f));
+}
+
+std::uint32_t DebrisWorld::AllocateSlot() {
+    if (!freeSlots_.empty()) {
+        const std::uint32_t slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        return slot;
+    }
+    const auto slot = static_cast<std::uint32_t>(generations_.size());
+    Require(slot < StaticKeyBit, "AddBody: too many bodies in one world");
+    positions_.emplace_back();
+    rotations_.emplace_back();
+    linearVelocities_.emplace_back();
+    angularVelocities_.emplace_back();
+    halfExtents_.emplace_back();
+    inverseMasses_.emplace_back();
+    inverseInertias_.emplace_back();
+    boundingRadii_.emplace_back();
+    sleepTimers_.emplace_back();
+    awakeIndex_.emplace_back(NotAwake);
+    generations_.emplace_back(0);
+    userData_.emplace_back();
+    alive_.emplace_back(0);
+    inMoved_.emplace_back(0);
+    cells_.emplace_back();
+    bucketOf_.emplace_back();
+    nextInBucket_.emplace_back(NoBody);
+    previousInBucket_.emplace_back(NoBody);
+    // Lists that a step fills up to one entry per body grow here, never inside a step.
+    moved_.reserve(generations_.capacity());
+    awake_.reserve(generations_.capacity());
+    toWake_.reserve(generations_.capacity());
+    solverBodies_.reserve(generations_.capacity() + 1);
+    solverInertias_.reserve(generations_.capacity() + 1);
+    sleepCandidates_.reserve(generations_.capacity() + 1);
+    return slot;
+}
+
+void DebrisWorld::CheckId(DebrisBodyId id, const char* operation) const {
+    if (IsValid(id)) return;
+    std::fprintf(stderr,
+                 "DebrisWorld::%s: body id (index %u, generation %u) is null or stale; the body "
+                 "was removed or the id is from another world. Keep ids only while the body "
+                 "lives.\n",
+                 operation, id.index, id.generation);
+    std::abort();
+}
+
+bool DebrisWorld::IsValid(DebrisBodyId id) const noexcept {
+    return id.index < generations_.size() && alive_[id.index] != 0 &&
+           generations_[id.index] == id.generation;
+}
+
+bool DebrisWorld::IsValid(DebrisStaticBoxId id) const noexcept {
+    return id.index < statics_.size() && statics_[id.index].alive &&
+           statics_[id.index].generation == id.generation;
+}
+
+debris::OrientedBox DebrisWorld::BoxOf(std::uint32_t slot) const noexcept {
+    return {positions_[slot], glm::mat3_cast(rotations_[slot]), halfExtents_[slot]};
+}
+
+DebrisBodyId DebrisWorld::AddBody(const DebrisBodyDef& def) {
+    Require(def.halfExtents.x > 0 && def.halfExtents.y > 0 && def.halfExtents.z > 0 &&
+                IsFinite(def.halfExtents),
+            "AddBody: halfExtents must be positive and finite");
+    Require(def.mass > 0 && std::isfinite(def.mass), "AddBody: mass must be positive (kg)");
+    Require(IsFinite(def.position) && IsFinite(def.rotation) && IsFinite(def.linearVelocity) &&
+                IsFinite(def.angularVelocity),
+            "AddBody: position, rotation and velocities must be finite");
+    const float rotationLength = glm::length(def.rotation);
+    Require(rotationLength > 0.5f, "AddBody: rotation must be a unit quaternion");
+
+    const std::uint32_t slot = AllocateSlot();
+    const glm::vec3 e = def.halfExtents;
+    positions_[slot] = def.position;
+    rotations_[slot] = def.rotation / rotationLength;
+    halfExtents_[slot] = e;
+    inverseMasses_[slot] = 1.0f / def.mass;
+    // Box inertia about its centre: m/3 * (sum of the other two half sizes squared).
+    inverseInertias_[slot] = glm::vec3(3.0f / (def.mass * (e.y * e.y + e.z * e.z)),
+                                       3.0f / (def.mass * (e.x * e.x + e.z * e.z)),
+                                       3.0f / (def.mass * (e.x * e.x + e.y * e.y)));
+    boundingRadii_[slot] = glm::length(e);
+    sleepTimers_[slot] = 0;
+    userData_[slot] = def.userData;
+    ++bodyCount_;
+
+    const float neededCell = 2.0f * boundingRadii_[slot] + def_.maxSpeculativeDistance;
+    if (neededCell > cellSize_ || bodyCount_ * 2 > bucketHeads_.size()) {
+        RebuildGrid(std::max(cellSize_, neededCell),
+                    std::max(bucketHeads_.size(), std::bit_ceil(std::size_t{bodyCount_} * 2)));
+    }
+    largestRadius_ = std::max(largestRadius_, boundingRadii_[slot]);
+    alive_[slot] = 1;  // after any rebuild, which inserts every live body itself
+    GridInsert(slot);
+
+    if (def.startAsleep) {
+        linearVelocities_[slot] = glm::vec3(0.0f);
+        angularVelocities_[slot] = glm::vec3(0.0f);
+        awakeIndex_[slot] = NotAwake;
+    } else {
+        linearVelocities_[slot] = def.linearVelocity;
+        angularVelocities_[slot] = def.angularVelocity;
+        awakeIndex_[slot] = NotAwake;
+        WakeSlot(slot);
+    }
+    return {slot, generations_[slot]};
+}
+
+void DebrisWorld::RemoveBody(DebrisBodyId id) {
+    CheckId(id, "RemoveBody");
+    const std::uint32_t slot = id.index;
+    WakeNeighbours(slot);
+    if (awakeIndex_[slot] != NotAwake) RemoveFromAwake(slot);
+    GridRemove(slot);
+    alive_[slot] = 0;
+    ++generations_[slot];
+    freeSlots_.push_back(slot);
+    --bodyCount_;
+}
+
+void DebrisWorld::RemoveAllBodies() {
+    // Highest slot first onto the free list, so new bodies take slots from 0 up again.
+    for (std::uint32_t slot = static_cast<std::uint32_t>(generations_.size()); slot-- > 0;) {
+        if (alive_[slot]) {
+            alive_[slot] = 0;
+            ++generations_[slot];
+        }
+        inMoved_[slot] = 0;
+        nextInBucket_[slot] = NoBody;
+        previousInBucket_[slot] = NoBody;
+        awakeIndex_[slot] = NotAwake;
+    }
+    freeSlots_.clear();
+    for (std::uint32_t slot = static_cast<std::uint32_t>(generations_.size()); slot-- > 0;) {
+        freeSlots_.push_back(slot);
+    }
+    std::fill(bucketHeads_.begin(), bucketHeads_.end(), NoBody);
+    awake_.clear();
+    moved_.clear();
+    toWake_.clear();
+    manifolds_.clear();
+    staticManifolds_.clear();
+    previousManifolds_.clear();
+    BuildWarmStartIndex();
+    bodyCount_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// one body's state
+
+glm::vec3 DebrisWorld::Position(DebrisBodyId id) const {
+    CheckId(id, "Position");
+    return positions_[id.index];
+}
+
+glm::quat DebrisWorld::Rotation(DebrisBodyId id) const {
+    CheckId(id, "Rotation");
+    return rotations_[id.index];
+}
+
+glm::vec3 DebrisWorld::HalfExtents(DebrisBodyId id) const {
+    CheckId(id, "HalfExtents");
+    return halfExtents_[id.index];
+}
+
+glm::vec3 DebrisWorld::LinearVelocity(DebrisBodyId id) const {
+    CheckId(id, "LinearVelocity");
+    return linearVelocities_[id.index];
+}
+
+glm::vec3 DebrisWorld::AngularVelocity(DebrisBodyId id) const {
+    CheckId(id, "AngularVelocity");
+    return angularVelocities_[id.index];
+}
+
+float DebrisWorld::Mass(DebrisBodyId id) const {
+    CheckId(id, "Mass");
+    return 1.0f / inverseMasses_[id.index];
+}
+
+bool DebrisWorld::IsAsleep(DebrisBodyId id) const {
+    CheckId(id, "IsAsleep");
+    return awakeIndex_[id.index] == NotAwake;
+}
+
+std::uint64_t DebrisWorld::UserData(DebrisBodyId id) const {
+    CheckId(id, "UserData");
+    return userData_[id.index];
+}
+
+void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
+                               const glm::quat& rotation) {
+    CheckId(id, "SetPlacement");
+    Require(IsFinite(position) && IsFinite(rotation) && glm::length(rotation) > 0.5f,
+            "SetPlacement: position must be finite and rotation a unit quaternion");
+    const std::uint32_t slot = id.index;
+    WakeNeighbours(slot);
+    positions_[slot] = position;
+    rotations_[slot] = glm::normalize(rotation);
+    GridMove(slot);
+    WakeSlot(slot);
+}
+
+void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear,
+                              const glm::vec3& angular) {
+    CheckId(id, "SetVelocity");
+    Require(IsFinite(linear) && IsFinite(angular), "SetVelocity: velocities must be finite");
+    linearVelocities_[id.index] = linear;
+    angularVelocities_[id.index] = angular;
+    WakeSlot(id.index);
+}
+
+void DebrisWorld::ApplyImpulse(DebrisBodyId id, const glm::vec3& impulse) {
+    CheckId(id, "ApplyImpulse");
+    Require(IsFinite(impulse), "ApplyImpulse: impulse must be finite");
+    linearVelocities_[id.index] += impulse * inverseMasses_[id.index];
+    WakeSlot(id.index);
+}
+
+void DebrisWorld::ApplyImpulseAtPoint(DebrisBodyId id, const glm::vec3& impulse,
+                                      const glm::vec3& point) {
+    CheckId(id, "ApplyImpulseAtPoint");
+    Require(IsFinite(impulse) && IsFinite(point),
+            "ApplyImpulseAtPoint: impulse and point must be finite");
+    const std::uint32_t slot = id.index;
+    const glm::mat3 axes = glm::mat3_cast(rotations_[slot]);
+    const glm::mat3 inverseInertia =
+        axes * glm::mat3(glm::vec3(inverseInertias_[slot].x, 0, 0),
+                         glm::vec3(0, inverseInertias_[slot].y, 0),
+                         glm::vec3(0, 0, inverseInertias_[slot].z)) *
+        glm::transpose(axes);
+    linearVelocities_[slot] += impulse * inverseMasses_[slot];
+    angularVelocities_[slot] += inverseInertia * glm::cross(point - positions_[slot], impulse);
+    WakeSlot(slot);
+}
+
+void DebrisWorld::Wake(DebrisBodyId id) {
+    CheckId(id, "Wake");
+    WakeSlot(id.index);
+}
+
+void DebrisWorld::ForgetMovedBodies() noexcept {
+    for (const std::uint32_t slot : moved_) inMoved_[slot] = 0;
+    moved_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// sleeping
+
+void DebrisWorld::MarkMoved(std::uint32_t slot) {
+    if (inMoved_[slot]) return;
+    inMoved_[slot] = 1;
+    moved_.push_back(slot);
+}
+
+void DebrisWorld::WakeSlot(std::uint32_t slot) {
+    sleepTimers_[slot] = 0;
+    if (awakeIndex_[slot] != NotAwake) return;
+    awakeIndex_[slot] = static_cast<std::uint32_t>(awake_.size());
+    awake_.push_back(slot);
+    MarkMoved(slot);
+}
+
+void DebrisWorld::RemoveFromAwake(std::uint32_t slot) {
+    const std::uint32_t index = awakeIndex_[slot];
+    const std::uint32_t last = awake_.back();
+    awake_[index] = last;
+    awakeIndex_[last] = index;
+    awake_.pop_back();
+    awakeIndex_[slot] = NotAwake;
+}
+
+void DebrisWorld::SleepSlot(std::uint32_t slot) {
+    RemoveFromAwake(slot);
+    linearVelocities_[slot] = glm::vec3(0.0f);
+    angularVelocities_[slot] = glm::vec3(0.0f);
+    MarkMoved(slot);
+}
+
+// Wakes the sleeping bodies touching `slot`, those touching them, and so on: a pile that
+// loses its support must fall as a whole, since sleeping bodies only wake on a fast touch.
+void DebrisWorld::WakeNeighbours(std::uint32_t slot) {
+    wakeQueue_.clear();
+    wakeQueue_.push_back(slot);
+    WakeQueuedPiles();
+}
+
+void DebrisWorld::WakeQueuedPiles() {
+    for (std::size_t next = 0; next < wakeQueue_.size(); ++next) {
+        const std::uint32_t current = wakeQueue_[next];
+        const Cell centre = cells_[current];
+        const float reach = boundingRadii_[current] + def_.speculativeDistance + def_.linearSlop;
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
+                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
+                         other = nextInBucket_[other]) {
+                        if (other == current || !(cells_[other] == cell) ||
+                            awakeIndex_[other] != NotAwake) {
+                            continue;
+                        }
+                        const float limit = reach + boundingRadii_[other];
+                        const glm::vec3 d = positions_[other] - positions_[current];
+                        if (glm::dot(d, d) > limit * limit) continue;
+                        WakeSlot(other);
+                        wakeQueue_.push_back(other);
+                    }
+                }
+            }
+        }
+    }
+    wakeQueue_.clear();
+}
+
+void DebrisWorld::WakeBodiesInBox(const glm::vec3& aabbMin, const glm::vec3& aabbMax) {
+    // Only on adding or removing a static box, so a scan of all bodies is fine.
+    wakeQueue_.clear();
+    for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
+        if (!alive_[slot] || awakeIndex_[slot] != NotAwake) continue;
+        const glm::vec3 p = positions_[slot];
+        const float r = boundingRadii_[slot] + def_.speculativeDistance;
+        if (p.x + r >= aabbMin.x && p.x - r <= aabbMax.x && p.y + r >= aabbMin.y &&
+            p.y - r <= aabbMax.y && p.z + r >= aabbMin.z && p.z - r <= aabbMax.z) {
+            WakeSlot(slot);
+            wakeQueue_.push_back(slot);
+        }
+    }
+    WakeQueuedPiles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// static boxes
+
+DebrisStaticBoxId DebrisWorld::AddStaticBox(const DebrisStaticBoxDef& def) {
+    Require(def.halfExtents.x > 0 && def.halfExtents.y > 0 && def.halfExtents.z > 0 &&
+                IsFinite(def.halfExtents) && IsFinite(def.position) && IsFinite(def.rotation) &&
+                glm::length(def.rotation) > 0.5f,
+            "AddStaticBox: halfExtents must be positive, placement finite, rotation a unit "
+            "quaternion");
+    std::uint32_t index = 0;
+    if (!freeStatics_.empty()) {
+        index = freeStatics_.back();
+        freeStatics_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(statics_.size());
+        Require(index < StaticKeyBit, "AddStaticBox: too many static boxes");
+        statics_.emplace_back();
+    }
+    StaticBox& s = statics_[index];
+    s.box = {def.position, glm::mat3_cast(glm::normalize(def.rotation)), def.halfExtents};
+    const glm::vec3 half = AabbHalfSize(s.box.axes, s.box.halfExtents);
+    s.aabbMin = def.position - half;
+    s.aabbMax = def.position + half;
+    s.alive = true;
+    WakeBodiesInBox(s.aabbMin, s.aabbMax);
+    return {index, s.generation};
+}
+
+void DebrisWorld::RemoveStaticBox(DebrisStaticBoxId id) {
+    if (!IsValid(id)) {
+        std::fprintf(stderr,
+                     "DebrisWorld::RemoveStaticBox: static box id (index %u, generation %u) is "
+                     "null or stale; it was removed already or is from another world.\n",
+                     id.index, id.generation);
+        std::abort();
+    }
+    StaticBox& s = statics_[id.index];
+    s.alive = false;
+    ++s.generation;
+    freeStatics_.push_back(id.index);
+    WakeBodiesInBox(s.aabbMin, s.aabbMax);
+}
+
+// ---------------------------------------------------------------------------------------------
+// broad phase: each body sits in the one cell holding its centre; cells are at least as wide as
+// two of the largest bodies plus the widest speculative gap, so touching bodies are always in
+// the same or neighbouring cells. Cells hash into a power-of-two bucket table; a bucket is an
+// intrusive list through the slots, so moving a body between cells is O(1).
+
+DebrisWorld::Cell DebrisWorld::CellOf(const glm::vec3& p) const noexcept {
+    const auto toCell = [this](float v) {
+        const float c = std::floor(std::clamp(v * inverseCellSize_, -1.0e9f, 1.0e9f));
+        return static_cast<std::int32_t>(c);
+    };
+    return {toCell(p.x), toCell(p.y), toCell(p.z)};
+}
+
+std::uint32_t DebrisWorld::BucketOf(const Cell& cell) const noexcept {
+    const std::uint32_t h = (static_cast<std::uint32_t>(cell.x) * 73856093u) ^
+                            (static_cast<std::uint32_t>(cell.y) * 19349663u) ^
+                            (static_cast<std::uint32_t>(cell.z) * 83492791u);
+    return h & static_cast<std::uint32_t>(bucketHeads_.size() - 1);
+}
+
+void DebrisWorld::GridInsert(std::uint32_t slot) {
+    cells_[slot] = CellOf(positions_[slot]);
+    const std::uint32_t bucket = BucketOf(cells_[slot]);
+    bucketOf_[slot] = bucket;
+    const std::uint32_t head = bucketHeads_[bucket];
+    nextInBucket_[slot] = head;
+    previousInBucket_[slot] = NoBody;
+    if (head != NoBody) previousInBucket_[head] = slot;
+    bucketHeads_[bucket] = slot;
+}
+
+void DebrisWorld::GridRemove(std::uint32_t slot) {
+    const std::uint32_t next = nextInBucket_[slot];
+    const std::uint32_t previous = previousInBucket_[slot];
+    if (previous != NoBody) {
+        nextInBucket_[previous] = next;
+    } else {
+        bucketHeads_[bucketOf_[slot]] = next;
+    }
+    if (next != NoBody) previousInBucket_[next] = previous;
+    nextInBucket_[slot] = NoBody;
+    previousInBucket_[slot] = NoBody;
+}
+
+void DebrisWorld::GridMove(std::uint32_t slot) {
+    if (CellOf(positions_[slot]) == cells_[slot]) return;
+    GridRemove(slot);
+    GridInsert(slot);
+}
+
+void DebrisWorld::RebuildGrid(float cellSize, std::size_t bucketCount) {
+    cellSize_ = cellSize;
+    inverseCellSize_ = 1.0f / cellSize;
+    bucketHeads_.assign(std::bit_ceil(std::max(bucketCount, MinBuckets)), NoBody);
+    for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
+        if (alive_[slot]) GridInsert(slot);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// stepping
+
+int DebrisWorld::Step(float frameSeconds) {
+    Require(std::isfinite(frameSeconds) && frameSeconds >= 0,
+            "Step: frameSeconds must be a finite, non-negative number of seconds");
+    accumulatedSeconds_ += frameSeconds;
+    const double h = def_.fixedStepSeconds;
+    int steps = 0;
+    while (accumulatedSeconds_ >= h && steps < def_.maxStepsPerFrame) {
+        StepOnce();
+        accumulatedSeconds_ -= h;
+        ++steps;
+    }
+    // Falling behind: drop the backlog rather than spiral into ever longer frames.
+    if (accumulatedSeconds_ >= h) accumulatedSeconds_ = 0;
+    return steps;
+}
+
+void DebrisWorld::StepOnce() {
+    const float h = def_.fixedStepSeconds;
+    const float substep = h / static_cast<float>(def_.substeps);
+    stats_ = {};
+    stats_.awakeBodies = static_cast<std::uint32_t>(awake_.size());
+    for (const std::uint32_t slot : awake_) MarkMoved(slot);
+
+    LoadSolverBodies();
+    FindContacts(h);
+    for (int i = 0; i < def_.substeps; ++i) {
+        IntegrateVelocities(substep);
+        ApplyWarmStart();
+        SolveContacts(substep, true);
+        IntegratePositions(substep);
+        SolveContacts(substep, false);
+    }
+    ApplyRestitution();
+    for (const std::uint32_t slot : awake_) GridMove(slot);
+    UpdateSleep(h);
+
+    std::swap(manifolds_, previousManifolds_);
+    BuildWarmStartIndex();
+    for (const std::uint32_t slot : toWake_) {
+        if (alive_[slot]) WakeSlot(slot);
+    }
+    toWake_.clear();
+}
+
+void DebrisWorld::LoadSolverBodies() {
+    const std::size_t count = awake_.size();
+    solverBodies_.resize(count + 1);
+    solverInertias_.resize(count + 1);
+    solverBodies_[0] = {};
+    solverInertias_[0] = glm::mat3(0.0f);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t slot = awake_[k];
+        solverBodies_[k + 1] = {linearVelocities_[slot], angularVelocities_[slot], glm::vec3(0.0f),
+                                glm::vec3(0.0f)};
+        const glm::vec3 inverse = inverseInertias_[slot];
+        if (inverse.x == inverse.y && inverse.y == inverse.z) {
+            solverInertias_[k + 1] = glm::mat3(inverse.x);  // a cube: the same about any axis
+        } else {
+            // Kept for the whole step: a body turns little within 1/60 s.
+            const glm::mat3 axes = glm::mat3_cast(rotations_[slot]);
+            const glm::mat3 scaled(axes[0] * inverse.x, axes[1] * inverse.y, axes[2] * inverse.z);
+            solverInertias_[k + 1] = scaled * glm::transpose(axes);
+        }
+    }
+}
+
+void DebrisWorld::IntegrateVelocities(float h) {
+    const float linearKeep = 1.0f / (1.0f + h * def_.linearDamping);
+    const float angularKeep = 1.0f / (1.0f + h * def_.angularDamping);
+    const glm::vec3 gravityStep = def_.gravity * h;
+    for (std::size_t k = 1; k < solverBodies_.size(); ++k) {
+        SolverBody& body = solverBodies_[k];
+        body.linear = (body.linear + gravityStep) * linearKeep;
+        body.angular *= angularKeep;
+    }
+}
+
+void DebrisWorld::FindContacts(float h) {
+    manifolds_.clear();
+    staticManifolds_.clear();
+    // Grow the empty buffer up front (a fresh burst has some four manifolds per body), so
+    // manifolds are never copied by a reallocation mid-step.
+    const std::size_t expected = 4 * awake_.size() + 64;
+    if (manifolds_.capacity() < expected) manifolds_.reserve(expected);
+    if (staticManifolds_.capacity() < expected) staticManifolds_.reserve(expected);
+    const float maxSpeculative = def_.maxSpeculativeDistance;
+    const float tolerance = 0.5f * def_.linearSlop;
+    const float separatingSpeed = 3.0f * glm::length(def_.gravity) * h + 0.1f;
+    const std::uint32_t count = static_cast<std::uint32_t>(awake_.size());
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const std::uint32_t slot = awake_[k];
+        const glm::vec3 position = positions_[slot];
+        const float radius = boundingRadii_[slot];
+        const glm::vec3 velocity = solverBodies_[k + 1].linear;
+        const glm::vec3 spin = solverBodies_[k + 1].angular;
+        const bool fast = glm::dot(velocity, velocity) > def_.wakeSpeed * def_.wakeSpeed ||
+                          glm::dot(spin, spin) * radius * radius > def_.wakeSpeed * def_.wakeSpeed;
+        const debris::OrientedBox box = BoxOf(slot);
+        const Cell centre = cells_[slot];
+
+        // How fast a corner can move: spin matters as much as speed for a tumbling cube.
+        const float cornerSpeed = std::sqrt(glm::dot(spin, spin)) * radius;
+
+        // Statics are few (a floor, some walls): test each against the body's swept box.
+        const float speed = std::sqrt(glm::dot(velocity, velocity));
+        const float staticMargin = def_.speculativeDistance + (speed + cornerSpeed) * h;
+        const glm::vec3 half = AabbHalfSize(box.axes, box.halfExtents) + staticMargin;
+        for (std::uint32_t s = 0; s < statics_.size(); ++s) {
+            const StaticBox& fixed = statics_[s];
+            if (!fixed.alive) continue;
+            if (position.x + half.x < fixed.aabbMin.x || position.x - half.x > fixed.aabbMax.x ||
+                position.y + half.y < fixed.aabbMin.y || position.y - half.y > fixed.aabbMax.y ||
+                position.z + half.z < fixed.aabbMin.z || position.z - half.z > fixed.aabbMax.z) {
+                continue;
+            }
+            debris::BoxManifold found;
+            if (debris::CollideBoxes(box, fixed.box, staticMargin, tolerance, found, true)) {
+                AddManifold(slot, NoBody, s, found, h);
+            }
+        }
+
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
+                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
+                         other = nextInBucket_[other]) {
+                        if (other == slot || !(cells_[other] == cell)) continue;
+                        const std::uint32_t otherAwake = awakeIndex_[other];
+                        // An awake pair is taken once, from its body listed first.
+                        if (otherAwake != NotAwake && otherAwake < k) continue;
+                        const glm::vec3 d = positions_[other] - position;
+                        const float distanceSq = glm::dot(d, d);
+                        // Most bodies of a crowded cell are out of reach even at the widest gap.
+                        const float widestReach = radius + boundingRadii_[other] + maxSpeculative;
+                        if (distanceSq > widestReach * widestReach) continue;
+                        const glm::vec3 otherVelocity = otherAwake == NotAwake
+                                                            ? glm::vec3(0.0f)
+                                                            : solverBodies_[otherAwake + 1].linear;
+                        // Widen the contact gap by how far the pair closes in one step.
+                        const float distance = std::sqrt(distanceSq);
+                        const float linearClosing =
+                            distance > 0 ? -glm::dot(otherVelocity - velocity, d) / distance : 0.0f;
+                        float spinning = cornerSpeed;
+                        if (otherAwake != NotAwake) {
+                            const glm::vec3 otherSpin = solverBodies_[otherAwake + 1].angular;
+                            spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
+                                        boundingRadii_[other];
+                        }
+                        // Flying apart faster than a step of gravity could turn round: no
+                        // contact this step (a fresh burst is full of such touching pairs).
+                        if (linearClosing + spinning < -separatingSpeed) continue;
+                        const float closing = std::max(linearClosing, 0.0f) + spinning;
+                        const float margin =
+                            std::min(def_.speculativeDistance + closing * h, maxSpeculative);
+                        const float reach = radius + boundingRadii_[other] + margin;
+                        if (distanceSq > reach * reach) continue;
+
+                        debris::BoxManifold found;
+                        const bool selfFirst = slot < other;
+                        const debris::OrientedBox otherBox = BoxOf(other);
+                        const bool hit =
+                            selfFirst ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
+                                      : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
+                        if (!hit) continue;
+                        AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
+                                    found, h);
+                        if (otherAwake == NotAwake && fast) toWake_.push_back(other);
+                    }
+                }
+            }
+        }
+    }
+}
+
+void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
+                              const debris::BoxManifold& found, float h) {
+    (void)h;
+    const bool isStatic = slotB == NoBody;
+    Manifold& m = manifolds_.emplace_back();
+    m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
+    m.generationA = generations_[slotA];
+    m.generationB = isStatic ? statics_[staticIndex].generation : generations_[slotB];
+    const std::uint32_t awakeA = awakeIndex_[slotA];
+    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex_[slotB];
+    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    m.inverseMassA = m.solverA ? inverseMasses_[slotA] : 0.0f;
+    m.inverseMassB = m.solverB ? inverseMasses_[slotB] : 0.0f;
+    m.normal = found.normal;
+    TangentBasis(m.normal, m.tangent[0], m.tangent[1]);
+    m.pointCount = found.pointCount;
+
+    const glm::vec3 centreA = positions_[slotA];
+    const glm::vec3 centreB = isStatic ? statics_[staticIndex].box.centre : positions_[slotB];
+    const glm::quat toLocalA = glm::conjugate(rotations_[slotA]);
+    const glm::mat3& inertiaA = solverInertias_[m.solverA];
+    const glm::mat3& inertiaB = solverInertias_[m.solverB];
+    const SolverBody& bodyA = solverBodies_[m.solverA];
+    const SolverBody& bodyB = solverBodies_[m.solverB];
+    const float massSum = m.inverseMassA + m.inverseMassB;
+
+    glm::vec3 centre(0.0f);
+    for (int i = 0; i < m.pointCount; ++i) {
+        SolverPoint& p = m.points[i];
+        const glm::vec3 point = found.points[i].point;
+        centre += point;
+        const glm::vec3 rA = point - centreA;
+        const glm::vec3 rB = point - centreB;
+        p.localAnchorA = toLocalA * rA;
+        p.separation = found.points[i].separation;
+        stats_.deepestPenetration = std::max(stats_.deepestPenetration, -p.separation);
+
+        p.normalA = glm::cross(rA, m.normal);
+        p.normalB = glm::cross(rB, m.normal);
+        p.normalIA = inertiaA * p.normalA;
+        p.normalIB = inertiaB * p.normalB;
+        const float kNormal =
+            massSum + glm::dot(p.normalA, p.normalIA) + glm::dot(p.normalB, p.normalIB);
+        p.normalMass = kNormal > 0 ? 1.0f / kNormal : 0.0f;
+        p.normalImpulse = 0;
+        p.maxNormalImpulse = 0;
+        p.approachSpeed = glm::dot(bodyB.linear - bodyA.linear, m.normal) +
+                          glm::dot(bodyB.angular, p.normalB) - glm::dot(bodyA.angular, p.normalA);
+    }
+
+    ManifoldFriction& f = m.friction;
+    centre /= static_cast<float>(m.pointCount);
+    const glm::vec3 rA = centre - centreA;
+    const glm::vec3 rB = centre - centreB;
+    for (int t = 0; t < 2; ++t) {
+        f.tangentA[t] = glm::cross(rA, m.tangent[t]);
+        f.tangentB[t] = glm::cross(rB, m.tangent[t]);
+        f.tangentIA[t] = inertiaA * f.tangentA[t];
+        f.tangentIB[t] = inertiaB * f.tangentB[t];
+        const float k = massSum + glm::dot(f.tangentA[t], f.tangentIA[t]) +
+                        glm::dot(f.tangentB[t], f.tangentIB[t]);
+        f.tangentMass[t] = k > 0 ? 1.0f / k : 0.0f;
+        f.tangentImpulse[t] = 0;
+    }
+    f.twistIA = inertiaA * m.normal;
+    f.twistIB = inertiaB * m.normal;
+    const float kTwist = glm::dot(m.normal, f.twistIA) + glm::dot(m.normal, f.twistIB);
+    f.twistMass = kTwist > 0 ? 1.0f / kTwist : 0.0f;
+    f.twistImpulse = 0;
+    f.twistRadius = 0;
+    for (int i = 0; i < m.pointCount; ++i) {
+        f.twistRadius += glm::length(found.points[i].point - centre);
+    }
+    f.twistRadius /= static_cast<float>(m.pointCount);
+
+    WarmStart(m);
+    stats_.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    if (isStatic) {
+        staticManifolds_.push_back(static_cast<std::uint32_t>(manifolds_.size() - 1));
+        ++stats_.staticPairs;
+    } else {
+        ++stats_.bodyPairs;
+    }
+}
+
+void DebrisWorld::WarmStart(Manifold& m) const {
+    if (previousManifolds_.empty()) return;
+    const std::size_t mask = warmStartIndex_.size() - 1;
+    for (std::size_t probe = MixKey(m.key) >> 40;; ++probe) {
+        const std::uint32_t index = warmStartIndex_[probe & mask];
+        if (index == NoBody) return;
+        const Manifold& old = previousManifolds_[index];
+        if (old.key != m.key) continue;
+        if (old.generationA != m.generationA || old.generationB != m.generationB ||
+            glm::dot(old.normal, m.normal) < 0.95f) {
+            return;
+        }
+        // Same pair: each point takes the impulse of the old point nearest to it on a.
+        const glm::vec3 e = halfExtents_[static_cast<std::uint32_t>(m.key >> 32)];
+        const float match = 0.25f * std::min(e.x, std::min(e.y, e.z));
+        for (int i = 0; i < m.pointCount; ++i) {
+            SolverPoint& p = m.points[i];
+            float bestSq = match * match;
+            int best = -1;
+            for (int j = 0; j < old.pointCount; ++j) {
+                const glm::vec3 d = old.points[j].localAnchorA - p.localAnchorA;
+                const float dSq = glm::dot(d, d);
+                if (dSq < bestSq) {
+                    bestSq = dSq;
+                    best = j;
+                }
+            }
+            if (best >= 0) p.normalImpulse = old.points[best].normalImpulse;
+        }
+        m.friction.tangentImpulse[0] = old.friction.tangentImpulse[0];
+        m.friction.tangentImpulse[1] = old.friction.tangentImpulse[1];
+        m.friction.twistImpulse = old.friction.twistImpulse;
+        return;
+    }
+}
+
+void DebrisWorld::BuildWarmStartIndex() {
+    std::size_t size = 64;
+    while (size < previousManifolds_.size() * 2) size *= 2;
+    warmStartIndex_.assign(size, NoBody);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t i = 0; i < previousManifolds_.size(); ++i) {
+        std::size_t probe = MixKey(previousManifolds_[i].key) >> 40;
+        while (warmStartIndex_[probe & mask] != NoBody) ++probe;
+        warmStartIndex_[probe & mask] = i;
+    }
+}
+
+void DebrisWorld::ApplyWarmStart() {
+    for (Manifold& m : manifolds_) {
+        SolverBody& a = solverBodies_[m.solverA];
+        SolverBody& b = solverBodies_[m.solverB];
+        const ManifoldFriction& f = m.friction;
+        glm::vec3 impulse = m.tangent[0] * f.tangentImpulse[0] + m.tangent[1] * f.tangentImpulse[1];
+        glm::vec3 angularA = f.tangentIA[0] * f.tangentImpulse[0] +
+                             f.tangentIA[1] * f.tangentImpulse[1] + f.twistIA * f.twistImpulse;
+        glm::vec3 angularB = f.tangentIB[0] * f.tangentImpulse[0] +
+                             f.tangentIB[1] * f.tangentImpulse[1] + f.twistIB * f.twistImpulse;
+        for (int i = 0; i < m.pointCount; ++i) {
+            const SolverPoint& p = m.points[i];
+            impulse += m.normal * p.normalImpulse;
+            angularA += p.normalIA * p.normalImpulse;
+            angularB += p.normalIB * p.normalImpulse;
+        }
+        a.linear -= impulse * m.inverseMassA;
+        a.angular -= angularA;
+        b.linear += impulse * m.inverseMassB;
+        b.angular += angularB;
+        // The static stand-in has zero inverse mass and inertia, so it stays at rest.
+    }
+}
+
+// Soft contacts: the push-out of an overlap is a damped spring (contactHertz,
+// contactDampingRatio) rather than a rigid correction, so deep piles do not jitter; a gap still
+// open is speculative and may only be closed, not crossed, and a point within the slop is
+// rigid, so an impact cannot press a resting box in. The relax pass (usePushout false) solves
+// again without the push-out, so that little of its velocity is left behind.
+void DebrisWorld::SolveContacts(float h, bool usePushout) {
+    const float inverseH = 1.0f / h;
+    const float omega = 2.0f * 3.14159265f * std::min(def_.contactHertz, 0.25f * inverseH);
+    const float a1 = 2.0f * def_.contactDampingRatio + h * omega;
+    const float a2 = h * omega * a1;
+    const float a3 = 1.0f / (1.0f + a2);
+    const float biasRate = omega / a1;
+    const float softMassScale = a2 * a3;
+    const float softImpulseScale = a3;
+    const float maxPushout = def_.maxPushoutSpeed;
+    const float friction = def_.friction;
+    const float slop = def_.linearSlop;
+    // Alternate the sweep direction: impulses then travel both up and down a pile.
+    const bool backwards = (solvePass_++ & 1) != 0;
+    const auto solve = [&](Manifold& m) {
+        SolverBody& a = solverBodies_[m.solverA];
+        SolverBody& b = solverBodies_[m.solverB];
+        glm::vec3 vA = a.linear;
+        glm::vec3 wA = a.angular;
+        glm::vec3 vB = b.linear;
+        glm::vec3 wB = b.angular;
+        const glm::vec3 n = m.normal;
+        const float mA = m.inverseMassA;
+        const float mB = m.inverseMassB;
+        const float moved = glm::dot(b.deltaPosition - a.deltaPosition, n);
+
+        float totalNormalImpulse = 0;
+        for (int sweep = 0; sweep < m.pointCount; ++sweep) {
+            // Alternate the order of the corners too, so an impact is shared out between them.
+            const int i = backwards ? m.pointCount - 1 - sweep : sweep;
+            SolverPoint& p = m.points[i];
+            const float s = p.separation + moved + glm::dot(b.deltaRotation, p.normalB) -
+                            glm::dot(a.deltaRotation, p.normalA);
+            float bias = 0;
+            float massScale = 1;
+            float impulseScale = 0;
+            if (s > 0) {
+                bias = s * inverseH;  // speculative: may close the gap, no more
+            } else if (s < -slop && usePushout) {
+                bias = std::max(biasRate * s, -maxPushout);
+                massScale = softMassScale;
+                impulseScale = softImpulseScale;
+            }
+            const float vn = glm::dot(vB - vA, n) + glm::dot(wB, p.normalB) - glm::dot(wA, p.normalA);
+            float lambda = -p.normalMass * massScale * (vn + bias) - impulseScale * p.normalImpulse;
+            const float total = std::max(p.normalImpulse + lambda, 0.0f);
+            lambda = total - p.normalImpulse;
+            p.normalImpulse = total;
+            p.maxNormalImpulse = std::max(p.maxNormalImpulse, total);
+            totalNormalImpulse += total;
+            vA -= n * (lambda * mA);
+            wA -= p.normalIA * lambda;
+            vB += n * (lambda * mB);
+            wB += p.normalIB * lambda;
+        }
+
+        ManifoldFriction& f = m.friction;
+        const float limit = friction * totalNormalImpulse;
+        for (int t = 0; t < 2; ++t) {
+            const glm::vec3 dir = m.tangent[t];
+            const float vt =
+                glm::dot(vB - vA, dir) + glm::dot(wB, f.tangentB[t]) - glm::dot(wA, f.tangentA[t]);
+            float lambda = -f.tangentMass[t] * vt;
+            const float total = std::clamp(f.tangentImpulse[t] + lambda, -limit, limit);
+            lambda = total - f.tangentImpulse[t];
+            f.tangentImpulse[t] = total;
+            vA -= dir * (lambda * mA);
+            wA -= f.tangentIA[t] * lambda;
+            vB += dir * (lambda * mB);
+            wB += f.tangentIB[t] * lambda;
+        }
+        {
+            const float twistLimit = limit * f.twistRadius;
+            const float spin = glm::dot(wB - wA, n);
+            float lambda = -f.twistMass * spin;
+            const float total = std::clamp(f.twistImpulse + lambda, -twistLimit, twistLimit);
+            lambda = total - f.twistImpulse;
+            f.twistImpulse = total;
+            wA -= f.twistIA * lambda;
+            wB += f.twistIB * lambda;
+        }
+
+        a.linear = vA;
+        a.angular = wA;
+        b.linear = vB;
+        b.angular = wB;
+    };
+    const std::size_t count = manifolds_.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        solve(manifolds_[backwards ? count - 1 - index : index]);
+    }
+    // Static contacts once more, last: they carry a whole pile, and having the last word keeps
+    // it out of the floor when one pass per sub-step has not spread an impact through it.
+    for (const std::uint32_t index : staticManifolds_) solve(manifolds_[index]);
+    solverBodies_[0] = {};
+}
+
+void DebrisWorld::ApplyRestitution() {
+    const float e = def_.restitution;
+    if (e <= 0) return;
+    const float threshold = -def_.restitutionThreshold;
+    for (Manifold& m : manifolds_) {
+        SolverBody& a = solverBodies_[m.solverA];
+        SolverBody& b = solverBodies_[m.solverB];
+        for (int i = 0; i < m.pointCount; ++i) {
+            SolverPoint& p = m.points[i];
+            if (p.approachSpeed > threshold || p.maxNormalImpulse <= 0) continue;
+            const float vn = glm::dot(b.linear - a.linear, m.normal) +
+                             glm::dot(b.angular, p.normalB) - glm::dot(a.angular, p.normalA);
+            float lambda = -p.normalMass * (vn + e * p.approachSpeed);
+            const float total = std::max(p.normalImpulse + lambda, 0.0f);
+            lambda = total - p.normalImpulse;
+            p.normalImpulse = total;
+            a.linear -= m.normal * (lambda * m.inverseMassA);
+            a.angular -= p.normalIA * lambda;
+            b.linear += m.normal * (lambda * m.inverseMassB);
+            b.angular += p.normalIB * lambda;
+        }
+    }
+    solverBodies_[0] = {};
+}
+
+void DebrisWorld::IntegratePositions(float h) {
+    for (std::size_t k = 0; k < awake_.size(); ++k) {
+        const std::uint32_t slot = awake_[k];
+        SolverBody& body = solverBodies_[k + 1];
+        body.linear = ClampLength(body.linear, def_.maxLinearSpeed);
+        body.angular = ClampLength(body.angular, def_.maxAngularSpeed);
+        const glm::vec3 move = body.linear * h;
+        const glm::vec3 turn = body.angular * h;
+        positions_[slot] += move;
+        body.deltaPosition += move;
+        body.deltaRotation += turn;
+        const glm::quat spin(0.0f, turn.x, turn.y, turn.z);
+        rotations_[slot] = glm::normalize(rotations_[slot] + 0.5f * (spin * rotations_[slot]));
+    }
+}
+
+void DebrisWorld::UpdateSleep(float h) {
+    const std::size_t count = awake_.size();
+    const float linearLimit = def_.sleepLinearSpeed * def_.sleepLinearSpeed;
+    const float angularLimit = def_.sleepAngularSpeed * def_.sleepAngularSpeed;
+    sleepCandidates_.assign(count + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t slot = awake_[k];
+        const SolverBody& body = solverBodies_[k + 1];
+        linearVelocities_[slot] = body.linear;
+        angularVelocities_[slot] = body.angular;
+        if (glm::dot(body.linear, body.linear) < linearLimit &&
+            glm::dot(body.angular, body.angular) < angularLimit) {
+            sleepTimers_[slot] += h;
+        } else {
+            sleepTimers_[slot] = 0;
+        }
+        sleepCandidates_[k + 1] = sleepTimers_[slot] >= def_.timeToSleep ? 1 : 0;
+    }
+    // A resting body stays awake while it touches an awake body that is not resting, so a pile
+    // falls asleep together and nothing is left hanging on a support that still moves.
+    for (const Manifold& m : manifolds_) {
+        if (m.solverA == 0 || m.solverB == 0) continue;
+        const std::uint8_t a = sleepCandidates_[m.solverA] & 1;
+        const std::uint8_t b = sleepCandidates_[m.solverB] & 1;
+        if (a && !b) sleepCandidates_[m.solverA] |= 2;
+        if (b && !a) sleepCandidates_[m.solverB] |= 2;
+    }
+    // Backwards, so the body swapped into a freed place has been looked at already.
+    for (std::size_t k = count; k-- > 0;) {
+        if (sleepCandidates_[k + 1] == 1) SleepSlot(awake_[k]);
+    }
+}
+
+}  // namespace engine
