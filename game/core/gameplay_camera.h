@@ -3,11 +3,8 @@
 // and the aim hint is placed at its screen position of a world point.
 
 #include "engine/core/ref.h"
+#include "engine/render_data/camera.h"
 #include "engine/scene/behaviour.h"
-
-namespace engine {
-class Camera;
-}
 
 namespace game {
 
@@ -18,6 +15,9 @@ public:
 
     /// The gameplay camera (Current's), or nullptr when there is no gameplay camera.
     [[nodiscard]] static engine::Camera* main();
+
+    /// Points the gameplay camera at `camera` (the content sets it; tests and tools may too).
+    void SetCamera(engine::Camera* camera) { _main = camera; }
 
     // --- hooks ---
     void WhenCreated() override;
