@@ -34,13 +34,15 @@ bool CatchesPointer(const SceneObject& object) {
     return false;
 }
 
-/// Depth-first over the active subtree, parents before children, siblings in order.
+/// Depth-first over the active subtree, parents before children, siblings in order. A canvas
+/// inside the tree is left out: it takes its own place in the canvas order.
 template <typename Visit>
-void WalkActive(const SceneObject& object, bool enterThrough, Visit& visit) {
+void WalkActive(const SceneObject& object, bool enterThrough, Visit& visit, bool isRoot = true) {
     if (!object.ActiveSelf()) return;
+    if (!isRoot && object.FindBehaviour<Canvas>()) return;
     if (!enterThrough && LetsPointerThrough(object)) return;
     visit(object);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkActive(object.Child(i), enterThrough, visit);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkActive(object.Child(i), enterThrough, visit, false);
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ std::vector<Canvas*> UiModule::OrderedCanvases() const {
 SceneObject* UiModule::HitTest(const Vec2& screenPoint) const {
     const SceneObject* top = nullptr;
     auto visit = [&](const SceneObject& object) {
-        if (!object.FindBehaviour<RectLayout>() || !CatchesPointer(object)) return;
+        if (!CatchesPointer(object)) return;
         if (ScreenRectOf(object).Contains(screenPoint)) top = &object;
     };
     for (const Canvas* canvas : OrderedCanvases()) WalkActive(canvas->Object(), false, visit);

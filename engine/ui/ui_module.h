@@ -6,9 +6,10 @@
 //
 // What is on top: canvases by sort order (then in the order they were enabled); inside one, later
 // widgets in a depth-first walk of the tree draw over earlier ones — a child over its parent, a
-// later sibling over an earlier one. Only active objects with a RectLayout and an enabled Image or
-// TextLabel that catches the pointer, or an enabled Button, can be hit; canvas groups that let
-// the pointer through take their subtree out.
+// later sibling over an earlier one; a canvas nested in another's tree keeps its own place in the
+// canvas order. Only active objects with an enabled Image or TextLabel that catches the pointer,
+// or an enabled Button, can be hit (in their screen rectangle, see ScreenRectOf); canvas groups
+// that let the pointer through take their subtree out.
 
 #include "engine/core/engine.h"
 #include "engine/input/pointer_input.h"

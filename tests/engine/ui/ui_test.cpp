@@ -197,6 +197,13 @@ TEST_F(Ui, HigherCanvasTakesTheTapAndHidingMidPressCancels) {
     EXPECT_TRUE(clicked.empty()) << "a press on a button that went away clicks nothing";
 
     clicked.clear();
+    SceneObject& backdrop = engine.CreateObject("Backdrop", &root);  // a canvas nested under the root
+    backdrop.AddBehaviour<Canvas>().sortOrder = -1;                  // one, drawn beneath it
+    ButtonWidget("Behind", backdrop, {500, 500}, {200, 200});
+    Tap({500, 500});
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Low"})) << "a nested canvas keeps its own sort order";
+
+    clicked.clear();
     pointer.PressAt(engine.GetTime().FrameCount() + 1, {500, 500});  // press and release within one frame
     pointer.ReleaseAt(engine.GetTime().FrameCount() + 1);
     engine.Frame(Dt);
