@@ -28,6 +28,9 @@ namespace {
 constexpr btScalar TriggerOverlapDistance = 1e-4f;
 // A solid pair touches while a contact point is this close; resting contacts jitter around 0.
 constexpr btScalar SolidTouchDistance = 0.01f;
+// A kinematic move longer than this in one step (500 units/s) is a jump, not a motion: its way
+// is not swept, so putting a character back at its start crosses no triggers.
+constexpr float LongestSweptMove = 10.0f;
 // Bullet shapes need some size; thinner authored shapes are thickened to this.
 constexpr float MinimumHalfSize = 1e-3f;
 
@@ -565,7 +568,7 @@ void PhysicsWorld::Impl::SweepKinematicMoves() {
         if (!owner->body->sweepMoves || owner->body->skipNextSweep) continue;
         const float moved = (entry.placement.getOrigin() - entry.sweepFrom.getOrigin()).length();
         // A move shorter than half the shape's thickness leaves no gap between its two places.
-        if (moved <= std::max(0.5f * entry.shape.Thickness(), 1e-4f)) continue;
+        if (moved <= std::max(0.5f * entry.shape.Thickness(), 1e-4f) || moved > LongestSweptMove) continue;
         if (!boundsFresh) {
             world.updateAabbs();
             boundsFresh = true;

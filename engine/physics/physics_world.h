@@ -7,11 +7,16 @@
 //   1. sync: colliders and bodies registered, removed or changed since the last step are
 //      applied; static colliders and kinematic (or animation-driven) bodies take the placement of
 //      their objects; a dynamic body whose object game code moved jumps there;
-//   2. kinematic bodies' moves since the last step are swept for triggers on the way;
+//   2. kinematic bodies' moves since the last step are swept for triggers on the way (a move
+//      over 10 units in one step, or after RigidBody::Teleported(), counts as a jump instead);
 //   3. the simulation steps; dynamic bodies write their placement back (parents first);
 //   4. pairs that began to overlap (one of them a trigger, one with a body) get
 //      WhenTriggerEntered on the behaviours of both colliders' objects, once per pair until they
-//      separate; solid pairs that began touching (one with a simulated body) get WhenCollided.
+//      separate; solid pairs that began touching (one with a simulated body) get WhenCollided,
+//      on each collider's object and its body's, naming the other side's body object. An object
+//      marked for destruction hears nothing more, even of pairs found in the same step.
+// A trigger carried by a simulated body is placed where the body was at the start of the step,
+// so its reports trail the body by one step.
 // Queries (RayCast, OverlapSphere) run the sync of step 1 first when anything moved since the
 // last one, so they see the scene as game code has just left it; they test the exact shapes.
 

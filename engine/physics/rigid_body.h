@@ -28,7 +28,8 @@ public:
     bool useGravity = true;
     bool isKinematic = false;   ///< follows its transform instead of being simulated
     /// A kinematic body's move between two steps is swept, so a fast one (a thrown weapon moved
-    /// by code) still reports the triggers on its path. Turn off for bodies that jump.
+    /// by code) still reports the triggers on its path. Turn off for bodies that never move fast;
+    /// call Teleported() after putting one somewhere new.
     bool sweepMoves = true;
 
     // --- mode ---

@@ -131,6 +131,10 @@ TEST_F(Contacts, TeleportedKinematicBodyIsNotSweptAcrossTheWayBetween) {
     ball->FindBehaviour<RigidBody>()->Teleported();
     Steps(2);
     EXPECT_TRUE(journal.empty());
+
+    ball->SetPosition({5, 0, 0});  // the same way back, moved rather than put
+    Steps(1);
+    EXPECT_EQ(Sorted(journal), (Journal{"Ball<Zone", "Zone<Ball"}));
 }
 
 TEST_F(Contacts, CollisionReportedOnceToBothSidesWithTheBodysObject) {
