@@ -4,8 +4,8 @@
 // a point at a third of its height (the explosion push: 5 units/s per unit of distance, turned
 // by up to 27 degrees about each axis, scaled by 0.85-1.15), one burst per second at 25 places
 // on a 0.5-thick floor, for 10 and for 25 bursts, then 5 s of settling. Each 60 Hz step is
-// timed on its own; spawning is not timed. The last line gives Bullet's mean step over ours
-// for the 2,000-cube run.
+// timed on its own (thread CPU time, one core); spawning is not timed. The last line gives
+// Bullet's mean step over ours for the 2,000-cube run.
 
 #include "engine/entities/physics/debris_world.h"
 
@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -172,6 +172,14 @@ private:
 // ---------------------------------------------------------------------------------------------
 // the scenario
 
+// CPU time of this thread: one core's work per step, unaffected by other processes taking
+// the core away mid-step on a shared machine.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 struct Figures {
     double meanMs = 0;
     double worstMs = 0;
@@ -190,10 +198,9 @@ Figures RunBursts(int bursts) {
         if (step % StepsPerBurst == 0 && step / StepsPerBurst < bursts) {
             engine.Add(MakeBurst(step / StepsPerBurst, random));
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadMilliseconds();
         engine.Step();
-        const auto end = std::chrono::steady_clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+        const double ms = ThreadMilliseconds() - start;
         totalMs += ms;
         figures.worstMs = std::max(figures.worstMs, ms);
         const int lastBurstStep = (bursts - 1) * StepsPerBurst;
