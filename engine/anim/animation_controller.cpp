@@ -217,6 +217,7 @@ void AnimationController::Advance(float seconds) {
     if (!Asset()) return;
     if (boundAsset != Asset()) Restart();
     if (current.state < 0) return;
+    if (trackBones.size() != boundAsset->clips.size()) BindBones();  // the asset was changed in memory
 
     // Events at time 0 fire on the first frame of a state: the window opens just below 0.
     float eventsFrom = startedPlaying ? current.time : -1.0f;
@@ -303,8 +304,9 @@ void AnimationController::AdvanceTime(Playing& playing, float seconds) const {
     const LocomotionSettings& s = c.locomotion;
     const float w = Blend(c);
     const int p = boundAsset->FindParameter(s.blendParameter);
-    const float beyond = p >= 0 ? std::max(1.0f, values[static_cast<std::size_t>(p)].number / s.walkAt) : 1.0f;
-    const float rate = LerpUnclamped(1.0f / s.idleCycleSeconds, 1.0f / s.walkCycleSeconds, w) * beyond;
+    const float beyond = p >= 0 && s.walkAt > 0.0f ? std::max(1.0f, values[static_cast<std::size_t>(p)].number / s.walkAt) : 1.0f;
+    // Content checks the cycle lengths; a controller built in code may not have.
+    const float rate = LerpUnclamped(1.0f / std::max(s.idleCycleSeconds, 1e-3f), 1.0f / std::max(s.walkCycleSeconds, 1e-3f), w) * beyond;
     playing.phase = std::fmod(playing.phase + step * rate, 1.0f);
 }
 
@@ -315,7 +317,7 @@ void AnimationController::FireEvents(float from, float to) {
     const AnimationClip& clip = boundAsset->clips[static_cast<std::size_t>(clipIndex)];
     if (clip.events.empty() || to <= from) return;
     std::vector<std::string> due;
-    if (clip.loop) {
+    if (clip.loop && clip.length > 0.0f) {
         const auto firstCycle = static_cast<long>(std::floor(std::max(from, 0.0f) / clip.length));
         const auto lastCycle = static_cast<long>(std::floor(to / clip.length));
         for (long k = firstCycle; k <= lastCycle; ++k) {
@@ -360,6 +362,7 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
     const auto& indices = trackBones[static_cast<std::size_t>(clipIndex)];
 
     if (clip.kind == ClipKind::Locomotion) {
+        if (indices.size() < LocomotionBoneCount) return;
         const LocomotionSettings& s = clip.locomotion;
         const float w = Blend(clip);
         const float wave = std::sin(Tau * playing.phase);
@@ -382,8 +385,9 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
         }
         return;
     }
-    const float time = clip.loop ? std::fmod(playing.time, clip.length) : std::min(playing.time, clip.length);
-    for (std::size_t t = 0; t < clip.tracks.size(); ++t) {
+    const float length = std::max(clip.length, 0.0f);
+    const float time = clip.loop && length > 0.0f ? std::fmod(playing.time, length) : std::min(playing.time, length);
+    for (std::size_t t = 0; t < clip.tracks.size() && t < indices.size(); ++t) {
         const int bone = indices[t];
         const ClipTrack& track = clip.tracks[t];
         if (bone < 0 || track.keys.empty()) continue;
