@@ -92,18 +92,24 @@ struct ClipVertex {
     float x, y, z;  // on the reference face's side axes; z is the separation
 };
 
-// Sutherland-Hodgman against one side: keeps the part where sign * coordinate <= limit.
+constexpr int MaxClipVertices = 8;  // a quad clipped by four planes gains at most one per plane
+
+// Sutherland-Hodgman against one side: keeps the part where sign * coordinate <= limit. The
+// same test decides "inside" for keeping a vertex and for cutting an edge; were they to differ
+// at a vertex exactly on the plane, the vertex would be emitted twice and the polygon grow.
 int ClipSide(const ClipVertex* in, int count, ClipVertex* out, int coordinate, float sign,
              float limit) noexcept {
     int outCount = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < count && outCount < MaxClipVertices; ++k) {
         const ClipVertex& p = in[k];
         const ClipVertex& q = in[(k + 1) % count];
         const float dp = sign * (coordinate == 0 ? p.x : p.y) - limit;
         const float dq = sign * (coordinate == 0 ? q.x : q.y) - limit;
-        if (dp <= 0) out[outCount++] = p;
-        if ((dp < 0) != (dq < 0) && dp != dq) {
-            const float f = dp / (dp - dq);
+        const bool pInside = dp <= 0;
+        const bool qInside = dq <= 0;
+        if (pInside) out[outCount++] = p;
+        if (pInside != qInside && outCount < MaxClipVertices) {
+            const float f = dp / (dp - dq);  // dp and dq differ in sign, so dp != dq
             out[outCount++] = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)};
         }
     }
@@ -236,8 +242,8 @@ bool FaceContact(const OrientedBox& reference, int axis, const glm::vec3& refere
     const glm::vec3 referenceCentre =
         reference.centre + referenceNormal * reference.halfExtents[axis];
 
-    ClipVertex bufferA[8];
-    ClipVertex bufferB[8];
+    ClipVertex bufferA[MaxClipVertices];
+    ClipVertex bufferB[MaxClipVertices];
     for (int k = 0; k < 4; ++k) {
         const glm::vec3 rel = corners[k] - referenceCentre;
         bufferA[k] = {glm::dot(rel, u), glm::dot(rel, v), glm::dot(rel, referenceNormal)};

@@ -107,15 +107,18 @@ struct DebrisStepStats {
 /// only its memory. Sleeping bodies behave as static in contacts until an awake body moving
 /// faster than `wakeSpeed` touches them.
 ///
-/// Step: gravity, then a uniform hash grid (one cell per body, by centre) gives candidate pairs
-/// among awake bodies and between awake and sleeping ones; the separating-axis test makes the
-/// manifolds, warm-started from the previous step's impulses (matched by pair and anchor);
-/// sequential impulses with Coulomb friction solve them (with overlap correction), positions
-/// are integrated, relax passes remove the correction's velocity, restitution is applied, and
-/// the sleep timers run. Contacts are speculative: a gap smaller than the approach in one step
-/// becomes a constraint, so fast bodies do not pass through thin statics. No step allocates
-/// once the buffers have grown to the workload; nothing depends on hash iteration order, so the
-/// same calls give the same bits.
+/// Step (fixed, e.g. 1/60 s): a uniform hash grid (one cell per body, by centre) gives
+/// candidate pairs among awake bodies and between awake and sleeping ones; the separating-axis
+/// test makes manifolds of up to four points (against static boxes from all corners within
+/// reach), warm-started from the previous step's impulses (matched by pair and anchor). Then,
+/// in each of `substeps` sub-steps: gravity, warm start, one sequential-impulse pass with soft
+/// push-out of overlaps, position integration, and one relax pass without the push-out.
+/// Friction is Coulomb, per manifold at the centre of its points (two tangents and a twist).
+/// Restitution and the sleep timers finish the step. Contacts are speculative: a gap smaller
+/// than the approach within one step (widened by spin) becomes a constraint, so fast bodies do
+/// not pass through thin statics. A resting body sleeps only with its awake neighbours, so a
+/// pile falls asleep together. No step allocates once the buffers have grown to the workload;
+/// nothing depends on hash iteration order or threads, so the same calls give the same bits.
 class DebrisWorld {
 public:
     explicit DebrisWorld(const DebrisWorldDef& def = {});

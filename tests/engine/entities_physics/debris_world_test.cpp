@@ -26,6 +26,7 @@ using test::CubeSize;
 
 constexpr float Frame = 1.0f / 60.0f;
 constexpr float AllowedDepth = 0.1f * CubeSize;
+constexpr float RestingSpeed = 0.2f;  // units/s: slower cubes have come to rest (or nearly)
 
 DebrisBodyId AddCube(DebrisWorld& world, glm::vec3 position, glm::quat rotation = {1, 0, 0, 0},
                      glm::vec3 velocity = glm::vec3(0.0f), glm::vec3 spin = glm::vec3(0.0f)) {
@@ -39,12 +40,12 @@ DebrisBodyId AddCube(DebrisWorld& world, glm::vec3 position, glm::quat rotation 
 }
 
 // How far the deepest corner of any cube is below the floor's top (y = 0); negative if above.
-// With `restingOnly`, cubes moving faster than 0.5 units/s (still landing) are left out.
+// With `restingOnly`, cubes faster than RestingSpeed (still landing or sliding) are left out.
 float FloorDepth(const DebrisWorld& world, bool restingOnly = false) {
     float depth = -1e9f;
     world.ForEachBody([&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q,
                           const glm::vec3& e, bool) {
-        if (restingOnly && glm::length(world.LinearVelocity(id)) > 0.5f) return;
+        if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
         const glm::mat3 r = glm::mat3_cast(q);
         const float reach = std::abs(r[0].y) * e.x + std::abs(r[1].y) * e.y + std::abs(r[2].y) * e.z;
         depth = std::max(depth, reach - p.y);
@@ -53,12 +54,12 @@ float FloorDepth(const DebrisWorld& world, bool restingOnly = false) {
 }
 
 // The deepest overlap between any two cubes (0 when none overlap); with `restingOnly`, only
-// between cubes slower than 0.5 units/s.
+// between cubes slower than RestingSpeed.
 float CubeDepth(const DebrisWorld& world, bool restingOnly = false) {
     std::vector<debris::OrientedBox> boxes;
     world.ForEachBody([&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q,
                           const glm::vec3& e, bool) {
-        if (restingOnly && glm::length(world.LinearVelocity(id)) > 0.5f) return;
+        if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
         boxes.push_back({p, glm::mat3_cast(q), e});
     });
     float depth = 0;
@@ -207,8 +208,8 @@ TEST(DebrisWorldEnergy, KineticEnergyNeverRisesWithoutInput) {
 
 struct BurstRun {
     std::vector<DebrisBodyId> ids;
-    float worstFloorDepth = 0;  // of cubes that have landed (slower than 0.5 units/s)
-    float worstCubeDepth = 0;   // between landed cubes, sampled
+    float worstFloorDepth = 0;  // of resting cubes (slower than RestingSpeed)
+    float worstCubeDepth = 0;   // between resting cubes, sampled
     float finalFloorDepth = 0;  // at rest, all cubes
     float finalCubeDepth = 0;
     double pushEnergy = 0;      // right after the push
@@ -279,7 +280,7 @@ protected:
     static inline BurstRun* run_ = nullptr;
 };
 
-TEST_F(BurstOf200, NoLandedCubeSinksIntoTheFloorOrAnotherCube) {
+TEST_F(BurstOf200, NoRestingCubeSinksIntoTheFloorOrAnotherCube) {
     EXPECT_LE(run_->worstFloorDepth, AllowedDepth);
     EXPECT_LE(run_->worstCubeDepth, AllowedDepth);
     EXPECT_LE(run_->finalFloorDepth, AllowedDepth);
