@@ -1,6 +1,7 @@
 // tapstrike: runs the game, and `tapstrike check-content [DIR]` checks a content folder.
 // Exit status: 0 when all is well, 2 for bad content or bad options.
 #include "engine/assets/content.h"
+#include "game/content_types.h"
 
 #include <CLI/CLI.hpp>
 
@@ -13,8 +14,8 @@ namespace {
 
 constexpr int BadInput = 2;
 
-/// The types content may name. The game's behaviours and records register here as they arrive.
-engine::ContentTypes AppContentTypes() { return engine::ContentTypes(); }
+/// The types content may name: the engine's and the game's.
+engine::ContentTypes AppContentTypes() { return game::AllContentTypes(); }
 
 /// The content folder: the option, else $TAPSTRIKE_CONTENT_DIR, else content/ next to the
 /// executable, else the source tree's content/ it was built from.

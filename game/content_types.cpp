@@ -1,0 +1,42 @@
+// The full list of content types.
+#include "game/content_types.h"
+
+#include "engine/anim/animation_types.h"
+#include "engine/audio/audio_types.h"
+#include "engine/physics/physics_types.h"
+#include "engine/render_data/render_data_types.h"
+#include "engine/ui/ui_types.h"
+#include "game/ads/advert_behaviours.h"
+#include "game/analytics/analytics_behaviours.h"
+#include "game/core/core_types.h"
+#include "game/level/level_types.h"
+#include "game/ui/ui_setup.h"
+#include "game/voxel/voxel_setup.h"
+
+namespace game {
+
+void RegisterAllContentTypes(engine::ContentTypes& types) {
+    auto& behaviours = types.behaviours;
+    auto& assets = types.assets;
+    // engine
+    engine::RegisterAnimationTypes(behaviours, assets);
+    engine::RegisterAudioTypes(behaviours, assets);
+    engine::RegisterPhysicsTypes(behaviours);
+    engine::RegisterRenderDataTypes(behaviours, assets);
+    engine::RegisterUiTypes(behaviours, assets);
+    // game
+    RegisterCoreTypes(behaviours, assets);
+    RegisterLevelBehaviours(behaviours);
+    RegisterUiBehaviours(behaviours);
+    RegisterVoxelBehaviours(behaviours);
+    RegisterAdvertBehaviours(behaviours);
+    RegisterAnalyticsBehaviours(behaviours);
+}
+
+engine::ContentTypes AllContentTypes() {
+    engine::ContentTypes types;
+    RegisterAllContentTypes(types);
+    return types;
+}
+
+}  // namespace game
