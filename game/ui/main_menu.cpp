@@ -3,6 +3,7 @@
 
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
+#include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_layout.h"
@@ -11,10 +12,6 @@
 #include "game/core/gameplay_camera.h"
 #include "game/ui/number_format.h"
 #include "game/ui/ui_controller.h"
-
-#if __has_include("engine/render_data/camera.h")
-#include "engine/render_data/camera.h"
-#endif
 
 #include <optional>
 
@@ -26,15 +23,10 @@ constexpr float PointPitch = 1.5f;
 
 /// Screen pixels of a world point as the gameplay camera sees it; none without that camera.
 std::optional<engine::Vec2> GameplayScreenPoint(const engine::Vec3& world) {
-#if __has_include("engine/render_data/camera.h")
-    if (engine::Camera* camera = GameplayCamera::main()) {
-        const engine::Vec3 point = camera->WorldToScreenPoint(world);
-        return engine::Vec2(point.x, point.y);
-    }
-#else
-    (void)world;
-#endif
-    return std::nullopt;
+    engine::Camera* camera = GameplayCamera::main();
+    if (!camera) return std::nullopt;
+    const engine::Vec3 point = camera->WorldToScreenPoint(world);
+    return engine::Vec2(point.x, point.y);
 }
 
 }  // namespace
