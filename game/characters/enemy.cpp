@@ -1,0 +1,128 @@
+// The enemy: approach, blow, the fall and side checks, death with the gun drop and the voxel
+// burst.
+#include "game/characters/enemy.h"
+
+#include "engine/anim/animation_controller.h"
+#include "engine/core/engine.h"
+#include "engine/entities/conversion/entity_world_module.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_object.h"
+#include "game/analytics/gameplay_analytics.h"
+#include "game/characters/player.h"
+#include "game/level/level_controller.h"
+#include "game/voxel/explosion_components.h"
+
+namespace game {
+
+namespace {
+
+/// The object whose height is watched: the main collider's, or the enemy's own without one.
+const engine::SceneObject& Watched(const Enemy& enemy) {
+    return enemy.mainCollider ? enemy.mainCollider->Object() : enemy.Object();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void Enemy::StartStep() {
+    alive = true;
+    health = maxHealth;
+    humanType = HumanType::Enemy;
+    myDefaultY = Watched(*this).Position().y;
+}
+
+void Enemy::FrameStep() {
+    AnimationSpeedControl(anim.Get());
+    HeightControl();
+    MoveToPlayerAndAttack();
+}
+
+void Enemy::Fields(engine::FieldVisitor& v) {
+    Human::Fields(v);
+    v.Field("attackDamage", attackDamage);
+    v.Field("attackSpeed", attackSpeed);
+    v.Field("mainCollider", mainCollider);
+    v.Field("entityCubeDeathModel", entityCubeDeathModel);
+    v.Field("offset", offset);
+    v.Field("myGun", myGun);
+    v.Field("bodyExplodeScript", bodyExplodeScript);
+}
+
+// ---------------------------------------------------------------- each frame
+
+void Enemy::HeightControl() {
+    if (alive && Watched(*this).Position().y + FallDepth < myDefaultY) {
+        GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+    }
+}
+
+void Enemy::MoveToPlayerAndAttack() {
+    if (!alive || wasHit) {
+        inMove = false;
+        return;
+    }
+    LevelController* level = LevelController::instance;
+    Player* player = level ? level->player.Get() : nullptr;
+    if (level && playerInRange && player) {
+        // The enemy walks on its own ground level.
+        engine::Vec3 goal = player->Object().Position();
+        goal.y = Object().Position().y;
+        if (MoveToPosition(goal, speed, distanceRangeMove)) {
+            inMove = false;
+            SetAnimationSpeed(0.0f);
+            AttackPlayer();
+        } else {
+            inMove = true;
+            SetAnimationSpeed(0.5f);
+        }
+    }
+    // An enemy that got past the player (higher x) dies at once; the level hears of it twice.
+    if (level && player && player->Object().Position().x < Object().Position().x) {
+        GetLog().Info("height");
+        GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+        level->CalculateKills(this);
+    }
+}
+
+void Enemy::AttackPlayer() {
+    Player* player = LevelController::instance ? LevelController::instance->player.Get() : nullptr;
+    if (!player || !player->alive) return;
+    attackSpeed -= GetTime().DeltaTime();
+    if (attackSpeed <= 0.0f) player->GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+}
+
+// ---------------------------------------------------------------- death
+
+void Enemy::GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
+                                   const engine::Vec3& forceDirection) {
+    // The base version ends the life on every call, so no hit is survived.
+    Human::GetDamageAndCheckAlive(damage, weaponObj, headshot, forceDirection);
+    if (wasDead) return;
+    ReleaseGun();
+    wasDead = true;
+    ++GameplayAnalytics::Instance(GetEngine()).enemiesKilledOnLevel;
+    Explode();
+    Object().Destroy();  // with everything attached, weapons stuck in it included
+}
+
+void Enemy::ReleaseGun() {
+    engine::RigidBody* gun = myGun.Get();
+    if (!gun) return;
+    gun->Object().SetParent(nullptr, true);
+    gun->SetKinematic(false);
+}
+
+void Enemy::Explode() {
+    // The voxel figure takes the animated body's heading and height.
+    const engine::SceneObject& body = anim ? anim->Object() : Object();
+    ExplosionEvent request;
+    request.IsCivilian = false;
+    request.Position = Object().Position() + offset;
+    request.RotationY = body.EulerAngles().y + VoxelHeadingTurn;
+    request.Scale = body.LossyScale().y;
+    RequestExplosion(GetEngine().Module<engine::EntityWorldModule>().GetWorld(), request);
+}
+
+}  // namespace game

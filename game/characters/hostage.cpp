@@ -1,0 +1,75 @@
+// The hostage: fear, relief and the fatal hit with its second chance.
+#include "game/characters/hostage.h"
+
+#include "engine/anim/animation_controller.h"
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
+#include "game/characters/second_chance_request.h"
+#include "game/level/level_controller.h"
+
+namespace game {
+
+void Hostage::StartStep() {
+    alive = true;
+    humanType = HumanType::Hostage;
+    health = maxHealth;
+}
+
+void Hostage::FrameStep() {
+    AnimationSpeedControl(anim.Get());  // a dead hostage's value settles too
+    if (!alive) return;
+    if (isFree) {
+        FreeAction();
+    } else {
+        FearAction();
+    }
+}
+
+void Hostage::Fields(engine::FieldVisitor& v) {
+    Human::Fields(v);
+    v.Field("runOutPosition", runOutPosition);
+}
+
+void Hostage::FearAction() {
+    if (playerInRange && !actEnded) {
+        SpawnEmoji("abuse");
+        actEnded = true;
+    }
+}
+
+void Hostage::FreeAction() {
+    if (!actEnded) {
+        SpawnEmoji("free");
+        actEnded = true;
+    }
+}
+
+void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj, bool /*headshot*/,
+                                     const engine::Vec3& /*forceDirection*/) {
+    if (!alive) return;
+    engine::Engine& engine = GetEngine();
+    engine.GetTime().SetTimeScale(0.0f);
+    // The window may outlive this hostage (its scene unloaded): the outcomes check it is there.
+    const engine::Ref<Hostage> self(this);
+    const engine::Ref<engine::SceneObject> weapon(weaponObj);
+    AskForSecondChance(
+        [self, &engine] {
+            engine.GetTime().SetTimeScale(1.0f);
+            if (Hostage* hostage = self.Get()) hostage->Die();
+        },
+        [weapon, &engine] {
+            if (engine::SceneObject* hit = weapon.Get()) hit->Destroy();
+            engine.GetTime().SetTimeScale(1.0f);
+        });
+}
+
+void Hostage::Die() {
+    DeathMaterialSet();
+    LieDown();
+    // The loss is reported while the hostage still counts as alive; the emoji and the flag follow.
+    if (LevelController* level = LevelController::instance) level->CalculateKills(this);
+    SpawnEmoji("death");
+    alive = false;
+}
+
+}  // namespace game

@@ -1,0 +1,238 @@
+// The player's character: the hand, the throws, the fatal blow and the win effects.
+#include "game/characters/player.h"
+
+#include "engine/anim/animation_controller.h"
+#include "engine/assets/content.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/render_data/camera.h"
+#include "engine/render_data/particle_system.h"
+#include "engine/scene/scene_object.h"
+#include "game/ads/bonus_by_ads.h"
+#include "game/characters/second_chance_request.h"
+#include "game/core/game_core.h"
+#include "game/level/level_controller.h"
+#include "game/save/save_manager.h"
+#include "game/weapons/weapon_double.h"
+#include "game/weapons/weapon_logic.h"
+
+namespace game {
+
+Player* Player::Current = nullptr;
+
+namespace {
+
+/// Throws and hits are heard only when the saved preferences have the sound on.
+bool SoundOn() {
+    const SaveManager* save = SaveManager::instance;
+    return save && save->saveData.preferences.sound;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void Player::WhenCreated() { Current = this; }
+
+void Player::WhenDestroyed() {
+    if (Current == this) Current = nullptr;
+}
+
+void Player::StartStep() {
+    Human::StartStep();
+    cam = Object().FindBehaviourInChildren<engine::Camera>();
+    humanType = HumanType::Player;
+    throwSource = Object().FindBehaviour<engine::AudioSource>();
+}
+
+void Player::FrameStep() {
+    Human::FrameStep();
+    // The second controller works on the same two values, so the player's value moves twice as
+    // fast and the second controller sees it one step further on.
+    AnimationSpeedControl(secondAnim.Get());
+    SpawnWeapon();
+}
+
+void Player::Fields(engine::FieldVisitor& v) {
+    Human::Fields(v);
+    v.Field("secondAnim", secondAnim);
+    v.Field("currentWeapon", currentWeapon);
+    v.Field("weaponPosition", weaponPosition);
+    v.Field("particlesWin", particlesWin);
+}
+
+WeaponDouble* Player::CurrentDoubleWeapon() const noexcept { return currentDoubleWeapon.Get(); }
+
+// ---------------------------------------------------------------- the hand
+
+namespace {
+
+/// A fresh copy of `weapon`'s template in `hand` with the catalog's offset; nullptr (and an
+/// error line) when the catalog entry or its template is unusable.
+WeaponLogic* CreateInHand(engine::Engine& engine, const WeaponData* weapon, engine::SceneObject* hand) {
+    if (!weapon) {
+        engine.GetLog().Error("Player: no weapon to create; set currentWeapon or the progress record's weapon");
+        return nullptr;
+    }
+    engine::SceneObject* copy = engine.Module<engine::Content>().CreateCopy(weapon->weaponPrefab, hand);
+    if (!copy) return nullptr;  // the error log says what was wrong with the template
+    auto* logic = copy->FindBehaviour<WeaponLogic>();
+    if (!logic) {
+        engine.GetLog().Error("Player: weapon template '{}' of '{}' has no WeaponLogic on its root",
+                              weapon->weaponPrefab.name, weapon->weaponName);
+        copy->Destroy();
+        return nullptr;
+    }
+    copy->SetLocalPosition(weapon->offset);
+    copy->SetLocalRotation(engine::IdentityRotation);  // the catalog's eulers are not applied
+    return logic;
+}
+
+}  // namespace
+
+void Player::SpawnWeapon() {
+    if (WeaponLogic* held = weaponInHands.Get()) {
+        if (currentWeapon) held->Object().SetLocalPosition(currentWeapon->offset);
+        return;
+    }
+    timer -= GetTime().DeltaTime();
+    if (timer > 0.0f) return;
+
+    if (const GameCore* core = GameCore::instance; core && core->playerData) {
+        currentWeapon = core->playerData->currentWeapon;
+    }
+    WeaponLogic* created = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
+    if (!created) {
+        timer = 1.0f;  // bad content: retry now and then rather than every frame
+        return;
+    }
+    weaponInHands = created;
+    timer = currentWeapon->timeBetweenShoots;
+    if (LevelController* level = LevelController::instance) level->PlayerWeaponJustSpawned();
+}
+
+void Player::ThrowWeapon(const engine::Vec3& pos, engine::SceneObject* hitTransform) {
+    WeaponLogic* held = weaponInHands.Get();
+    if (!held) return;
+    if (anim) anim->SetTrigger("knife");
+    held->target = pos;
+    if (hitTransform) held->specificTarget = hitTransform;  // recorded only: it still flies to the point
+    throwPos = pos;
+    throwWeaponPrepared = true;
+    ThrowWeaponAnimationRequired();
+}
+
+void Player::ThrowWeaponSpecific(engine::SceneObject* pos, const engine::Vec3& hitPoint) {
+    WeaponLogic* held = weaponInHands.Get();
+    if (!pos || !held) return;
+    if (anim) anim->SetTrigger("knife");
+    held->SetSpecificTarget(*pos, hitPoint);
+    throwPos = pos->Position();
+    throwWeaponPrepared = true;
+    ThrowWeaponAnimationRequired();
+}
+
+void Player::ThrowWeaponAnimationRequired() {
+    GetLog().Info("{}", throwWeaponPrepared);
+    if (!throwWeaponPrepared) return;
+    if (WeaponLogic* held = weaponInHands.Get()) {
+        held->throwRequired = true;
+        Throw(throwPos);
+    }
+    throwWeaponPrepared = false;
+}
+
+void Player::Throw(const engine::Vec3& pos) {
+    WeaponLogic& weapon = *weaponInHands;
+    if (SoundOn() && throwSource) throwSource->Play();
+
+    engine::SceneObject& thrown = weapon.Object();
+    currentDoubleWeapon = weapon.weaponDouble;
+    if (WeaponDouble* pair = currentDoubleWeapon.Get()) {
+        if (engine::SceneObject* hand = thrown.Parent()) pair->ThrowFirstWeapon(*hand);
+    }
+    thrown.SetParent(nullptr, true);
+    if (currentWeapon) weapon.damage = currentWeapon->damage;
+    weapon.speed = ThrowSpeed;
+    // The weapon models are authored for this quarter turn about their forward axis.
+    thrown.SetRotation(engine::LookRotation(pos - thrown.Position(), engine::WorldUp) *
+                       engine::EulerDegrees(engine::Vec3(0.0f, 0.0f, -90.0f)));
+    currentDoubleWeapon = weapon.weaponDouble;
+    weaponInHands.Reset();
+
+    StartRoutine(DoubleThrowKnife(engine::Ref<WeaponLogic>(weapon), pos));
+}
+
+engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic, engine::Vec3 targetPos) {
+    if (BonusByAds::CurrentBonus() != BonusType::dualKnife) co_return;
+    const WeaponLogic* first = firstWeaponLogic.Get();
+    if (!first) co_return;
+    const engine::Vec3 position = first->Object().Position();
+    const engine::Vec3 scale = first->Object().LocalScale();
+    const float flightSpeed = first->speed;
+    const engine::Quat rotation = first->Object().Rotation();
+
+    co_await engine::GameSeconds{DoubleThrowDelay};
+
+    if (WeaponDouble* pair = currentDoubleWeapon.Get()) pair->ThrowSecondWeapon();
+    if (!currentWeapon) co_return;
+    engine::SceneObject* copy = GetEngine().Module<engine::Content>().CreateCopy(currentWeapon->weaponPrefab);
+    WeaponLogic* second = copy ? copy->FindBehaviour<WeaponLogic>() : nullptr;
+    if (!second) co_return;
+    second->UnsetSpecific();
+    const engine::Vec3 from = weaponPosition ? weaponPosition->Position() : Object().Position();
+    second->target = targetPos + DoubleThrowReach * engine::NormalizedOrZero(targetPos - from);
+    second->speed = flightSpeed;
+    copy->SetPositionAndRotation(position, rotation);
+    second->DelayedScaleSet(scale);
+    second->throwRequired = true;  // its damage stays the template's
+}
+
+void Player::UpdateWeaponInHands() {
+    WeaponLogic* held = weaponInHands.Get();
+    if (!held) {
+        // An empty hand (just after a throw) gets the new weapon at once.
+        weaponInHands = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
+        return;
+    }
+    engine::SceneObject& old = held->Object();
+    engine::SceneObject* parent = old.Parent();
+    const engine::Vec3 position = old.Position();
+    const engine::Quat rotation = old.Rotation();
+    old.Destroy();
+
+    WeaponLogic* rebuilt = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
+    weaponInHands = rebuilt;
+    if (!rebuilt) return;
+    rebuilt->Object().SetParent(parent, true);
+    rebuilt->Object().SetPositionAndRotation(position, rotation);
+}
+
+// ---------------------------------------------------------------- life and win
+
+void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj, bool /*headshot*/,
+                                    const engine::Vec3& /*forceDirection*/) {
+    if (!alive) return;
+    engine::Engine& engine = GetEngine();
+    engine.GetTime().SetTimeScale(0.0f);
+    const engine::Ref<Player> self(this);
+    const engine::Ref<engine::SceneObject> weapon(weaponObj);
+    AskForSecondChance(
+        [self, &engine] {
+            engine.GetTime().SetTimeScale(1.0f);
+            if (LevelController* level = LevelController::instance) level->Lose();
+            if (Player* player = self.Get()) player->alive = false;
+        },
+        [weapon, &engine] {
+            if (engine::SceneObject* hit = weapon.Get()) hit->Destroy();
+            engine.GetTime().SetTimeScale(1.0f);
+        });
+}
+
+void Player::InitParticleShoot() {
+    for (const engine::Ref<engine::ParticleSystem>& effect : particlesWin) {
+        if (engine::ParticleSystem* system = effect.Get()) system->Play();
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,95 @@
+#pragma once
+// The player's character: holds the equipped weapon in its hand, refills the hand a fixed time
+// after each throw, throws on request (at a point or at a struck body part), meets a fatal blow
+// with the second-chance window and plays the win effects while hostages are flown out.
+
+#include "engine/assets/field_visitor.h"
+#include "engine/core/ref.h"
+#include "engine/math/math.h"
+#include "engine/time/routine.h"
+#include "game/characters/human.h"
+#include "game/core/weapon_data.h"
+
+#include <vector>
+
+namespace engine {
+class AudioSource;
+class Camera;
+class ParticleSystem;
+}  // namespace engine
+
+namespace game {
+
+class WeaponDouble;
+class WeaponLogic;
+
+class Player : public Human {
+public:
+    // --- the one instance ---
+    /// The player's character; set when its object is created, cleared when it goes.
+    static Player* Current;
+
+    // --- fields ---
+    engine::Ref<engine::AnimationController> secondAnim;  ///< receives "speed" as well
+    engine::AssetRef<WeaponData> currentWeapon;  ///< created in the hand; re-read from the progress
+    engine::Ref<engine::SceneObject> weaponPosition;      ///< the hand
+    engine::Ref<WeaponLogic> weaponInHands;      ///< the weapon held, or empty
+    bool throwWeaponPrepared = false;            ///< a throw was asked for and not yet released
+    engine::Ref<engine::Camera> cam;             ///< the first camera on the character; nothing reads it
+
+    // --- Sound ---
+    engine::Ref<engine::AudioSource> throwSource;  ///< on the character's own object: the throw
+
+    // --- Particles ---
+    std::vector<engine::Ref<engine::ParticleSystem>> particlesWin;  ///< played per evacuated hostage
+
+    // --- the hand ---
+    /// Puts the held weapon back on its offset, or counts down and creates the next one.
+    void SpawnWeapon();
+    /// Throws at the world point `pos`; `hitTransform` (the object struck) is only recorded.
+    /// Dropped while the hand is empty.
+    void ThrowWeapon(const engine::Vec3& pos, engine::SceneObject* hitTransform);
+    /// Throws at the body part `pos`, struck at `hitPoint`. Dropped without a part or a weapon.
+    void ThrowWeaponSpecific(engine::SceneObject* pos, const engine::Vec3& hitPoint);
+    /// Releases a prepared throw; the animation event calls it again and it only logs then.
+    void ThrowWeaponAnimationRequired();
+    /// Rebuilds the held weapon from currentWeapon in place (after a bonus changed it); with an
+    /// empty hand the weapon is created anew in the hand.
+    void UpdateWeaponInHands();
+    /// The dual knife's follow-up: while the bonus is dualKnife, a second copy flies 0.2 s after
+    /// `firstWeaponLogic`, on past `targetPos`.
+    engine::Routine DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic, engine::Vec3 targetPos);
+
+    // --- life ---
+    /// A fatal blow: freezes time and asks for the second chance; without a rescue the level is lost.
+    void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
+                                const engine::Vec3& forceDirection) override;
+    /// Plays every win effect, in order.
+    void InitParticleShoot();
+
+    // --- read-only state (tests) ---
+    [[nodiscard]] float Timer() const noexcept { return timer; }
+    [[nodiscard]] WeaponDouble* CurrentDoubleWeapon() const noexcept;
+
+    // --- hooks ---
+    void WhenCreated() override;
+    void StartStep() override;
+    void FrameStep() override;
+    void WhenDestroyed() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+    /// Units per second of every thrown weapon (the catalog has no speed).
+    static constexpr float ThrowSpeed = 85.0f;
+    /// Game seconds between a dual throw and its follow-up.
+    static constexpr float DoubleThrowDelay = 0.2f;
+    /// Units past the target the follow-up weapon aims at.
+    static constexpr float DoubleThrowReach = 1000.0f;
+
+private:
+    void Throw(const engine::Vec3& pos);
+
+    engine::Vec3 throwPos{0.0f};                  ///< where the prepared throw aims
+    engine::Ref<WeaponDouble> currentDoubleWeapon;  ///< the pair holder of the weapon last thrown
+};
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#pragma once
+// Makes the weapon and explosive behaviours known to content files by their class names.
+
+#include "engine/assets/behaviour_registry.h"
+
+namespace game {
+
+/// Registers WeaponLogic, WeaponDouble, TNTGrenade, TNTLogic, DestroyMe and JustRotate.
+void RegisterWeaponBehaviours(engine::BehaviourRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,28 @@
+#pragma once
+// The holder of a pair of weapons (the dual knife): when the first of the pair is thrown, the
+// second moves to the hand and stays there until the follow-up throw removes it.
+
+#include "engine/assets/field_visitor.h"
+#include "engine/core/ref.h"
+#include "engine/scene/behaviour.h"
+#include "engine/scene/scene_object.h"
+
+namespace game {
+
+class WeaponDouble final : public engine::Behaviour {
+public:
+    /// The second weapon's model moves to `setParent` (the hand), keeping its world placement.
+    void ThrowFirstWeapon(engine::SceneObject& setParent);
+    /// The second weapon left in the hand goes.
+    void ThrowSecondWeapon();
+
+    [[nodiscard]] engine::SceneObject* SecondWeapon() const noexcept { return secondWeapon.Get(); }
+
+    void Fields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Ref<engine::SceneObject> firstWeapon;   ///< authored; nothing reads it
+    engine::Ref<engine::SceneObject> secondWeapon;  ///< the second weapon's model, part of the template
+};
+
+}  // namespace game

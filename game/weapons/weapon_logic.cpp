@@ -1,0 +1,197 @@
+// The thrown weapon: flight, contacts, sticking and the hit effect.
+#include "game/weapons/weapon_logic.h"
+
+#include "engine/assets/content.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_object.h"
+#include "game/characters/hostage.h"
+#include "game/characters/death_blow.h"
+#include "game/characters/human.h"
+#include "game/characters/player.h"
+#include "game/core/game_core.h"
+#include "game/level/level_controller.h"
+#include "game/save/save_manager.h"
+#include "game/weapons/tnt_grenade.h"
+#include "game/weapons/tnt_logic.h"
+#include "game/weapons/weapon_double.h"
+#include "sdk/services/platform_services.h"
+
+namespace game {
+
+namespace {
+
+/// The player's character of the loaded level, if any.
+const Player* LevelPlayer() {
+    const LevelController* level = LevelController::instance;
+    return level ? level->player.Get() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- hooks
+
+void WeaponLogic::StartStep() {
+    Object().SetLocalScale(engine::Vec3(1.0f));
+    child = Object().ChildCount() > 0 ? &Object().Child(0) : nullptr;
+}
+
+void WeaponLogic::FrameStep() {
+    if (!ended && throwRequired) Throw();
+}
+
+void WeaponLogic::Fields(engine::FieldVisitor& v) {
+    v.Field("particle", particle);
+    v.Field("speed", speed);
+    v.Field("weaponDouble", weaponDouble);
+}
+
+// ---------------------------------------------------------------- targets
+
+void WeaponLogic::SetSpecificTarget(engine::SceneObject& tg, const engine::Vec3& hitPoint) {
+    specificTarget = &tg;
+    hit = hitPoint;
+    isSpecific = true;
+}
+
+void WeaponLogic::UnsetSpecific() {
+    specificTarget.Reset();
+    isSpecific = false;
+}
+
+void WeaponLogic::DelayedScaleSet(const engine::Vec3& setScale) { StartRoutine(DelayScaleRoutine(setScale)); }
+
+engine::Routine WeaponLogic::DelayScaleRoutine(engine::Vec3 setScale) {
+    co_await engine::EndOfFrame{};
+    Object().SetLocalScale(setScale);
+}
+
+// ---------------------------------------------------------------- flight
+
+void WeaponLogic::Throw() {
+    engine::SceneObject& self = Object();
+    if (isSpecific) {
+        engine::SceneObject* part = specificTarget.Get();
+        if (ended || !part) return;  // a destroyed body part leaves the weapon where it is
+        // The flight normally ends at the first trigger contact. Without one it ends at the
+        // struck point, or once the weapon has reached the part itself (a part that walked away
+        // from the struck point would otherwise hold the weapon in the air for good).
+        const engine::Vec3 here = self.Position();
+        const bool arrived = glm::distance(here, hit) <= ArrivalDistance || here == part->Position();
+        if (!arrived) {
+            MoveToPos(part->Position());
+            return;
+        }
+        self.SetParent(part, true);
+        FinishFlight();
+        return;
+    }
+    if (engine::ApproximatelyEqual(target, engine::Vec3(0.0f)) || ended) return;
+    if (glm::distance(self.Position(), target) > ArrivalDistance) {
+        MoveToPos(target);
+        return;
+    }
+    self.Translate(engine::WorldUp);
+    FinishFlight();
+}
+
+void WeaponLogic::FinishFlight() {
+    Object().Destroy(RemoveAfterSeconds);
+    if (TNTGrenade* grenade = Object().FindBehaviour<TNTGrenade>()) grenade->Blow();
+    ended = true;
+}
+
+void WeaponLogic::MoveToPos(const engine::Vec3& pos) {
+    const float dt = GetTime().DeltaTime();
+    if (engine::SceneObject* model = child.Get()) {
+        // Adding to the y Euler angle is a turn about the parent's vertical axis.
+        model->SetLocalRotation(engine::AngleAxis(SpinDegreesPerSecond * dt, engine::WorldUp) *
+                                model->LocalRotation());
+    }
+    Object().SetPosition(engine::MoveTowards(Object().Position(), pos, speed * dt));
+}
+
+// ---------------------------------------------------------------- contacts
+
+void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
+    engine::SceneObject& self = Object();
+    engine::SceneObject& touched = other.Object();
+
+    // Explosives first; the blast destroys this weapon at the end of the frame.
+    if (TNTLogic* charge = touched.FindBehaviour<TNTLogic>()) {
+        charge->Blow();
+        self.Destroy();
+        return;
+    }
+    if (TNTGrenade* grenade = self.FindBehaviour<TNTGrenade>()) grenade->Blow();
+    if (TNTLogic* own = self.FindBehaviour<TNTLogic>(); own && !touched.FindBehaviourInParents<Hostage>()) {
+        own->Blow();
+        self.Destroy();
+        return;
+    }
+    if (ended) return;
+
+    if (Human* hitted = FindHuman(touched)) {
+        const Player* player = LevelPlayer();
+        const engine::Vec3 back = player ? player->Object().Forward() / 10.0f : engine::Vec3(0.0f);
+        SpawnHitParticle(self.Position() - back);
+        if (GameCore::instance) GetEngine().Module<sdk::PlatformServices>().GetHaptics().PulseMediumImpact();
+        const SaveManager* save = SaveManager::instance;
+        if (!save || save->saveData.preferences.sound) {
+            if (engine::AudioSource* sound = self.FindBehaviour<engine::AudioSource>()) sound->Play();
+        }
+        if (LevelController* level = LevelController::instance) level->HumanWeaponHitEmoji(*hitted);
+        if (hitted->humanType != HumanType::Player) {
+            if (touched.FindBehaviour<DeathBlow>()) {
+                hitted->GetDamageAndCheckAlive(Human::InstantKillDamage, nullptr, true,
+                                               self.Position() - touched.Position());
+            } else {
+                hitted->GetDamageAndCheckAlive(damage, nullptr, false, engine::Vec3(0.0f));
+            }
+        }
+        EndLogic(touched);
+        return;
+    }
+
+    // A loose object with a body of its own is knocked away; anything else is flown through.
+    if (!touched.HasTag("Active")) return;
+    engine::RigidBody* body = touched.FindBehaviour<engine::RigidBody>();
+    if (!body) return;
+    body->AddImpulse(KnockImpulse * self.Forward());
+    EndLogic(touched);
+}
+
+void WeaponLogic::WhenCollided(engine::SceneObject& other) {
+    if (other.FindBehaviourInParents<Hostage>()) return;
+    engine::SceneObject& self = Object();
+    if (TNTLogic* own = self.FindBehaviour<TNTLogic>()) {
+        own->Blow();
+        self.Destroy();
+    }
+    if (TNTGrenade* grenade = self.FindBehaviour<TNTGrenade>()) grenade->Blow();
+    if (TNTLogic* charge = other.FindBehaviour<TNTLogic>()) {
+        charge->Blow();
+        self.Destroy();
+    }
+}
+
+void WeaponLogic::EndLogic(engine::SceneObject& g) {
+    engine::SceneObject& self = Object();
+    for (const auto& behaviour : self.Behaviours()) {
+        if (auto* collider = dynamic_cast<engine::Collider*>(behaviour.get())) collider->SetEnabled(false);
+    }
+    self.SetParent(&g, true);
+    ended = true;
+}
+
+void WeaponLogic::SpawnHitParticle(const engine::Vec3& hitPos) {
+    if (particle.IsEmpty()) return;
+    const Player* player = LevelPlayer();
+    const engine::Quat facing = player ? engine::LookRotation(hitPos - player->Object().Position(), engine::WorldUp)
+                                       : engine::IdentityRotation;
+    GetEngine().Module<engine::Content>().CreateCopy(particle, hitPos, facing);
+}
+
+}  // namespace game
