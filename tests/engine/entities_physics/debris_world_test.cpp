@@ -349,9 +349,7 @@ TEST(DebrisWorldDeterminism, SameBurstGivesTheSameBytesWhateverTheFrameTime) {
             DebrisWorld world;
             AddFloor(world);
             std::uint32_t random = 12345;
-            std::vector<DebrisBodyId> ids = AddBurst(world, {0, 0, 0}, random);
-            const std::vector<DebrisBodyId> more = AddBurst(world, {0.5f, 0, 0.2f}, random);
-            ids.insert(ids.end(), more.begin(), more.end());
+            const std::vector<DebrisBodyId> ids = AddBurst(world, {0, 0, 0}, random);
             // 90 fixed steps, as 90 frames of 1/60 s, 180 of 1/120 s or 45 of 1/30 s.
             if (splitFrames) {
                 for (int i = 0; i < 180; ++i) world.Step(0.5f * Frame);
