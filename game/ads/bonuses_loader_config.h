@@ -33,8 +33,8 @@ struct BonusesLoaderConfig {
     std::vector<BonusData> bonusDatas;  ///< authored; the first row of a bonus wins
 
     /// The table of `engine`'s content, looked up by name on each call (the engine's asset store
-    /// owns it and keeps it for the run, so a cached pointer could only outlive it). nullptr,
-    /// with one error-log line per engine, when the content has no such asset.
+    /// owns it; a pointer cached across engines could outlive it). nullptr, with an error-log
+    /// line, when the content has no such asset.
     [[nodiscard]] static BonusesLoaderConfig* Instance(engine::Engine& engine);
 
     /// The weapon of the first row of `bonusType`; nullptr when no row names it or its row has

@@ -13,12 +13,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace game {
 
 class Human;
+class LevelController;
 
 /// A character of the level and where it stood when the level was set up.
 struct HumanInfo {
@@ -84,7 +86,10 @@ public:
     engine::Ref<engine::Button> continueButton;
 
 private:
-    engine::Routine BackCounter();
+    /// Where the window is in its story; decides which callback may still run.
+    enum class WindowState : std::uint8_t { Closed, Counting, WaitingForReward, Failed };
+
+    engine::Routine BackCounter(engine::Ref<LevelController> level);
     /// The decline control and the end of the countdown: the hit takes effect.
     void FailChance();
     /// The reward of the advert: the level goes on from its set-up positions.
@@ -100,6 +105,7 @@ private:
     std::vector<HumanInfo> humanInfos;      ///< start positions of the level's characters
     float leftSeconds = CountdownSeconds;
     float totalSeconds = CountdownSeconds;
+    WindowState state = WindowState::Closed;
 };
 
 }  // namespace game
