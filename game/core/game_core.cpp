@@ -4,8 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/scene/scene_object.h"
+#include "engine/assets/content.h"
 #include "game/analytics/gameplay_analytics.h"
+#include "game/characters/death_blow.h"
+#include "game/characters/human.h"
 #include "game/level/level_controller.h"
+#include "game/save/save_manager.h"
+#include "game/ui/ui_controller.h"
 
 #include <memory>
 
@@ -27,6 +32,8 @@ void GameCore::Fields(engine::FieldVisitor& v) {
     v.Field("playerData", playerData);
     v.Field("worlds", worlds);
     v.Field("allGuns", allGuns);
+    v.Field("hostageMaterials", hostageMaterials);
+    v.Field("enemyMaterials", enemyMaterials);
     v.Field("abuseEmojies", abuseEmojies);
     v.Field("freeEmojies", freeEmojies);
     v.Field("deathEmojies", deathEmojies);
@@ -38,18 +45,62 @@ void GameCore::Fields(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- the flow
 
 void GameCore::InitialLaunch() {
+    if (UIController* ui = UIController::instance; ui && ui->loaderMenu) ui->loaderMenu->OpenCloseMenu(true);
     StartRoutine(LoadingSceneByPlayerSceneID());
 }
 
 engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
-    co_return;
+    engine::Engine& engine = GetEngine();
+    UIController* ui = UIController::instance;
+    Shadow* shadow = ui && ui->shadow ? ui->shadow.Get() : nullptr;
+
+    if (shadow) {
+        shadow->SetShadow(true);
+        while (!shadow->isInShadowNow) co_await engine::NextPhysicsStep{};
+    }
+
+    scene = CurrentLevelData().sceneID;
+    const std::shared_ptr<engine::SceneOperation> load = engine.Module<engine::Content>().LoadSceneAsync(scene);
+    while (!load->IsDone()) co_await engine::NextPhysicsStep{};
+    engine::Scene* loaded = load->GetScene();
+    if (!loaded) {
+        // The content loader has written what was wrong to the error log; the loading screen
+        // stays up rather than showing a menu for a level that is not there.
+        GetLog().Error("GameCore: the level scene with build index {} could not be loaded", scene);
+        co_return;
+    }
+    engine.SetActiveScene(*loaded);
+
+    ui = UIController::instance;  // the screens may have changed while the scene loaded
+    if (ui) {
+        if (LoaderMenu* loader = ui->loaderMenu.Get(); loader && loader->IsActiveAndEnabled())
+            loader->OpenCloseMenu(false);
+        if (Shadow* overlay = ui->shadow.Get(); overlay && overlay->isInShadowNow) overlay->SetShadow(false);
+        ui->UpdateMoneyInfo();
+        ui->FinishMenu(false);
+        ui->FailedMenu(false);
+        ui->GameplayMenu(false);
+        ui->PreferencesMenu(false);
+        ui->MainMenu(true);
+        if (ui->mainMenu) {
+            ui->mainMenu->CreateAndSetLevelDataProgressBars(
+                worlds[static_cast<std::size_t>(playerData->currentWorldFromPool)]);
+        }
+    }
+    toNextLevel = false;
 }
 
 void GameCore::ActivateGameLevel() {
     const LevelReportValues report = LevelReportValuesFor(playerData->currentLevelInWorld);
     GameplayAnalytics::Instance(GetEngine())
         .SendLevelStartEvent(report.levelNumber, report.levelLoop, report.levelName);
+    UIController* ui = UIController::instance;
+    if (ui) {
+        ui->GameplayMenu(true);
+        if (ui->inGameMenu) ui->inGameMenu->SetParameters(playerData->levelProgress + 1);
+    }
     if (LevelController::instance) LevelController::instance->startGame = true;
+    if (ui) ui->MainMenu(false);
 }
 
 bool GameCore::AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData>& worlds) {
@@ -74,8 +125,15 @@ void GameCore::LevelWasWin() {
 
     GameplayAnalytics::Instance(GetEngine()).SendLevelFinishEvent("win", 100);
 
+    if (UIController* ui = UIController::instance) {
+        ui->FinishMenu(true);
+        const int kills = LevelController::instance ? LevelController::instance->levelKillCount : 0;
+        if (ui->finishMenu) ui->finishMenu->SetParameters(static_cast<float>(won.moneyDrop), kills);
+    }
+
     if (AdvanceAfterWin(progress, worlds)) newDropRequired = true;
     progress.currentMoney += won.moneyDrop;
+    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
 }
 
 int GameCore::LossPercentComplete(int enemiesKilled, int enemiesOnLevel) noexcept {
@@ -88,6 +146,7 @@ void GameCore::LevelWasLose() {
     GameplayAnalytics& analytics = GameplayAnalytics::Instance(GetEngine());
     const int enemiesOnLevel = LevelController::instance ? LevelController::instance->levelKillCount : 0;
     analytics.SendLevelFinishEvent("lose", LossPercentComplete(analytics.enemiesKilledOnLevel, enemiesOnLevel));
+    if (UIController::instance) UIController::instance->FailedMenu(true);
 }
 
 void GameCore::ProceedToNextLevel() {
@@ -102,7 +161,13 @@ void GameCore::ProceedToNextLevel() {
 }
 
 engine::Routine GameCore::ToNextLevel() {
-    co_return;
+    engine::Engine& engine = GetEngine();
+    if (UIController* ui = UIController::instance; ui && ui->loaderMenu) ui->loaderMenu->OpenCloseMenu(true);
+    if (engine::Scene* base = engine.FindSceneByBuildIndex(0)) engine.SetActiveScene(*base);
+    const std::shared_ptr<engine::SceneOperation> unload = engine.Module<engine::Content>().UnloadSceneAsync(scene);
+    while (!unload->IsDone()) co_await engine::NextPhysicsStep{};
+    CleanWorldFromEntities();
+    StartRoutine(LoadingSceneByPlayerSceneID());
 }
 
 WeaponData* GameCore::NextLockedWeapon() const {
@@ -115,8 +180,15 @@ WeaponData* GameCore::NextLockedWeapon() const {
 void GameCore::DropNewWeaponOpenMenuAndEquip() {
     for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
         if (!weapon || weapon->isAvalable) continue;
+        UIController* ui = UIController::instance;
+        if (ui && ui->newWeaponMenu) ui->newWeaponMenu->DropWeaponSet(weapon->weaponIcon);
         playerData->currentWeapon = weapon;
         weapon->isAvalable = true;
+        if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
+        if (ui) {
+            ui->NewWeaponMenu(true);
+            ui->GameplayMenu(false);
+        }
         return;
     }
 }
@@ -128,9 +200,29 @@ engine::AssetRef<engine::Sprite> GameCore::NextWeaponSprite() {
     return allGuns.front()->weaponIcon;
 }
 
-void GameCore::SetMyWeaponAsSaveDataAsks() {}
+void GameCore::SetMyWeaponAsSaveDataAsks() {
+    if (!SaveManager::instance) return;
+    const std::string& saved = SaveManager::instance->saveData.playerInfo.currentWeaponName;
+    for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
+        if (weapon && weapon->weaponName == saved) {
+            playerData->currentWeapon = weapon;
+            return;
+        }
+    }
+}
 
 engine::Vec3 GameCore::SetAimTarget() {
+    LevelController* level = LevelController::instance;
+    if (!level) return engine::Vec3{0.0f};
+    const int patternIndex = CurrentLevelData().levelPatternID;
+    if (patternIndex < 0 || patternIndex >= static_cast<int>(level->levels.size())) return engine::Vec3{0.0f};
+    const Level& pattern = level->levels[static_cast<std::size_t>(patternIndex)];
+    if (pattern.levelIterations.empty()) return engine::Vec3{0.0f};
+    for (const engine::Ref<Human>& human : pattern.levelIterations.front().humans) {
+        if (!human || human->humanType != HumanType::Enemy) continue;
+        if (const DeathBlow* spot = human->Object().FindBehaviourInChildren<DeathBlow>())
+            return spot->Object().Position();
+    }
     return engine::Vec3{0.0f};
 }
 

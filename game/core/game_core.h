@@ -5,6 +5,7 @@
 
 #include "engine/assets/field_visitor.h"
 #include "engine/math/math.h"
+#include "engine/render_data/material.h"
 #include "engine/scene/behaviour.h"
 #include "engine/time/routine.h"
 #include "engine/ui/sprite.h"
@@ -27,6 +28,8 @@ public:
     engine::AssetRef<PlayerData> playerData;               ///< the run-time progress
     std::vector<WorldData> worlds;                         ///< the world table
     std::vector<engine::AssetRef<WeaponData>> allGuns;     ///< the catalog, in unlock order
+    std::vector<engine::AssetRef<engine::Material>> hostageMaterials;  ///< authored; nothing reads it
+    std::vector<engine::AssetRef<engine::Material>> enemyMaterials;    ///< authored; nothing reads it
 
     // --- emoji pools, picked by keyword (see EmojiPool) ---
     std::vector<engine::TemplateRef> abuseEmojies;         ///< "abuse"

@@ -1,9 +1,13 @@
 // Authored fields of the level pattern records.
 #include "game/level/level.h"
 
+#include "engine/scene/scene_object.h"
+#include "game/characters/human.h"
+
 namespace game {
 
 void LevelInfo::Fields(engine::FieldVisitor& v) {
+    v.Field("humans", humans);
     v.Field("reachPlayerPosition", reachPlayerPosition);
     v.Field("playerReach", playerReach);
     v.Field("noPauseBetweenMoves", noPauseBetweenMoves);

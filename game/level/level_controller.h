@@ -90,6 +90,8 @@ public:
     [[nodiscard]] int ISeeYouEnemy() const noexcept { return iSeeYouEnemy; }
     [[nodiscard]] engine::SceneObject* SpawnFloorLevel() const noexcept { return spawnFloorLevel.Get(); }
     [[nodiscard]] Level& CurrentPattern();
+    /// The wave being played, or nullptr once every wave is done.
+    [[nodiscard]] LevelInfo* CurrentWave();
 
     // --- hooks ---
     void WhenCreated() override;    ///< the level's set-up
