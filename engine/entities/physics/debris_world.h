@@ -62,9 +62,9 @@ struct DebrisWorldDef {
     float maxSpeculativeDistance = 0.06f;  ///< units: cap for fast pairs; widens grid cells
 
     // sleeping
-    float sleepLinearSpeed = 0.15f;   ///< units/s under which a body counts as resting
-    float sleepAngularSpeed = 1.0f;   ///< rad/s under which a body counts as resting
-    float timeToSleep = 0.25f;        ///< s of rest before a body is put to sleep
+    float sleepLinearSpeed = 0.2f;    ///< units/s under which a body counts as resting
+    float sleepAngularSpeed = 1.5f;   ///< rad/s under which a body counts as resting
+    float timeToSleep = 0.2f;         ///< s of rest before a body is put to sleep
     float wakeSpeed = 0.5f;           ///< units/s: an awake body this fast wakes what it touches
 
     // broad phase
