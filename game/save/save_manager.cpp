@@ -46,10 +46,7 @@ PreferencesManager* LivePreferences() {
 
 void SaveManager::WhenCreated() { instance = this; }
 
-void SaveManager::StartStep() {
-    EnsureLoaded();
-    if (GameCore::instance) GameCore::instance->SetMyWeaponAsSaveDataAsks();
-}
+void SaveManager::StartStep() { EnsureLoaded(); }
 
 void SaveManager::WhenDestroyed() {
     if (instance == this) instance = nullptr;
@@ -60,7 +57,10 @@ void SaveManager::Fields(engine::FieldVisitor& /*v*/) {}
 // ---------------------------------------------------------------- load and save
 
 void SaveManager::EnsureLoaded() {
-    if (!loaded) LoadSavedData();
+    if (loaded) return;
+    LoadSavedData();
+    // Before any other save: the next one writes the equipped weapon's name over the stored one.
+    if (GameCore::instance) GameCore::instance->SetMyWeaponAsSaveDataAsks();
 }
 
 void SaveManager::LoadSavedData() {
@@ -142,26 +142,23 @@ void SaveManager::CheckWeapons(bool set) {
     if (!GameCore::instance) return;
     const auto& catalog = GameCore::instance->allGuns;
     std::vector<WeaponInfo>& saved = saveData.weaponInfo;
-    for (std::size_t i = 0; i < catalog.size(); ++i) {
-        WeaponData* weapon = catalog[i].Get();  // an empty slot takes part in no comparison
-        if (set) {
-            for (WeaponInfo& entry : saved) {
-                if (weapon && entry.weaponName == weapon->weaponName) {
-                    entry.weaponName = weapon->weaponName;
-                    entry.isAvalable = weapon->isAvalable;
-                }
-            }
-            // Positional: entry i belongs to catalog weapon i while weapons are only ever added
-            // at the end of the catalog.
-            if (saved.size() < i + 1 && weapon) saved.push_back({weapon->weaponName, weapon->isAvalable});
-        } else {
-            for (const WeaponInfo& entry : saved) {
-                if (weapon && entry.weaponName == weapon->weaponName) {
-                    weapon->isAvalable = entry.isAvalable;
-                    weapon->weaponName = entry.weaponName;
-                }
+    for (const engine::AssetRef<WeaponData>& slot : catalog) {
+        WeaponData* weapon = slot.Get();
+        if (!weapon) continue;  // an empty slot takes part in no comparison
+        bool listed = false;
+        for (WeaponInfo& entry : saved) {
+            if (entry.weaponName != weapon->weaponName) continue;
+            listed = true;
+            if (set) {
+                entry.isAvalable = weapon->isAvalable;  // every entry of that name
+            } else {
+                weapon->isAvalable = entry.isAvalable;  // the last entry of that name wins
             }
         }
+        // A weapon without an entry gets one at the end, wherever it sits in the catalog, so that
+        // a weapon added in the middle of the catalog keeps its unlock too. Entries are never
+        // removed or reordered; those of weapons no longer in the catalog are carried over.
+        if (set && !listed) saved.push_back({weapon->weaponName, weapon->isAvalable});
     }
 }
 

@@ -50,8 +50,9 @@ public:
     void ResetProgress();
 
     // --- start-up order ---
-    /// Runs LoadSavedData once per run, the first time anything needs the loaded state (this
-    /// behaviour's start step, or the preferences screen's start if that comes first).
+    /// Runs LoadSavedData and then restores the saved weapon (GameCore's
+    /// SetMyWeaponAsSaveDataAsks), once per run, the first time anything needs the loaded state:
+    /// this behaviour's start step, or the preferences screen's start if that comes first.
     void EnsureLoaded();
     /// True once LoadSavedData has begun.
     [[nodiscard]] bool HasLoaded() const noexcept { return loaded; }

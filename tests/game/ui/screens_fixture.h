@@ -4,19 +4,15 @@
 // that each test sets up. GameCore is disabled unless asked, so no level loading starts: the
 // tests drive the screens and the save directly and look at what the player would see.
 
-#include "engine/anim/animation_types.h"
 #include "engine/assets/content.h"
-#include "engine/audio/audio_types.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/storage.h"
-#include "engine/ui/ui_types.h"
-#include "game/core/core_types.h"
+#include "game/content_types.h"
 #include "game/core/game_core.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_controller.h"
-#include "game/ui/ui_setup.h"
 #include "sdk/services/platform_services.h"
 
 #include <memory>
@@ -83,14 +79,9 @@ struct ScreensWorld {
         if (!options.storedDocument.empty()) store->SetText("GameData", options.storedDocument);
         store->writes = 0;
 
-        auto& types = content.Types();
-        engine::RegisterUiTypes(types.behaviours, types.assets);
-        engine::RegisterAnimationTypes(types.behaviours, types.assets);
-        engine::RegisterAudioTypes(types.behaviours, types.assets);
-        RegisterCoreTypes(types.behaviours, types.assets);
-        RegisterUiBehaviours(types.behaviours);
-        // Other parts' content may name types this test does not register; only the UI
-        // templates and assets are used here.
+        RegisterAllContentTypes(content.Types());
+        // Only the UI templates and assets are used here; the shipped content's own check is
+        // a test of its own.
         (void)content.Open(TAPSTRIKE_CONTENT_DIR);
 
         auto& assets = content.Assets();

@@ -1,0 +1,96 @@
+// The developer panel, the frame counter and the screenshot request.
+#include "tests/game/ui/screens_fixture.h"
+
+#include "game/ui/debug_buttons.h"
+#include "game/ui/fps_counter.h"
+#include "game/ui/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace game::testing {
+namespace {
+
+struct Counter {
+    engine::Engine engine{ScreensConfig()};
+    engine::TextLabel* label = nullptr;
+    FPSCounter* counter = nullptr;
+
+    explicit Counter(float frequency) {
+        engine::SceneObject& object = engine.CreateObject("Rate");
+        label = &object.AddBehaviour<engine::TextLabel>();
+        counter = &object.AddBehaviour<FPSCounter>();
+        counter->frequency = frequency;
+    }
+};
+
+TEST(FPSCounter, ShowsFramesPerNominalIntervalRoundedHalvesToEven) {
+    Counter steady(0.5f);
+    for (int frame = 1; frame <= 8; ++frame) {
+        steady.engine.Frame(0.125f);
+        EXPECT_EQ(steady.label->text, frame < 4 ? "" : "8") << "frame " << frame;
+    }
+
+    struct Case {
+        int frames;
+        const char* shown;
+    };
+    for (const Case c : {Case{121, "60"}, Case{123, "62"}}) {
+        Counter counter(2.0f);
+        // Frame times that reach the 2 s interval exactly on frame `frames`.
+        const float dt = 2.0f / (static_cast<float>(c.frames) - 0.5f);
+        for (int i = 0; i < c.frames - 1; ++i) counter.engine.Frame(dt);
+        EXPECT_EQ(counter.label->text, "") << c.frames;
+        counter.engine.Frame(dt);
+        EXPECT_EQ(counter.label->text, c.shown) << c.frames;
+    }
+}
+
+TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
+    ScreensWorld world;
+    engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->ActiveSelf()) << "off unless the developer shows it";
+    panel->SetActive(true);
+    auto& buttons = *panel->FindBehaviour<DebugButtons>();
+    EXPECT_TRUE(panel->GetScene().IsPersistent()) << "the panel survives scene loads";
+
+    buttons.notifyButton->Click();
+    EXPECT_TRUE(world.engine.GetLog().HasInfo("Notify clicked"));
+
+    world.engine.GetApplication().SetSocialSignInResult(false);
+    buttons.socialLoginBtn->Click();
+    world.Frames(3);
+    EXPECT_TRUE(world.engine.GetLog().HasInfo("Auth result: False"));
+
+    world.Frames(1);  // the first save is in the store
+    world.store->SetInteger("gamesPlayedSaveName", 3);
+    world.store->SetInteger("bonusShowTries", 1);
+    buttons.clearPrefsAndQuit->Click();
+    EXPECT_FALSE(world.store->HasKey("GameData"));
+    EXPECT_FALSE(world.store->HasKey("gamesPlayedSaveName"));
+    EXPECT_FALSE(world.store->HasKey("bonusShowTries"));
+    EXPECT_TRUE(world.engine.GetApplication().IsQuitRequested());
+}
+
+TEST(Screenshot, WritesThroughTheRenderersWriterOrSaysThereIsNone) {
+    ScreensWorld world;
+    engine::SceneObject& object = world.engine.CreateObject("Camera");
+    auto& shot = object.AddBehaviour<Screenshot>();
+    shot.DoScreenshot();
+    EXPECT_TRUE(world.engine.GetLog().HasInfo("Screenshot: no renderer is present; screen.png was not written"));
+
+    std::filesystem::path written;
+    auto& capture = world.engine.Module<ScreenCapture>();
+    capture.SetDirectory("/data/dir");
+    capture.SetWriter([&written](const std::filesystem::path& file) {
+        written = file;
+        return true;
+    });
+    shot.DoScreenshot();
+    EXPECT_EQ(written, std::filesystem::path("/data/dir/screen.png"));
+}
+
+}  // namespace
+}  // namespace game::testing
