@@ -5,7 +5,9 @@
 #include "engine/assets/content.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/storage/storage.h"
+#include "game/ads/advert_behaviours.h"
 #include "game/ads/bonuses_loader_config.h"
+#include "game/core/core_types.h"
 #include "game/level/level_controller.h"
 #include "tests/game/ads/rewarded_window_fixture.h"
 
@@ -285,6 +287,24 @@ TEST(BonusesLoaderConfig, MapsEachBonusToItsWeaponFromTheContentsTable) {
         SCOPED_TRACE(static_cast<int>(c.bonus));
         EXPECT_EQ(config.GetBonusWeapon(c.bonus), c.weapon) << "the first row of a bonus wins";
     }
+}
+
+TEST(BonusesLoaderConfig, IsARecordAssetOfTheContentFolderNamingWeaponAssets) {
+    TestEngine game;
+    engine::Content& content = game.engine.Module<engine::Content>();
+    RegisterCoreTypes(content.Types().behaviours, content.Types().assets);
+    RegisterAdvertAssets(content.Types().assets);
+    const engine::ContentErrors errors = content.Open(TAPSTRIKE_TEST_DATA_DIR "/game/ads/bonus_table");
+    ASSERT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+
+    const BonusesLoaderConfig* config = BonusesLoaderConfig::Instance(game.engine);
+    ASSERT_NE(config, nullptr);
+    ASSERT_EQ(config->bonusDatas.size(), 3u);
+    EXPECT_EQ(config->GetBonusWeapon(BonusType::dualKnife), nullptr);
+    ASSERT_NE(config->GetBonusWeapon(BonusType::tnt), nullptr);
+    EXPECT_EQ(config->GetBonusWeapon(BonusType::tnt)->weaponName, "Dynamite");
+    EXPECT_EQ(config->GetBonusWeapon(BonusType::cubeExplode),
+              content.Assets().Find<WeaponData>("CubeBurst"));
 }
 
 }  // namespace
