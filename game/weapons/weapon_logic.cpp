@@ -75,12 +75,22 @@ void WeaponLogic::Throw() {
     if (isSpecific) {
         engine::SceneObject* part = specificTarget.Get();
         if (ended || !part) return;  // a destroyed body part leaves the weapon where it is
-        // The flight normally ends at the first trigger contact. Without one it ends at the
-        // struck point, or once the weapon has reached the part itself (a part that walked away
-        // from the struck point would otherwise hold the weapon in the air for good).
+        // The flight normally ends at the first trigger contact with the character. Without
+        // one it ends near the struck point, or on the part itself (a part that walked away
+        // from the struck point would otherwise hold the weapon in the air for good). The
+        // struck point lies on the part's collider, so the weapon waits there through one
+        // physics step: arriving in the same frame as it enters the collider must not take the
+        // contact's place.
         const engine::Vec3 here = self.Position();
-        const bool arrived = glm::distance(here, hit) <= ArrivalDistance || here == part->Position();
-        if (!arrived) {
+        const bool near = glm::distance(here, hit) <= ArrivalDistance || here == part->Position();
+        if (!near) {
+            reachedAtStep = 0;
+            MoveToPos(part->Position());
+            return;
+        }
+        const std::uint64_t step = GetEngine().PhysicsStepCount();
+        if (reachedAtStep == 0) reachedAtStep = step + 1;  // +1: zero means "not there yet"
+        if (step + 1 <= reachedAtStep) {
             MoveToPos(part->Position());
             return;
         }

@@ -12,6 +12,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/time/routine.h"
 
+#include <cstdint>
+
 namespace engine {
 class Collider;
 class SceneObject;
@@ -75,6 +77,7 @@ private:
     bool isSpecific = false;           ///< fly at specificTarget
     bool ended = false;                ///< stuck or arrived
     engine::Ref<engine::SceneObject> child;  ///< the spinning model: the first child
+    std::uint64_t reachedAtStep = 0;   ///< physics step count + 1 when it came near its part; 0: not yet
 };
 
 }  // namespace game
