@@ -30,6 +30,7 @@ void RegisterAllContentTypes(engine::ContentTypes& types) {
     RegisterUiBehaviours(behaviours);
     RegisterVoxelBehaviours(behaviours);
     RegisterAdvertBehaviours(behaviours);
+    RegisterAdvertAssets(assets);
     RegisterAnalyticsBehaviours(behaviours);
 }
 
