@@ -1,0 +1,93 @@
+// The hostage: fear once the wave is reached, relief once per freeing, and the fatal hit with the
+// second-chance window deciding between death (and the loss) and a rescue.
+#include "engine/render_data/mesh_renderer.h"
+#include "tests/game/characters/window_arena.h"
+
+#include <gtest/gtest.h>
+
+namespace game::testing {
+namespace {
+
+using engine::Vec3;
+
+int Emoji(const Hostage& hostage) { return static_cast<int>(hostage.emojiSpawnPos->ChildCount()); }
+
+TEST(HostageTest, ShowsFearOnceTheWaveIsReachedAndReliefOncePerFreeing) {
+    Arena arena;
+    Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+    Hostage& freedFirst = arena.AddHostage({-5.0f, 0.0f, -2.0f});
+    arena.Start();
+    arena.Frames(10);
+    EXPECT_EQ(Emoji(hostage), 0);
+
+    freedFirst.SetFree();  // cleared before the player got there: only the relief shows
+    hostage.playerInRange = true;
+    freedFirst.playerInRange = true;
+    arena.Frames(10);
+    EXPECT_EQ(Emoji(hostage), 1);
+    EXPECT_EQ(Emoji(freedFirst), 1);
+
+    hostage.SetFree();
+    arena.Frames(10);
+    EXPECT_EQ(Emoji(hostage), 2);
+    hostage.SetFree();  // a later report frees it again
+    arena.Frames(10);
+    EXPECT_EQ(Emoji(hostage), 3);
+}
+
+TEST(HostageTest, WithoutAWindowAHitIsFatalAtOnce) {
+    Arena arena;
+    Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+    arena.Start();
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
+    EXPECT_FALSE(hostage.alive);
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+}
+
+TEST(HostageTest, DecliningTheSecondChanceLetsItFallWithTheDeathLookAndLosesTheLevelOnce) {
+    WindowArena arena;
+    Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+    auto& renderer = hostage.Object().AddBehaviour<engine::MeshRenderer>();
+    renderer.SetMaterials({arena.content.Assets().Reference<engine::Material>("TestSkin")});
+    hostage.meshes = {engine::Ref<engine::MeshRenderer>(renderer)};
+    hostage.myDeathMaterial = arena.content.Assets().Reference<engine::Material>("TestDeath");
+    arena.Start();
+    arena.LoadAdverts();
+    arena.level->startGame = true;
+
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
+    EXPECT_TRUE(arena.window->IsOpen());
+    EXPECT_TRUE(hostage.alive);
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));  // ignored by the open window
+
+    Tap(*arena.decline);
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+    EXPECT_FALSE(hostage.alive);
+    EXPECT_FALSE(arena.level->startGame);
+    EXPECT_EQ(renderer.Materials()[0].Name(), "TestDeath");
+    EXPECT_EQ(Emoji(hostage), 1);  // "death"
+    arena.Frames(30);
+    EXPECT_EQ(Emoji(hostage), 1);  // a dead hostage shows nothing more
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);  // a hit on a dead one does nothing
+}
+
+TEST(HostageTest, ARescueKeepsItAliveAtItsStartPositionAndResumesTime) {
+    WindowArena arena;
+    Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+    arena.Start();
+    arena.LoadAdverts();
+    arena.level->startGame = true;
+    hostage.Object().SetPosition({-4.0f, 0.0f, 2.0f});
+
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
+    arena.Rescue();
+    EXPECT_TRUE(hostage.alive);
+    EXPECT_TRUE(arena.level->startGame);
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(hostage.Object().Position(), Vec3(-5.0f, 0.0f, 2.0f));
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -1,0 +1,171 @@
+// The player's character: the hand's refill, throws at points and body parts, the throw sound
+// switch, the pair of weapons, rebuilding the held weapon, the win effects and the fatal blow.
+#include "engine/audio/audio_source.h"
+#include "engine/render_data/particle_system.h"
+#include "game/characters/throw_gun.h"
+#include "game/save/save_manager.h"
+#include "game/weapons/weapon_double.h"
+#include "game/weapons/weapon_logic.h"
+#include "tests/game/characters/window_arena.h"
+
+#include <gtest/gtest.h>
+
+namespace game::testing {
+namespace {
+
+using engine::Vec3;
+
+TEST(PlayerTest, TheHandIsFilledOnTheFirstFrameAndAgainAfterTheRefillTimeOfGameTime) {
+    Arena arena;
+    arena.Start();
+    WeaponLogic* first = arena.player->weaponInHands.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Object().Parent(), arena.hand);
+    EXPECT_EQ(first->Object().LocalPosition(), Vec3(0.1f, 0.2f, 0.3f));
+    first->Object().SetLocalPosition({5.0f, 5.0f, 5.0f});
+    arena.Frames(1);
+    EXPECT_EQ(first->Object().LocalPosition(), Vec3(0.1f, 0.2f, 0.3f));  // put back every frame
+
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+    EXPECT_TRUE(arena.player->weaponInHands.IsEmpty());
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);  // an empty hand drops the request
+
+    arena.engine.GetTime().SetTimeScale(0.0f);
+    arena.Frames(120);
+    EXPECT_TRUE(arena.player->weaponInHands.IsEmpty());  // no refill while frozen
+    arena.engine.GetTime().SetTimeScale(1.0f);
+    const double thrown = arena.engine.GetTime().GameTime();
+    ASSERT_TRUE(arena.RunUntil([&] { return arena.player->weaponInHands.IsAlive(); }, 1.0));
+    EXPECT_NEAR(arena.engine.GetTime().GameTime() - thrown, 0.3, 1.5 * ArenaDt);
+    EXPECT_NE(arena.player->weaponInHands.Get(), first);
+}
+
+TEST(PlayerTest, AThrowAtABodyPartNeedsThePartAndAThrowAtAPointOnlyRecordsTheStruckObject) {
+    Arena arena;
+    engine::SceneObject& floor = arena.engine.CreateObject("Floor");
+    arena.Start();
+    WeaponLogic& held = *arena.player->weaponInHands;
+
+    arena.player->ThrowWeaponSpecific(nullptr, Vec3(1.0f));
+    EXPECT_EQ(arena.player->weaponInHands.Get(), &held);
+
+    arena.player->ThrowWeapon({0.5f, 0.0f, 20.0f}, &floor);
+    EXPECT_EQ(held.specificTarget.Get(), &floor);
+    EXPECT_FALSE(held.IsSpecific());
+    EXPECT_TRUE(held.throwRequired);
+    // The weapon looks at its point, with the quarter turn about its forward axis.
+    const Vec3 towards = glm::normalize(Vec3(0.5f, 0.0f, 20.0f) - held.Object().Position());
+    EXPECT_NEAR(engine::AngleBetween(held.Object().Forward(), towards), 0.0f, 0.1f);
+    EXPECT_TRUE(arena.engine.GetLog().HasInfo("true"));
+}
+
+TEST(PlayerTest, TheThrowAnimationsEventFindsNothingPreparedAndOnlyLogs) {
+    Arena arena;
+    engine::SceneObject& model = arena.engine.CreateObject("Model", arena.playerObject);
+    ThrowGun& relay = model.AddBehaviour<ThrowGun>();
+    arena.Start();
+    arena.Frames(1);
+    WeaponLogic* held = arena.player->weaponInHands.Get();
+    relay.IAmThrowingAnim();
+    EXPECT_TRUE(arena.engine.GetLog().HasInfo("false"));
+    EXPECT_EQ(arena.player->weaponInHands.Get(), held);
+}
+
+struct SoundCase {
+    const char* name;
+    bool withSaveManager;
+    bool soundOn;
+    bool plays;
+};
+
+class PlayerSoundTest : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(PlayerSoundTest, TheThrowIsHeardOnlyWithTheSavedSoundSwitchOn) {
+    const SoundCase& c = GetParam();
+    Arena arena;
+    auto& source = arena.playerObject->AddBehaviour<engine::AudioSource>();
+    source.clip = arena.content.Assets().Reference<engine::AudioClip>("TestThud");
+    SaveManager* save = c.withSaveManager ? &arena.engine.CreateObject("Save").AddBehaviour<SaveManager>() : nullptr;
+    arena.Start();
+    if (save) save->saveData.preferences.sound = c.soundOn;
+
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+    EXPECT_EQ(source.IsPlaying(), c.plays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerSoundTest,
+                         ::testing::Values(SoundCase{"SoundOn", true, true, true},
+                                           SoundCase{"SoundOff", true, false, false},
+                                           SoundCase{"NoSaveManager", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayerTest, TheFirstOfAPairFliesAndTheSecondStaysInTheHand) {
+    Arena arena;
+    arena.progress->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestDualData");
+    arena.Start();
+    WeaponLogic& first = *arena.player->weaponInHands;
+    engine::SceneObject* second = first.weaponDouble->SecondWeapon();
+    ASSERT_NE(second, nullptr);
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+    EXPECT_EQ(second->Parent(), arena.hand);
+    EXPECT_EQ(arena.player->CurrentDoubleWeapon(), first.weaponDouble.Get());
+    EXPECT_EQ(first.Object().Parent(), nullptr);
+}
+
+TEST(PlayerTest, RebuildingTheHeldWeaponKeepsItsPlaceAndAnEmptyHandGetsOneAtOnce) {
+    Arena arena;
+    arena.Start();
+    WeaponLogic& old = *arena.player->weaponInHands;
+    const Vec3 place = old.Object().Position();
+    arena.player->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestDualData");
+    arena.player->UpdateWeaponInHands();
+    WeaponLogic& rebuilt = *arena.player->weaponInHands;
+    EXPECT_NE(&rebuilt, &old);
+    EXPECT_TRUE(old.Object().IsBeingDestroyed());
+    EXPECT_EQ(rebuilt.Object().Name(), "Test dual knife");
+    EXPECT_NEAR(glm::distance(rebuilt.Object().Position(), place), 0.0f, 1e-5f);
+
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+    const float timer = arena.player->Timer();
+    arena.player->UpdateWeaponInHands();
+    ASSERT_TRUE(arena.player->weaponInHands.IsAlive());
+    EXPECT_EQ(arena.player->weaponInHands->Object().Parent(), arena.hand);
+    EXPECT_FLOAT_EQ(arena.player->Timer(), timer);
+}
+
+TEST(PlayerTest, TheWinEffectsPlayInOrder) {
+    Arena arena;
+    auto& a = arena.engine.CreateObject("WinA", arena.playerObject).AddBehaviour<engine::ParticleSystem>();
+    auto& b = arena.engine.CreateObject("WinB", arena.playerObject).AddBehaviour<engine::ParticleSystem>();
+    a.playOnStart = b.playOnStart = false;
+    arena.player->particlesWin = {engine::Ref<engine::ParticleSystem>(a), engine::Ref<engine::ParticleSystem>(b)};
+    arena.Start();
+    EXPECT_FALSE(a.IsPlaying());
+    arena.player->InitParticleShoot();
+    EXPECT_TRUE(a.IsPlaying());
+    EXPECT_TRUE(b.IsPlaying());
+}
+
+TEST(PlayerTest, AFatalBlowFreezesTimeADeclineLosesTheLevelOnceAndARescueLivesOn) {
+    for (const bool rescued : {false, true}) {
+        WindowArena arena;
+        arena.Start();
+        arena.LoadAdverts();
+        arena.level->startGame = true;
+        arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));
+        EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
+        EXPECT_TRUE(arena.window->IsOpen());
+        arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));  // ignored meanwhile
+        if (rescued) {
+            arena.Rescue();
+        } else {
+            Tap(*arena.decline);
+        }
+        EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f) << rescued;
+        EXPECT_EQ(arena.player->alive, rescued);
+        EXPECT_EQ(arena.level->startGame, rescued);
+    }
+}
+
+}  // namespace
+}  // namespace game::testing
