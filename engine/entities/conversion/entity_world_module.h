@@ -8,12 +8,19 @@
 
 namespace engine {
 
+class DebrisPhysicsSystem;
+
 class EntityWorldModule final : public EngineModule {
 public:
-    explicit EntityWorldModule(Engine& engine) : engine(engine) {}
+    /// Starts the world with its physics (DebrisPhysicsSystem) as the only system. Systems that
+    /// place or push bodies go before it (World::AddSystemBefore(Physics(), ...)), so the bodies
+    /// move in the same update.
+    explicit EntityWorldModule(Engine& engine);
 
     [[nodiscard]] World& GetWorld() noexcept { return world; }
     [[nodiscard]] Engine& GetEngine() noexcept { return engine; }
+    /// The world's rigid-body physics for entities.
+    [[nodiscard]] DebrisPhysicsSystem& Physics() noexcept { return *physics; }
 
     /// Phase 6: every system of the world, each followed by its command buffer.
     void EntityUpdate(float deltaSeconds) override { world.Update(deltaSeconds); }
@@ -21,6 +28,7 @@ public:
 private:
     Engine& engine;
     World world;
+    DebrisPhysicsSystem* physics; // owned by `world`
 };
 
 } // namespace engine
