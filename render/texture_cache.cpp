@@ -1,0 +1,74 @@
+// Sprite decoding and shape mask rasterisation.
+#include "render/texture_cache.h"
+
+#include "engine/core/log.h"
+
+#include <stb_image.h>
+
+#include <vector>
+
+namespace render {
+
+GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+TextureCache::~TextureCache() {
+    for (auto& [file, id] : sprites) {
+        if (id != 0) glDeleteTextures(1, &id);
+    }
+    for (auto& [shape, id] : masks) glDeleteTextures(1, &id);
+}
+
+GLuint TextureCache::Sprite(const std::string& file) {
+    if (auto found = sprites.find(file); found != sprites.end()) return found->second;
+    const std::filesystem::path path = contentFolder / file;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 4);
+    GLuint id = 0;
+    if (pixels != nullptr) {
+        id = UploadRgba(pixels, width, height);
+        stbi_image_free(pixels);
+    } else if (log != nullptr) {
+        log->Error("render: cannot read the picture {} ({}); drawing its shape instead", path.string(),
+                   stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
+    }
+    sprites.emplace(file, id);
+    return id;
+}
+
+GLuint TextureCache::ShapeMask(engine::UiShape shape) {
+    if (auto found = masks.find(shape); found != masks.end()) return found->second;
+    // 4×4 samples per pixel give the edges a smooth ramp.
+    constexpr int samples = 4;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(MaskSize * MaskSize * 4), 255);
+    for (int y = 0; y < MaskSize; ++y) {
+        for (int x = 0; x < MaskSize; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const engine::Vec2 uv{(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) / MaskSize,
+                                          1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) / MaskSize};
+                    if (engine::ShapeCovers(shape, uv)) ++covered;
+                }
+            }
+            pixels[static_cast<std::size_t>((y * MaskSize + x) * 4 + 3)] =
+                static_cast<unsigned char>(covered * 255 / (samples * samples));
+        }
+    }
+    const GLuint id = UploadRgba(pixels.data(), MaskSize, MaskSize);
+    masks.emplace(shape, id);
+    return id;
+}
+
+}  // namespace render

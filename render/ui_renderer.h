@@ -1,0 +1,76 @@
+#pragma once
+// Draws the engine's UI widgets through Dear ImGui draw lists: images as shapes or sprites with
+// their horizontal and radial fills, labels in DejaVu at sizes scaled to the screen, all with
+// their canvas groups' alpha; and owns the ImGui context the developer panel and the advert
+// view draw into. Screen rectangles arrive bottom-left based and are flipped to ImGui's top-left.
+
+#include "engine/math/math.h"
+
+#include <string>
+
+struct ImDrawList;
+struct ImFont;
+struct ImGuiContext;
+union SDL_Event;
+
+namespace engine {
+class Engine;
+class Image;
+class TextLabel;
+struct UiRect;
+}  // namespace engine
+
+namespace render {
+
+class TextureCache;
+
+struct UiRendererDef {
+    std::string fontFile;         ///< the widgets' font; empty: DejaVu Sans Bold from fonts-dejavu-core
+    std::string panelFontFile;    ///< the developer panel's; empty: DejaVu Sans
+    float panelFontPixels = 16.0f;
+};
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;  // owns the ImGui context
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    /// Makes the ImGui context, loads the fonts and the GLES 3 back end. False with `error`
+    /// naming the font file when it cannot be read.
+    [[nodiscard]] bool Initialise(const UiRendererDef& def, std::string& error);
+
+    // --- one frame ---
+    /// Starts an ImGui frame for a screen of `width`×`height` pixels.
+    void BeginFrame(int width, int height, float deltaSeconds);
+    /// Draws every visible widget of the engine, back to front, under any ImGui window.
+    void DrawWidgets(engine::Engine& engine, TextureCache& textures);
+    /// Renders what was drawn this frame into the bound framebuffer.
+    void EndFrame();
+
+    /// Passes a window event to ImGui; true when ImGui wants it for itself (the mouse is over
+    /// the developer panel, or a field being typed in).
+    bool HandleEvent(const SDL_Event& event, float pixelsPerPoint);
+
+    // --- drawing helpers for the advert view ---
+    [[nodiscard]] ImFont* WidgetFont() const noexcept { return widgetFont; }
+    /// Draw calls of the last rendered frame.
+    [[nodiscard]] int DrawCalls() const noexcept { return drawCalls; }
+
+    void DrawImage(ImDrawList& list, const engine::Image& image, const engine::UiRect& rect, TextureCache& textures) const;
+    void DrawText(ImDrawList& list, const engine::TextLabel& label, const engine::UiRect& rect, float scale) const;
+
+private:
+    ImGuiContext* context = nullptr;
+    ImFont* widgetFont = nullptr;
+    ImFont* panelFont = nullptr;
+    int screenHeight = 0;
+    int drawCalls = 0;
+    bool backendReady = false;
+};
+
+/// The font atlas holds the widget font at this size; labels scale it to theirs.
+inline constexpr float WidgetFontAtlasPixels = 64.0f;
+
+}  // namespace render

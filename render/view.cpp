@@ -1,0 +1,129 @@
+// The view module: one frame of drawing, event routing, camera shake.
+#include "render/view.h"
+
+#include "engine/render_data/camera.h"
+#include "engine/render_data/screen.h"
+#include "engine/scene/scene.h"
+#include "render/window.h"
+#include "render/window_ad_presenter.h"
+#include "sdk/ads/local_ad_network.h"
+#include "sdk/services/platform_services.h"
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+#include <imgui.h>
+
+#include <cmath>
+
+namespace render {
+
+View::View(engine::Engine& engine, Window& window, ViewDef def)
+    : engine(engine), window(window), def(std::move(def)), textures(this->def.contentFolder, &engine.GetLog()),
+      scene(this->def.scene) {}
+
+View::~View() = default;
+
+bool View::Initialise(std::string& error) {
+    if (!scene.Initialise(error) || !ui.Initialise(def.ui, error)) return false;
+    initialised = true;
+    return true;
+}
+
+engine::Camera* View::CurrentCamera() const {
+    if (def.camera) {
+        if (engine::Camera* chosen = def.camera()) return chosen;
+    }
+    for (engine::Camera* camera : engine.ActiveScene().FindBehaviours<engine::Camera>()) {
+        if (camera->IsEnabled()) return camera;
+    }
+    return nullptr;
+}
+
+WindowAdPresenter* View::ShownAdvert() const {
+    auto* services = engine.FindModule<sdk::PlatformServices>();
+    if (services == nullptr) return nullptr;
+    auto* network = dynamic_cast<sdk::LocalAdNetwork*>(&services->Ads());
+    if (network == nullptr) return nullptr;
+    auto* presenter = dynamic_cast<WindowAdPresenter*>(&network->Presenter());
+    return presenter != nullptr && presenter->IsPresenting() ? presenter : nullptr;
+}
+
+void View::Shake(float strength) {
+    shakeStartedAt = engine.GetTime().RealTime();
+    shakeStrength = strength;
+}
+
+engine::Vec3 View::ShakeOffset() const {
+    constexpr double lastsSeconds = 0.25;
+    if (shakeStartedAt < 0.0) return engine::Vec3(0.0f);
+    const double t = engine.GetTime().RealTime() - shakeStartedAt;
+    if (t < 0.0 || t > lastsSeconds) return engine::Vec3(0.0f);
+    // A few quick wobbles fading out: a slight jolt, never a sway.
+    const float fade = static_cast<float>(1.0 - t / lastsSeconds);
+    const float amplitude = 0.05f * shakeStrength * fade * fade;
+    const float s = static_cast<float>(t);
+    return {amplitude * std::sin(s * 97.0f), amplitude * std::sin(s * 71.0f + 1.3f), 0.0f};
+}
+
+void View::Render() {
+    const auto now = std::chrono::steady_clock::now();
+    figures.frameMilliseconds = std::chrono::duration<double, std::milli>(now - lastFrame).count();
+    lastFrame = now;
+    const int width = window.DrawableWidth(), height = window.DrawableHeight();
+    if (width > 0 && height > 0) engine.Module<engine::Screen>().SetSize(width, height);
+    if (!drawing || !initialised || width <= 0 || height <= 0) return;
+
+    const auto began = std::chrono::steady_clock::now();
+    cubeList.clear();
+    if (def.cubes) def.cubes(cubeList);
+    scene.Draw(engine, CurrentCamera(), cubeList, textures, width, height, ShakeOffset());
+
+    ui.BeginFrame(width, height, engine.GetTime().UnscaledDeltaTime());
+    ui.DrawWidgets(engine, textures);
+    if (WindowAdPresenter* advert = ShownAdvert()) {
+        advert->Draw(*ImGui::GetForegroundDrawList(), ui.WidgetFont(), engine::Vec2(width, height));
+    }
+    panel.Draw(engine, figures);
+    ui.EndFrame();
+    if (def.finishEveryFrame) glFinish();
+
+    const SceneFrameStats& s = scene.Stats();
+    figures.drawCalls = s.drawCalls + ui.DrawCalls();
+    figures.cubes = s.cubes;
+    figures.meshes = s.meshes;
+    figures.particles = s.particles;
+    figures.renderMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+std::function<bool(const SDL_Event&)> View::EventFilter() {
+    return [this](const SDL_Event& event) { return FilterEvent(event); };
+}
+
+bool View::FilterEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F1 && event.key.repeat == 0) {
+        panel.Toggle();
+        return true;
+    }
+    // While an advert covers the screen, the game gets no taps: they belong to the advert.
+    if (WindowAdPresenter* advert = ShownAdvert()) {
+        const engine::Vec2 size(static_cast<float>(window.DrawableWidth()), static_cast<float>(window.DrawableHeight()));
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window.Handle(), &ww, &wh);
+        const float sx = ww > 0 ? size.x / static_cast<float>(ww) : 1.0f, sy = wh > 0 ? size.y / static_cast<float>(wh) : 1.0f;
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            advert->Tap({static_cast<float>(event.button.x) * sx, size.y - static_cast<float>(event.button.y) * sy}, size);
+        } else if (event.type == SDL_FINGERUP) {
+            advert->Tap({event.tfinger.x * size.x, (1.0f - event.tfinger.y) * size.y}, size);
+        }
+        const bool pointerEvent = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                                  event.type == SDL_FINGERDOWN || event.type == SDL_FINGERUP;
+        if (pointerEvent && event.type != SDL_MOUSEBUTTONUP && event.type != SDL_FINGERUP) return true;
+    }
+    if (!initialised || !panel.IsOpen()) return false;
+    int ww = 0;
+    SDL_GetWindowSize(window.Handle(), &ww, nullptr);
+    const float pixelsPerPoint = ww > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(ww) : 1.0f;
+    return ui.HandleEvent(event, pixelsPerPoint);
+}
+
+}  // namespace render

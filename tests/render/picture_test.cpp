@@ -1,0 +1,211 @@
+// Renders a small scene under a private virtual display and looks at the picture as a player
+// would: the sky at the top, the box where the camera sees it, the voxel cubes, the label's
+// words, and nothing of a widget whose canvas group is transparent. Regions, not exact pixels.
+#include "engine/core/engine.h"
+#include "engine/render_data/camera.h"
+#include "engine/render_data/directional_light.h"
+#include "engine/render_data/mesh_renderer.h"
+#include "engine/render_data/scene_look.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_layout.h"
+#include "engine/ui/text_label.h"
+#include "render/screenshot.h"
+#include "render/view.h"
+#include "render/virtual_display.h"
+#include "render/window.h"
+#include "render/window_ad_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/ext/matrix_transform.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace engine;
+
+constexpr int Width = 270, Height = 480;
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb RgbAt(const render::Picture& p, int x, int y) {
+    const std::uint32_t c = p.At(x, y);
+    return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff), static_cast<int>(c & 0xff)};
+}
+
+class PictureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        display = render::VirtualDisplay::Start(Width * 2, Height * 2, error);
+        if (!display) {
+            skipReason = error;
+            return;
+        }
+        window = render::Window::Open({.title = "picture test", .width = Width, .height = Height, .resizable = false, .vsync = false}, error);
+        if (!window) skipReason = error;
+    }
+    static void TearDownTestSuite() {
+        window.reset();   // the context goes before its display
+        display.reset();
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no virtual display with OpenGL ES 3.0 here: " << skipReason;
+    }
+
+    /// Sky, sun, a camera at (0, 1, -6) looking along +z, a red box in front of it, a label at
+    /// the top of the screen and a green square under a transparent canvas group.
+    void BuildFixture(Engine& engine) {
+        Scene& scene = engine.ActiveScene();
+        SceneObject& world = engine.CreateObjectIn(scene, "World");
+        world.AddBehaviour<SceneLook>().skyColour = Colour{0.20f, 0.50f, 0.95f, 1.0f};
+        SceneObject& sun = engine.CreateObject("Sun", &world);
+        sun.SetEulerAngles({50.0f, 30.0f, 0.0f});
+        sun.AddBehaviour<DirectionalLight>();
+        SceneObject& eye = engine.CreateObject("Camera", &world);
+        eye.SetPosition({0.0f, 1.0f, -6.0f});
+        eye.AddBehaviour<Camera>();
+        SceneObject& box = engine.CreateObject("Box", &world);
+        box.SetPosition({0.0f, 1.0f, 0.0f});
+        box.SetLocalScale(Vec3(2.0f));
+        box.AddBehaviour<MeshRenderer>().SetMaterials({AssetRef<Material>(red)});
+
+        SceneObject& ui = engine.CreateObjectIn(scene, "Canvas");
+        ui.AddBehaviour<Canvas>();
+        SceneObject& label = engine.CreateObject("Level", &ui);
+        auto& labelRect = label.AddBehaviour<RectLayout>();
+        labelRect.anchorMin = labelRect.anchorMax = {0.5f, 1.0f};
+        labelRect.pivot = {0.5f, 1.0f};
+        labelRect.offset = {0.0f, -60.0f};
+        labelRect.size = {800.0f, 160.0f};
+        auto& text = label.AddBehaviour<TextLabel>();
+        text.text = "LEVEL 12";
+        text.fontSize = 120.0f;
+        text.colour = Colour{1.0f, 1.0f, 1.0f, 1.0f};
+
+        SceneObject& hidden = engine.CreateObject("Hidden", &ui);
+        hidden.AddBehaviour<CanvasGroup>().alpha = 0.0f;
+        auto& hiddenRect = hidden.AddBehaviour<RectLayout>();
+        hiddenRect.anchorMin = hiddenRect.anchorMax = hiddenRect.pivot = Vec2(0.0f);
+        hiddenRect.size = {300.0f, 300.0f};
+        hidden.AddBehaviour<Image>().colour = Colour{0.0f, 1.0f, 0.0f, 1.0f};
+    }
+
+    render::Picture RenderFrame(Engine& engine, render::ViewDef def = {}) {
+        render::View& view = engine.AddModule<render::View>(*window, std::move(def));
+        std::string error;
+        EXPECT_TRUE(view.Initialise(error)) << error;
+        engine.Frame(1.0f / 60.0f);
+        render::Picture picture = render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
+        window->Present();
+        // For a look by eye: TAPSTRIKE_PICTURE_DIR=/tmp keeps each test's picture.
+        if (const char* keep = std::getenv("TAPSTRIKE_PICTURE_DIR"); keep && *keep) {
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string ignored;
+            static_cast<void>(render::WritePng(picture, std::filesystem::path(keep) / (std::string(test->name()) + ".png"), ignored));
+        }
+        return picture;
+    }
+
+    StoredAsset<Material> red{"Red"};
+    static inline std::unique_ptr<render::VirtualDisplay> display;
+    static inline std::unique_ptr<render::Window> window;
+    static inline std::string skipReason;
+};
+
+TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {
+    red.value.colour = Colour{0.90f, 0.15f, 0.10f, 1.0f};
+    Engine engine;
+    BuildFixture(engine);
+    render::ViewDef def;
+    def.cubes = [](std::vector<render::CubeInstance>& out) {  // a column of blue cubes on the left
+        for (int i = 0; i < 3; ++i) {
+            const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(-0.72f, 0.0f + 0.45f * i, -3.0f)), Vec3(0.4f));
+            out.push_back({model, Colour{0.10f, 0.30f, 0.95f, 1.0f}});
+        }
+    };
+    const render::Picture picture = RenderFrame(engine, std::move(def));
+    const int w = picture.width, h = picture.height;
+    ASSERT_GT(w, 0);
+
+    // The sky's colour at the top corners (the label sits in the middle).
+    for (int x : {4, w - 5}) {
+        const Rgb sky = RgbAt(picture, x, 2);
+        EXPECT_NEAR(sky.r, 51, 12) << "x " << x;
+        EXPECT_NEAR(sky.g, 128, 12) << "x " << x;
+        EXPECT_NEAR(sky.b, 242, 12) << "x " << x;
+    }
+    // The box straight ahead: red, lit but recognisably red.
+    const Rgb box = RgbAt(picture, w / 2, h / 2 + h / 20);
+    EXPECT_GT(box.r, 120);
+    EXPECT_LT(box.g, box.r / 2);
+    EXPECT_LT(box.b, box.r / 2);
+    // The voxel cubes to the left of it: blue.
+    int bluePixels = 0;
+    for (int y = h / 3; y < h * 2 / 3; ++y) {
+        for (int x = 0; x < w / 3; ++x) {
+            const Rgb c = RgbAt(picture, x, y);
+            if (c.b > 110 && c.b > c.r * 2 && c.b > c.g + 40 && c.g < 140) ++bluePixels;
+        }
+    }
+    EXPECT_GT(bluePixels, 150);
+    // The label's words: bright pixels in its box at the top.
+    int bright = 0;
+    for (int y = 0; y < h / 8; ++y) {
+        for (int x = w / 4; x < w * 3 / 4; ++x) {
+            const Rgb c = RgbAt(picture, x, y);
+            if (c.r > 230 && c.g > 230 && c.b > 230) ++bright;
+        }
+    }
+    EXPECT_GT(bright, 60);
+    // Nothing of the square under the transparent group in the bottom-left corner.
+    const Rgb corner = RgbAt(picture, 10, h - 10);
+    EXPECT_FALSE(corner.g > 200 && corner.r < 80 && corner.b < 80) << corner.r << "," << corner.g << "," << corner.b;
+
+    const render::SceneFrameStats& stats = engine.FindModule<render::View>()->SceneStats();
+    EXPECT_EQ(stats.cubes, 3);
+    EXPECT_EQ(stats.meshes, 1);
+}
+
+TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {
+    Engine engine;
+    engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>().skyColour = Colour{0.9f, 0.4f, 0.1f, 1.0f};
+    const render::Picture picture = RenderFrame(engine);
+    const Rgb top = RgbAt(picture, picture.width / 2, 1);
+    EXPECT_NEAR(top.r, 230, 12);
+    EXPECT_NEAR(top.g, 102, 12);
+    // Towards the bottom the sky pales towards white.
+    const Rgb bottom = RgbAt(picture, picture.width / 2, picture.height - 2);
+    EXPECT_GT(bottom.g, top.g + 40);
+}
+
+TEST_F(PictureTest, AScreenshotIsAPngOfTheFrame) {
+    Engine engine;
+    engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>();
+    const render::Picture picture = RenderFrame(engine);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tapstrike-picture-test.png";
+    std::string error;
+    ASSERT_TRUE(render::WritePng(picture, file, error)) << error;
+    // The PNG signature, then the header chunk with the width and height (big-endian).
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    ASSERT_TRUE(in.good());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    auto bigEndian = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    EXPECT_EQ(bigEndian(16), picture.width);
+    EXPECT_EQ(bigEndian(20), picture.height);
+    std::filesystem::remove(file);
+
+    EXPECT_FALSE(render::WritePng(picture, "/no/such/folder/shot.png", error));
+    EXPECT_NE(error.find("/no/such/folder"), std::string::npos) << error;
+}
+
+}  // namespace
