@@ -1,0 +1,236 @@
+// The autoplay bot: screens first, then the throws.
+#include "app/autoplay_bot.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render_data/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_layout.h"
+#include "engine/ui/ui_module.h"
+#include "game/ads/bonus_by_ads.h"
+#include "game/ads/second_chance.h"
+#include "game/characters/death_blow.h"
+#include "game/characters/human.h"
+#include "game/characters/player.h"
+#include "game/core/gameplay_camera.h"
+#include "game/level/level_controller.h"
+#include "game/ui/control_binding.h"
+#include "game/ui/ui_controller.h"
+#include "game/weapons/weapon_logic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace app {
+
+namespace {
+
+/// Pixels kept clear of the screen's edges when aiming.
+constexpr float EdgeMargin = 8.0f;
+/// Extra game seconds a weapon gets to land before its target counts as missed.
+constexpr double LandingSlackSeconds = 0.35;
+/// How far beside its target a miss lands, as a share of the screen's height.
+constexpr float MissDistanceShare = 0.09f;
+
+bool IsShown(const engine::Behaviour* behaviour) {
+    return behaviour && behaviour->Object().ActiveInHierarchy() && !behaviour->Object().IsBeingDestroyed();
+}
+
+/// The button bound to `operation` among the active controls of `screen`.
+engine::Button* ControlOf(const engine::SceneObject& screen, std::string_view operation) {
+    for (game::ControlBinding* binding : screen.FindBehavioursInChildren<game::ControlBinding>()) {
+        if (binding->operation != operation) continue;
+        if (auto* button = binding->Object().FindBehaviourInParents<engine::Button>()) return button;
+    }
+    return nullptr;
+}
+
+/// Where the weapon of a throw at `target` starts: the hand, else the character.
+engine::Vec3 HandPosition(const game::Player& player) {
+    if (player.weaponPosition.IsAlive()) return player.weaponPosition->Position();
+    return player.Object().Position();
+}
+
+/// The vital spot of `enemy`: the centre of its DeathBlow collider, else of its DeathBlow object.
+std::optional<engine::Vec3> VitalSpot(const game::Human& enemy) {
+    const game::DeathBlow* spot = enemy.Object().FindBehaviourInChildren<game::DeathBlow>();
+    if (!spot) return std::nullopt;
+    if (const auto* collider = spot->Object().FindBehaviour<engine::Collider>()) return collider->WorldCenter();
+    return spot->Object().Position();
+}
+
+/// The character a ray hit belongs to, or null.
+game::Human* HumanHit(const engine::RayHit& hit) {
+    if (hit.collider) {
+        if (game::Human* human = game::FindHuman(hit.collider->Object())) return human;
+    }
+    return hit.object ? game::FindHuman(*hit.object) : nullptr;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer, const BotSettings& settings)
+    : engine(engine), pointer(pointer), settings(settings), random(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
+
+double AutoplayBot::RealNow() const { return engine.GetTime().RealTime(); }
+
+void AutoplayBot::BeforeFrame() {
+    if (!pointer.IsIdle()) return;  // the last tap is still going down or up
+    if (HandleScreens()) return;
+    seenScreen.clear();
+    Play();
+}
+
+// ---------------------------------------------------------------- screens
+
+bool AutoplayBot::HandleScreens() {
+    if (game::SecondChance* chance = game::SecondChance::Current(); chance && chance->IsCounting()) {
+        engine::Button* choice = settings.rescue ? chance->continueButton.Get() : chance->closeButton.Get();
+        PressButton(choice, settings.rescue ? "second chance: continue" : "second chance: decline");
+        return true;
+    }
+    if (game::BonusByAds* roulette = game::BonusByAds::Current(); roulette && roulette->IsOpen()) {
+        PressButton(roulette->closeButton.Get(), "roulette: close");
+        return true;
+    }
+    const game::UIController* ui = game::UIController::instance;
+    if (!ui) return false;
+    if (IsShown(ui->newWeaponMenu.Get())) return PressControl(&ui->newWeaponMenu->Object(), "new weapon: close", "CloseMenu");
+    if (IsShown(ui->finishMenu.Get())) return PressControl(&ui->finishMenu->Object(), "finish: next", "Next");
+    if (IsShown(ui->failedMenu.Get())) return PressControl(&ui->failedMenu->Object(), "failed: return", "ReturnToMenu");
+    if (IsShown(ui->mainMenu.Get())) return PressControl(&ui->mainMenu->Object(), "main menu: start", "StartGame");
+    return false;
+}
+
+bool AutoplayBot::PressControl(engine::SceneObject* screen, const std::string& key, const char* operation) {
+    PressButton(screen ? ControlOf(*screen, operation) : nullptr, key);
+    return true;
+}
+
+bool AutoplayBot::PressButton(engine::Button* button, const std::string& key) {
+    const double now = RealNow();
+    if (seenScreen != key) {
+        seenScreen = key;
+        seenSince = now;
+    }
+    if (!button || now - seenSince < settings.settleSeconds || now - lastPress < settings.pressIntervalSeconds) {
+        return false;
+    }
+    // A person can press only what they can reach: the control must be the topmost thing at its
+    // centre (not under the fade overlay or another window) and take clicks.
+    const engine::Vec2 centre = engine::ScreenRectOf(button->Object()).Centre();
+    if (!button->CanBeClicked() || engine.Module<engine::UiModule>().ButtonAt(centre) != button) return false;
+    pointer.Tap(centre);
+    lastPress = now;
+    ++counts.presses;
+    return true;
+}
+
+// ---------------------------------------------------------------- play
+
+void AutoplayBot::Play() {
+    const game::LevelController* level = game::LevelController::instance;
+    const game::Player* player = game::Player::Current;
+    if (!level || !level->startGame || !player || !player->alive) return;
+    if (!player->weaponInHands.IsAlive() || player->throwWeaponPrepared) return;  // the hand refills
+    if (engine.GetTime().TimeScale() <= 0.0f) return;                            // frozen: a window decides
+
+    const double now = engine.GetTime().GameTime();
+    std::erase_if(inFlight, [now](const InFlight& f) { return !f.enemy.IsAlive() || f.landsBy <= now; });
+
+    std::vector<Target> targets = Targets();
+    if (targets.empty()) return;
+    // The nearest enemy is the one that strikes first.
+    const Target& target = *std::min_element(targets.begin(), targets.end(),
+                                             [](const Target& a, const Target& b) { return a.distance < b.distance; });
+    if (random.Value() < settings.accuracy) {
+        pointer.Tap(target.screenPoint);
+        ++counts.throws;
+        inFlight.push_back({target.enemy, now + target.distance / game::Player::ThrowSpeed + LandingSlackSeconds});
+    } else {
+        pointer.Tap(MissBeside(target.screenPoint));
+        ++counts.misses;
+    }
+}
+
+std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
+    std::vector<Target> found;
+    game::LevelController* level = game::LevelController::instance;
+    const engine::Camera* camera = game::GameplayCamera::main();
+    game::LevelInfo* wave = level ? level->CurrentWave() : nullptr;
+    if (!camera || !wave || !game::Player::Current) return found;
+    const engine::Vec2 screen = camera->ScreenSize();
+    auto& physics = engine.Module<engine::PhysicsWorld>();
+    const engine::Vec3 hand = HandPosition(*game::Player::Current);
+
+    for (const engine::Ref<game::Human>& ref : wave->humans) {
+        game::Human* enemy = ref.Get();
+        if (!enemy || enemy->Object().IsBeingDestroyed() || enemy->humanType != game::HumanType::Enemy || !enemy->alive) {
+            continue;
+        }
+        if (std::any_of(inFlight.begin(), inFlight.end(), [&](const InFlight& f) { return f.enemy.Get() == enemy; })) {
+            continue;
+        }
+        const std::optional<engine::Vec3> spot = VitalSpot(*enemy);
+        if (!spot) continue;
+        const engine::Vec3 onScreen = camera->WorldToScreenPoint(*spot);
+        if (onScreen.z <= 0.0f || onScreen.x < EdgeMargin || onScreen.y < EdgeMargin ||
+            onScreen.x > screen.x - EdgeMargin || onScreen.y > screen.y - EdgeMargin) {
+            continue;
+        }
+        const engine::Vec2 point{onScreen.x, onScreen.y};
+        // The tap's ray must reach this enemy first (no hostage, wall or other body before it)...
+        const std::optional<engine::RayHit> tapHit = physics.RayCast(camera->ScreenPointToRay(point));
+        if (!tapHit || HumanHit(*tapHit) != enemy) continue;
+        // ...and so must the weapon's path from the hand.
+        const engine::Vec3 towards = tapHit->point - hand;
+        const float distance = glm::length(towards);
+        if (distance > 1e-3f) {
+            const engine::Ray path{hand, towards / distance};
+            if (const auto pathHit = physics.RayCast(path, distance); pathHit) {
+                const game::Human* inTheWay = HumanHit(*pathHit);
+                if (inTheWay && inTheWay->humanType == game::HumanType::Hostage) continue;
+            }
+        }
+        found.push_back({ref, point, distance});
+    }
+    return found;
+}
+
+engine::Vec2 AutoplayBot::MissBeside(const engine::Vec2& point) {
+    const engine::Camera* camera = game::GameplayCamera::main();
+    const float reach = (camera ? camera->ScreenSize().y : 1920.0f) * MissDistanceShare;
+    engine::Vec2 candidate = point;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const float angle = random.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+        candidate = point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
+        if (HitsNoCharacter(candidate)) return candidate;
+    }
+    return candidate;
+}
+
+bool AutoplayBot::HitsNoCharacter(const engine::Vec2& point) const {
+    const engine::Camera* camera = game::GameplayCamera::main();
+    if (!camera) return true;
+    const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(point));
+    return !hit || HumanHit(*hit) == nullptr;
+}
+
+// ---------------------------------------------------------------- report
+
+std::string AutoplayBot::Describe() const {
+    if (!seenScreen.empty()) return "waiting to press " + seenScreen;
+    const game::LevelController* level = game::LevelController::instance;
+    if (!level) return "no level loaded";
+    if (!level->startGame) return "level loaded, not running, no screen control to press";
+    const game::Player* player = game::Player::Current;
+    std::string line = "in play: wave " + std::to_string(level->CurrentIteration() + 1);
+    if (!player) return line + ", no player";
+    line += player->weaponInHands.IsAlive() ? ", weapon in hand" : ", hand empty";
+    line += ", " + std::to_string(Targets().size()) + " clear targets";
+    return line;
+}
+
+}  // namespace app

@@ -1,0 +1,142 @@
+// Setting up one run of the game on the platform's local services.
+#include "app/game_session.h"
+
+#include "engine/input/pointer_input.h"
+#include "engine/storage/sqlite_key_value_store.h"
+#include "engine/storage/storage.h"
+#include "game/ads/advert_settings.h"
+#include "game/content_types.h"
+#include "game/core/game_core.h"
+#include "game/save/save_manager.h"
+#include "sdk/ads/local_ad_network.h"
+#include "sdk/analytics/local_analytics_reporter.h"
+#include "sdk/services/platform_services.h"
+#include "sdk/social/local_social_sdk.h"
+
+#include <system_error>
+
+#ifndef TAPSTRIKE_VERSION
+#define TAPSTRIKE_VERSION "0.0.0"
+#endif
+
+namespace app {
+
+GameSession::GameSession(const SessionSettings& settings) : settings(settings) {}
+
+GameSession::~GameSession() = default;
+
+GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
+    OpenResult result;
+    std::unique_ptr<GameSession> session(new GameSession(settings));
+
+    // Settings first: nothing is created on disk for a run that cannot start.
+    sdk::AdSettingsResult ads = sdk::LoadAdSettings(settings.adSettingsFile);
+    if (!ads.error.empty()) {
+        result.error = ads.error;
+        return result;
+    }
+    if (settings.adNetwork) ads.settings.localNetwork = *settings.adNetwork;
+    session->adSettings = ads.settings;
+
+    if (settings.dataDirectory) {
+        std::error_code ec;
+        std::filesystem::create_directories(*settings.dataDirectory, ec);
+        if (ec) {
+            result.error = settings.dataDirectory->string() + ": cannot create the data directory: " + ec.message();
+            return result;
+        }
+    }
+
+    engine::EngineConfig config;
+    config.seed = settings.seed;
+    config.log.console = settings.logToConsole;
+    if (settings.dataDirectory) config.log.directory = *settings.dataDirectory;
+    else config.log.capture = true;  // no files: the run drains the error lines to report them
+    config.application.versionText = TAPSTRIKE_VERSION;
+    if (settings.offline) config.application.reachability = engine::InternetReachability::NotReachable;
+    session->engine = std::make_unique<engine::Engine>(config);
+    engine::Engine& e = *session->engine;
+
+    // The store.
+    if (settings.dataDirectory) {
+        engine::StoreOpenResult store =
+            engine::SqliteKeyValueStore::Open(*settings.dataDirectory, [&e](std::string_view line) { e.GetLog().Error(line); });
+        if (!store.error.empty()) {
+            result.error = store.error;
+            return result;
+        }
+        e.Module<engine::Storage>().SetStore(std::move(store.store));
+    }
+    engine::KeyValueStore& store = e.Module<engine::Storage>().Store();
+    if (settings.storedValues) WriteStoredValues(store, *settings.storedValues);
+    session->startingStore = ReadStoredValues(store);
+
+    // The platform's services.
+    auto& services = e.Module<sdk::PlatformServices>();
+    std::unique_ptr<sdk::AnalyticsReporter> events;
+    if (settings.dataDirectory) {
+        sdk::AnalyticsOpenResult opened = sdk::LocalAnalyticsReporter::Open(*settings.dataDirectory, services.EngineLogSink());
+        if (!opened.error.empty()) {
+            result.error = opened.error;
+            return result;
+        }
+        events = std::move(opened.reporter);
+    }
+    services.SetAnalytics(std::make_unique<TallyingAnalytics>(std::move(events), session->tally));
+    std::unique_ptr<sdk::AdPresenter> presenter =
+        settings.makePresenter ? settings.makePresenter() : std::make_unique<sdk::HeadlessAdPresenter>();
+    services.SetAds(std::make_unique<sdk::LocalAdNetwork>(
+        ads.settings, settings.seed, std::make_unique<TallyingAdPresenter>(std::move(presenter), session->tally),
+        services.EngineLogSink()));
+    services.SetSocial(std::make_unique<sdk::LocalSocialSdk>(services.EngineLogSink()));
+    if (std::string refused = e.Module<game::AdvertSettings>().Use(ads.settings); !refused.empty()) {
+        result.error = settings.adSettingsFile.string() + ": " + refused;
+        return result;
+    }
+
+    // The pointer exists before the screens' UI module, so it samples first in every frame.
+    e.Module<engine::PointerInput>();
+
+    // The content and the base scene.
+    auto& content = e.Module<engine::Content>();
+    content.Types() = game::AllContentTypes();
+    if (const engine::ContentErrors errors = content.Open(settings.contentFolder); !errors.empty()) {
+        result.error = engine::FormatErrors(errors) + std::to_string(errors.size()) +
+                       (errors.size() == 1 ? " content error in " : " content errors in ") +
+                       settings.contentFolder.string();
+        return result;
+    }
+    session->baseScene = content.LoadSceneAsync(0);
+    result.session = std::move(session);
+    return result;
+}
+
+std::string GameSession::BaseSceneError() const {
+    if (!baseScene || !baseScene->IsDone() || !baseScene->Failed()) return {};
+    return engine::FormatErrors(baseScene->Errors());
+}
+
+int GameSession::Money() const {
+    const game::GameCore* core = game::GameCore::instance;
+    return core && core->playerData ? core->playerData->currentMoney : 0;
+}
+
+SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory) {
+    SavedDocument document;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(dataDirectory / engine::SqliteKeyValueStore::FileName, ec)) {
+        return document;  // nothing was ever saved here; do not create a store just to read it
+    }
+    std::string logged;
+    engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
+        dataDirectory, [&logged](std::string_view line) { logged += std::string(line) + "\n"; });
+    if (!store.error.empty()) {
+        document.error = store.error;
+        return document;
+    }
+    document.text = store.store->GetText(game::SaveManager::GameDataKey);
+    if (!logged.empty() && !document.text) document.error = logged;
+    return document;
+}
+
+}  // namespace app

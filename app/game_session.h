@@ -1,0 +1,87 @@
+#pragma once
+// One run of the game, set up the way the app plays it: an Engine seeded from the options, the
+// key-value store of the data directory (or one in memory), the local advert network, analytics
+// and social SDKs, the advert settings, the content folder and the base scene loading. Headless
+// and windowed runs both start from a session; what drives the frames is theirs.
+
+#include "app/run_record.h"
+#include "app/run_tally.h"
+#include "engine/assets/content.h"
+#include "engine/core/engine.h"
+#include "sdk/ads/ad_presenter.h"
+#include "sdk/ads/ad_settings.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct SessionSettings {
+    std::filesystem::path contentFolder;
+    std::filesystem::path adSettingsFile;
+    /// Where the store, events.jsonl, engine.log and errors.log go. Empty: everything in memory,
+    /// nothing written (the demo, a replay).
+    std::optional<std::filesystem::path> dataDirectory;
+    std::uint64_t seed = 1;
+    bool offline = false;
+    /// Echo the engine log and the error log on stderr (besides the files).
+    bool logToConsole = false;
+    /// Replaces the settings file's local-network behaviour (a replay uses the recorded one).
+    std::optional<sdk::LocalAdNetworkSettings> adNetwork;
+    /// Written into the store before the game starts (a replay's recorded start).
+    std::optional<std::map<std::string, StoredValue>> storedValues;
+    /// Makes the presenter adverts play through; empty: the headless one (plays for its duration).
+    std::function<std::unique_ptr<sdk::AdPresenter>()> makePresenter;
+};
+
+class GameSession {
+public:
+    /// The session, or the message to print (exit status 2): a bad settings file, a data
+    /// directory or store that cannot be opened, bad content.
+    struct OpenResult {
+        std::unique_ptr<GameSession> session;
+        std::string error;
+    };
+    [[nodiscard]] static OpenResult Open(const SessionSettings& settings);
+
+    ~GameSession();
+    GameSession(const GameSession&) = delete;  // the engine's services point into it
+    GameSession& operator=(const GameSession&) = delete;
+
+    [[nodiscard]] engine::Engine& GetEngine() noexcept { return *engine; }
+    /// Level ends, kills and adverts counted so far.
+    [[nodiscard]] const RunTally& Tally() const noexcept { return tally; }
+    [[nodiscard]] const sdk::AdSettings& AdSettings() const noexcept { return adSettings; }
+    [[nodiscard]] const SessionSettings& Settings() const noexcept { return settings; }
+    /// The stored values the game started from (what a record file keeps).
+    [[nodiscard]] const std::map<std::string, StoredValue>& StartingStore() const noexcept { return startingStore; }
+
+    /// The base scene's load failed: its errors, formatted; empty while it loads or once loaded.
+    [[nodiscard]] std::string BaseSceneError() const;
+    /// The player's money now (0 before the game core is there).
+    [[nodiscard]] int Money() const;
+
+private:
+    explicit GameSession(const SessionSettings& settings);
+
+    SessionSettings settings;
+    RunTally tally;  // before the engine: the engine's reporters point at it
+    sdk::AdSettings adSettings;
+    std::map<std::string, StoredValue> startingStore;
+    std::unique_ptr<engine::Engine> engine;
+    std::shared_ptr<engine::SceneOperation> baseScene;
+};
+
+/// The saved document in the store of `dataDirectory`, or empty when none is stored; `error`
+/// says why the store could not be opened.
+struct SavedDocument {
+    std::optional<std::string> text;
+    std::string error;
+};
+[[nodiscard]] SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory);
+
+}  // namespace app

@@ -1,0 +1,333 @@
+// Record files: written line by line during the run, read whole for a replay.
+#include "app/run_record.h"
+
+#include "engine/storage/key_value_store.h"
+#include "game/ads/bonus_by_ads.h"
+#include "game/analytics/gameplay_analytics.h"
+#include "game/save/save_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view FormatName = "tapstrike-run";
+constexpr int FormatVersion = 1;
+
+constexpr std::uint64_t FnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t FnvPrime = 1099511628211ull;
+
+void Fnv(std::uint64_t& hash, std::string_view bytes) {
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= FnvPrime;
+    }
+}
+
+nlohmann::ordered_json AdNetworkJson(const sdk::LocalAdNetworkSettings& s) {
+    nlohmann::ordered_json j;
+    j["loadDelaySeconds"] = s.loadDelaySeconds;
+    j["fillProbability"] = s.fillProbability;
+    j["displayFailureProbability"] = s.displayFailureProbability;
+    j["advertDurationSeconds"] = s.advertDurationSeconds;
+    j["rewardedViewerClosesEarly"] = s.rewardedViewerClosesEarly;
+    return j;
+}
+
+/// Reads one member, failing with a message naming it and what was expected.
+class LineReader {
+public:
+    LineReader(const std::filesystem::path& path, int lineNumber, std::string& error)
+        : path(path), lineNumber(lineNumber), error(error) {}
+
+    template <typename T>
+    bool Get(const nlohmann::json& object, const char* member, T& into, const char* expected) {
+        const auto found = object.find(member);
+        if (found == object.end()) return Fail(member, std::string("is missing (") + expected + ")");
+        try {
+            into = found->get<T>();
+        } catch (const nlohmann::json::exception&) {
+            return Fail(member, std::string("should be ") + expected);
+        }
+        return true;
+    }
+
+    bool Fail(std::string_view member, std::string_view what) {
+        if (error.empty()) {
+            error = path.string() + ":" + std::to_string(lineNumber) + ": \"" + std::string(member) + "\" " +
+                    std::string(what);
+        }
+        return false;
+    }
+
+private:
+    const std::filesystem::path& path;
+    int lineNumber;
+    std::string& error;
+};
+
+bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
+    std::string format;
+    int version = 0;
+    if (!r.Get(j, "format", format, "the text \"tapstrike-run\"")) return false;
+    if (format != FormatName) return r.Fail("format", "should be \"tapstrike-run\": not a record file");
+    if (!r.Get(j, "version", version, "an integer")) return false;
+    if (version != FormatVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads 1");
+    double frameSeconds = 0.0;
+    if (!r.Get(j, "seed", start.seed, "an unsigned integer")) return false;
+    if (!r.Get(j, "frame_dt", frameSeconds, "a number of seconds")) return false;
+    if (!(frameSeconds > 0.0 && frameSeconds <= 0.25)) return r.Fail("frame_dt", "should lie in (0, 0.25] seconds");
+    start.frameSeconds = static_cast<float>(frameSeconds);
+    if (!r.Get(j, "offline", start.offline, "true or false")) return false;
+    if (!r.Get(j, "content_hash", start.contentHash, "a text")) return false;
+    nlohmann::json ads;
+    if (!r.Get(j, "ad_network", ads, "an object")) return false;
+    if (!ads.is_object()) return r.Fail("ad_network", "should be an object");
+    sdk::LocalAdNetworkSettings& a = start.adNetwork;
+    if (!r.Get(ads, "loadDelaySeconds", a.loadDelaySeconds, "a number") ||
+        !r.Get(ads, "fillProbability", a.fillProbability, "a number") ||
+        !r.Get(ads, "displayFailureProbability", a.displayFailureProbability, "a number") ||
+        !r.Get(ads, "advertDurationSeconds", a.advertDurationSeconds, "a number") ||
+        !r.Get(ads, "rewardedViewerClosesEarly", a.rewardedViewerClosesEarly, "true or false")) {
+        return false;
+    }
+    nlohmann::json store;
+    if (!r.Get(j, "store", store, "an object")) return false;
+    if (!store.is_object()) return r.Fail("store", "should be an object");
+    for (const std::string& key : RecordedStoreKeys()) {
+        StoredValue value;
+        const auto found = store.find(key);
+        if (found != store.end() && !found->is_null()) {
+            if (found->is_string()) value.text = found->get<std::string>();
+            else if (found->is_number_integer()) value.integer = found->get<std::int32_t>();
+            else return r.Fail("store/" + key, "should be a text, an integer or null");
+        }
+        start.store[key] = std::move(value);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- store and content
+
+std::vector<std::string> RecordedStoreKeys() {
+    return {std::string(game::SaveManager::GameDataKey), std::string(game::GameplayAnalytics::gamesPlayedSaveName),
+            std::string(game::BonusByAds::bonusShowTries)};
+}
+
+std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore& store) {
+    std::map<std::string, StoredValue> values;
+    for (const std::string& key : RecordedStoreKeys()) {
+        StoredValue value;
+        if (store.HasKey(key)) {
+            if (std::optional<std::string> text = store.GetText(key)) {
+                value.text = std::move(text);
+            } else {
+                value.integer = store.GetInteger(key, 0);
+            }
+        }
+        values[key] = std::move(value);
+    }
+    return values;
+}
+
+void WriteStoredValues(engine::KeyValueStore& store, const std::map<std::string, StoredValue>& values) {
+    for (const auto& [key, value] : values) {
+        if (value.text) store.SetText(key, *value.text);
+        else if (value.integer) store.SetInteger(key, *value.integer);
+        else store.DeleteKey(key);
+    }
+}
+
+std::string HashFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec));
+    }
+    std::sort(files.begin(), files.end());
+    std::uint64_t hash = FnvOffset;
+    for (const std::filesystem::path& file : files) {
+        Fnv(hash, file.generic_string());
+        Fnv(hash, std::string_view("\0", 1));
+        std::ifstream in(folder / file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Fnv(hash, bytes);
+    }
+    return HexDigits(hash);
+}
+
+std::string HexDigits(std::uint64_t value) {
+    std::array<char, 17> text{};
+    std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(value));
+    return text.data();
+}
+
+bool IsQuietContinuation(const engine::PointerSample& sample, const engine::PointerSample& previous) noexcept {
+    return !sample.wentDown && !sample.wentUp && sample.pressed == previous.pressed &&
+           sample.position == previous.position;
+}
+
+// ---------------------------------------------------------------- writing
+
+RunRecorder::RunRecorder(const std::filesystem::path& path, const RunStart& start)
+    : path(path), file(path, std::ios::out | std::ios::trunc) {
+    if (!file) {
+        error = path.string() + ": cannot open the record file for writing";
+        return;
+    }
+    nlohmann::ordered_json header;
+    header["format"] = FormatName;
+    header["version"] = FormatVersion;
+    header["seed"] = start.seed;
+    header["frame_dt"] = static_cast<double>(start.frameSeconds);
+    header["offline"] = start.offline;
+    header["content_hash"] = start.contentHash;
+    header["ad_network"] = AdNetworkJson(start.adNetwork);
+    nlohmann::ordered_json store = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : start.store) {
+        if (value.text) store[key] = *value.text;
+        else if (value.integer) store[key] = *value.integer;
+        else store[key] = nullptr;
+    }
+    header["store"] = std::move(store);
+    WriteLine(header.dump());
+}
+
+void RunRecorder::Input(std::uint64_t frame, const engine::PointerSample& sample) {
+    nlohmann::ordered_json line;
+    line["frame"] = frame;
+    line["x"] = static_cast<double>(sample.position.x);
+    line["y"] = static_cast<double>(sample.position.y);
+    line["down"] = sample.wentDown;
+    line["up"] = sample.wentUp;
+    line["held"] = sample.pressed;
+    WriteLine(line.dump());
+}
+
+bool RunRecorder::Finish(const RunEnd& end) {
+    nlohmann::ordered_json summary;
+    summary["frames"] = end.frames;
+    summary["state_hash"] = end.stateHash;
+    summary["levels_won"] = end.levelsWon;
+    summary["levels_lost"] = end.levelsLost;
+    nlohmann::ordered_json line;
+    line["end"] = std::move(summary);
+    WriteLine(line.dump());
+    if (file.is_open()) {
+        file.close();
+        if (file.fail() && error.empty()) error = path.string() + ": writing the record file failed";
+    }
+    return error.empty();
+}
+
+void RunRecorder::WriteLine(const std::string& line) {
+    if (!error.empty()) return;
+    file << line << '\n';
+    if (!file) error = path.string() + ": writing the record file failed (disk full?)";
+}
+
+RecordingPointerSource::RecordingPointerSource(std::unique_ptr<engine::PointerSource> inner, RunRecorder& recorder)
+    : inner(std::move(inner)), recorder(recorder) {}
+
+engine::PointerSample RecordingPointerSource::Sample(std::uint64_t frame) {
+    const engine::PointerSample sample = inner ? inner->Sample(frame) : engine::PointerSample{};
+    if (!IsQuietContinuation(sample, last)) recorder.Input(frame, sample);
+    last = sample;
+    return sample;
+}
+
+// ---------------------------------------------------------------- reading
+
+RecordingReadResult ReadRunRecording(const std::filesystem::path& path) {
+    RecordingReadResult result;
+    std::ifstream in(path);
+    if (!in) {
+        result.error = path.string() + ": cannot open the record file";
+        return result;
+    }
+    std::string text;
+    int lineNumber = 0;
+    bool haveStart = false;
+    std::uint64_t lastFrame = 0;
+    while (std::getline(in, text)) {
+        ++lineNumber;
+        if (text.empty()) continue;
+        LineReader r(path, lineNumber, result.error);
+        if (result.recording.end) {
+            r.Fail("end", "must be the last line");
+            return result;
+        }
+        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            result.error = path.string() + ":" + std::to_string(lineNumber) + ": not a JSON object";
+            return result;
+        }
+        if (!haveStart) {
+            if (!ReadStart(j, r, result.recording.start)) return result;
+            haveStart = true;
+            continue;
+        }
+        if (const auto end = j.find("end"); end != j.end()) {
+            RunEnd e;
+            if (!end->is_object() || !r.Get(*end, "frames", e.frames, "an unsigned integer") ||
+                !r.Get(*end, "state_hash", e.stateHash, "a text") ||
+                !r.Get(*end, "levels_won", e.levelsWon, "an integer") ||
+                !r.Get(*end, "levels_lost", e.levelsLost, "an integer")) {
+                r.Fail("end", "should hold frames, state_hash, levels_won and levels_lost");
+                return result;
+            }
+            result.recording.end = e;
+            continue;
+        }
+        RecordedInput input;
+        double x = 0.0;
+        double y = 0.0;
+        if (!r.Get(j, "frame", input.frame, "a frame number from 1") || !r.Get(j, "x", x, "a number of pixels") ||
+            !r.Get(j, "y", y, "a number of pixels") || !r.Get(j, "down", input.sample.wentDown, "true or false") ||
+            !r.Get(j, "up", input.sample.wentUp, "true or false") ||
+            !r.Get(j, "held", input.sample.pressed, "true or false")) {
+            return result;
+        }
+        if (input.frame == 0 || input.frame <= lastFrame) {
+            r.Fail("frame", "should be above 0 and above the frame of the line before");
+            return result;
+        }
+        lastFrame = input.frame;
+        input.sample.position = {static_cast<float>(x), static_cast<float>(y)};
+        result.recording.inputs.push_back(input);
+    }
+    if (!haveStart) result.error = path.string() + ": empty: a record file starts with its header line";
+    return result;
+}
+
+ReplayPointerSource::ReplayPointerSource(std::vector<RecordedInput> inputs) : inputs(std::move(inputs)) {}
+
+engine::PointerSample ReplayPointerSource::Sample(std::uint64_t frame) {
+    while (next < inputs.size() && inputs[next].frame < frame) ++next;  // frames already gone by
+    if (next < inputs.size() && inputs[next].frame == frame) {
+        last = inputs[next++].sample;
+        return last;
+    }
+    engine::PointerSample quiet = last;
+    quiet.wentDown = false;
+    quiet.wentUp = false;
+    last = quiet;
+    return quiet;
+}
+
+std::uint64_t ReplayPointerSource::LastInputFrame() const noexcept {
+    return inputs.empty() ? 0 : inputs.back().frame;
+}
+
+}  // namespace app
