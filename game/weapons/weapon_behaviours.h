@@ -5,7 +5,8 @@
 
 namespace game {
 
-/// Registers WeaponLogic, WeaponDouble, TNTGrenade, TNTLogic, DestroyMe and JustRotate.
+/// Registers WeaponLogic, WeaponDouble, TNTGrenade, TNTLogic, DestroyMe, JustRotate and the
+/// effects' TimedRemoval.
 void RegisterWeaponBehaviours(engine::BehaviourRegistry& registry);
 
 }  // namespace game

@@ -1,0 +1,97 @@
+// The shipped character, weapon and effect templates: each file is clean content, and copies of
+// them come out wired the way the characters and weapons expect.
+#include "engine/anim/animation_controller.h"
+#include "engine/render_data/camera.h"
+#include "engine/render_data/mesh_renderer.h"
+#include "game/characters/throw_gun.h"
+#include "game/weapons/tnt_grenade.h"
+#include "game/weapons/weapon_double.h"
+#include "game/weapons/weapon_logic.h"
+#include "tests/game/characters/arena_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace game::testing {
+namespace {
+
+/// The arena's content types with the shipped content folder opened instead of the fixtures.
+struct ShippedContent {
+    engine::Engine engine{ArenaConfig()};
+    engine::Content& content = engine.Module<engine::Content>();
+
+    ShippedContent() {
+        engine::ContentTypes& types = content.Types();
+        engine::RegisterPhysicsTypes(types.behaviours);
+        engine::RegisterRenderDataTypes(types.behaviours, types.assets);
+        engine::RegisterAnimationTypes(types.behaviours, types.assets);
+        engine::RegisterAudioTypes(types.behaviours, types.assets);
+        RegisterCoreTypes(types.behaviours, types.assets);
+        RegisterCharacterBehaviours(types.behaviours);
+        RegisterWeaponBehaviours(types.behaviours);
+        // Other folders' files may name types registered elsewhere; only ours are judged here.
+        for (const engine::ContentError& error : content.Open(TAPSTRIKE_CONTENT_DIR)) {
+            if (error.file.find("characters/") != std::string::npos) openErrors.push_back(error);
+        }
+    }
+    engine::ContentErrors openErrors;  ///< problems in the character assets
+};
+
+TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
+    ShippedContent shipped;
+    EXPECT_TRUE(shipped.openErrors.empty()) << engine::FormatErrors(shipped.openErrors);
+    int checked = 0;
+    for (const std::string& file : shipped.content.TemplateFiles()) {
+        if (file.find("templates/characters/") != 0 && file.find("templates/weapons/") != 0 &&
+            file.find("templates/effects/") != 0) {
+            continue;
+        }
+        ++checked;
+        const engine::ContentErrors errors = shipped.content.CheckFile(file);
+        EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+    }
+    EXPECT_EQ(checked, 3 + 3 + 8);
+}
+
+TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
+    ShippedContent shipped;
+    engine::Content& content = shipped.content;
+
+    engine::SceneObject* player = content.CreateCopy("Player");
+    ASSERT_NE(player, nullptr);
+    Player& p = *player->FindBehaviour<Player>();
+    EXPECT_TRUE(p.anim.IsAlive() && p.secondAnim.IsAlive() && p.weaponPosition.IsAlive());
+    EXPECT_NE(p.anim.Get(), p.secondAnim.Get());
+    EXPECT_EQ(p.particlesWin.size(), 2u);
+    EXPECT_NE(player->FindBehaviourInChildren<engine::Camera>(), nullptr);
+    EXPECT_NE(player->FindBehaviourInChildren<ThrowGun>(), nullptr);
+
+    engine::SceneObject* enemy = content.CreateCopy("Enemy");
+    ASSERT_NE(enemy, nullptr);
+    Enemy& e = *enemy->FindBehaviour<Enemy>();
+    EXPECT_EQ(e.humanType, HumanType::Enemy);
+    EXPECT_EQ(e.mainCollider->Object().Name(), "Enemy");
+    EXPECT_TRUE(e.myGun->IsKinematic());
+    EXPECT_TRUE(e.emojiSpawnPos.IsAlive());
+    EXPECT_NE(enemy->FindBehaviourInChildren<DeathBlow>(), nullptr);
+
+    engine::SceneObject* hostage = content.CreateCopy("Hostage");
+    ASSERT_NE(hostage, nullptr);
+    Hostage& h = *hostage->FindBehaviour<Hostage>();
+    EXPECT_TRUE(static_cast<bool>(h.myDeathMaterial));
+    EXPECT_EQ(h.meshes.size(), 6u);
+    EXPECT_NE(hostage->FindBehaviourInChildren<engine::RigidBody>(), nullptr);
+
+    for (const char* name : {"Knife", "DualKnife", "GrenadeKnife"}) {
+        engine::SceneObject* weapon = content.CreateCopy(name);
+        ASSERT_NE(weapon, nullptr) << name;
+        EXPECT_NE(weapon->FindBehaviour<WeaponLogic>(), nullptr) << name;
+        EXPECT_EQ(weapon->Child(0).Name(), "Model") << name;
+    }
+    EXPECT_NE(content.CreateCopy("DualKnife")->FindBehaviour<WeaponLogic>()->weaponDouble->SecondWeapon(), nullptr);
+    EXPECT_NE(content.CreateCopy("GrenadeKnife")->FindBehaviour<TNTGrenade>(), nullptr);
+}
+
+}  // namespace
+}  // namespace game::testing
