@@ -108,7 +108,7 @@ private:
     int iSeeYouEnemy = 0;                 ///< enemies counted for the "bully" emoji
     bool enemiesInRange = false;          ///< the player faces the current wave's enemies
     bool levelLaunch = false;             ///< cleared on a win and a loss; nothing reads it
-    bool bonusesShown = false;            ///< nothing uses it
+    [[maybe_unused]] bool bonusesShown = false;  ///< nothing uses it
     engine::Ref<engine::SceneObject> spawnFloorLevel;  ///< the entity floor copy of this pattern
     std::function<void()> dualWeaponAction;            ///< run when a weapon is created; never set
 };

@@ -2,13 +2,19 @@
 // A headless engine for the game-flow and level tests: quiet captured logs, the game's content
 // types registered, a fixture content folder opened, the base scene loaded and made active.
 
+#include "engine/anim/animation_module.h"
 #include "engine/anim/animation_types.h"
 #include "engine/assets/content.h"
+#include "engine/audio/audio_module.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/engine.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
+#include "engine/storage/storage.h"
+#include "engine/ui/ui_module.h"
 #include "engine/render_data/camera.h"
 #include "engine/render_data/render_data_types.h"
 #include "game/characters/character_behaviours.h"
@@ -27,6 +33,19 @@
 namespace game::testing {
 
 inline constexpr float FrameSeconds = 1.0f / 60.0f;
+
+/// Makes the engine's modules up front, in frame order. (A module first asked for by a hook that
+/// runs inside a frame phase would be added while the engine walks its modules.)
+inline void MakeModules(engine::Engine& engine) {
+    engine.Module<engine::PointerInput>();
+    engine.Module<engine::UiModule>();
+    engine.Module<engine::PhysicsWorld>();
+    engine.Module<engine::AnimationModule>();
+    engine.Module<engine::AudioModule>();
+    engine.Module<engine::EntityWorldModule>();
+    engine.Module<engine::Storage>();
+    engine.Module<sdk::PlatformServices>();
+}
 
 inline engine::EngineConfig QuietEngineConfig() {
     engine::EngineConfig config;
@@ -48,6 +67,7 @@ struct GameTestEngine {
     /// flow, level, character and weapon behaviours) with `extra`, and opens `folder`.
     explicit GameTestEngine(const std::filesystem::path& folder,
                             const std::function<void(engine::ContentTypes&)>& extra = {}) {
+        MakeModules(engine);
         engine::ContentTypes& types = content.Types();
         engine::RegisterPhysicsTypes(types.behaviours);
         engine::RegisterRenderDataTypes(types.behaviours, types.assets);
