@@ -137,7 +137,8 @@ int RunApp(const std::vector<std::string>& arguments, const std::filesystem::pat
             break;
     }
 
-    const bool windowPossible = hooks.runWindowed && HasDisplay();
+    // A screenshot runs in the window's renderer, which brings its own virtual display.
+    const bool windowPossible = hooks.runWindowed && (DisplayPresent() || options.screenshot);
     if (options.noArguments && !windowPossible) {
         out << (hooks.runWindowed ? "No display found" : "This build has no window")
             << ": playing a short headless demo (" << DemoLevels << " levels, the bot at the controls).\n";

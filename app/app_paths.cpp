@@ -42,7 +42,7 @@ std::filesystem::path AdSettingsFile(const std::optional<std::string>& given,
     return TAPSTRIKE_AD_SETTINGS_FILE;
 }
 
-bool HasDisplay() {
+bool DisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);

@@ -19,6 +19,6 @@ namespace app {
                                                    const std::filesystem::path& contentFolder);
 
 /// True when a window could open: $DISPLAY or $WAYLAND_DISPLAY is set.
-[[nodiscard]] bool HasDisplay();
+[[nodiscard]] bool DisplayPresent();
 
 }  // namespace app

@@ -37,7 +37,14 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::os
         ->type_name("N")
         ->check(CLI::Range(1, 100000000));
     CLI::Option* seed = cli.add_option("--seed", o.seed, "seed of the game's, the bot's and the adverts' chance")
-                            ->type_name("S");
+                            ->type_name("S")
+                            ->check(CLI::Validator(
+                                [](const std::string& text) {
+                                    return text.find_first_not_of("0123456789") == std::string::npos
+                                               ? std::string()
+                                               : "expected a whole number from 0 to 18446744073709551615, got " + text;
+                                },
+                                ""));
     CLI::Option* frameDt =
         cli.add_option("--frame-dt", o.frameSeconds, "frame time of headless runs in seconds (default 1/60)")
             ->type_name("SECONDS")

@@ -1,0 +1,111 @@
+// The command line: what is refused and why, and what the accepted options turn into.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace app {
+namespace {
+
+struct Parsed {
+    ParseOutcome outcome;
+    std::string out;
+    std::string err;
+};
+
+Parsed Parse(std::vector<std::string> arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Parsed parsed{ParseCommandLine(arguments, out, err), {}, {}};
+    parsed.out = out.str();
+    parsed.err = err.str();
+    return parsed;
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;  ///< part of what the user is told
+};
+
+class RefusedOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(RefusedOptions, ExitWithStatusTwoAndSayWhatIsWrong) {
+    const BadCase& c = GetParam();
+    const Parsed parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed.outcome.exitStatus.has_value());
+    EXPECT_EQ(*parsed.outcome.exitStatus, BadInputStatus);
+    EXPECT_NE(parsed.err.find(c.message), std::string::npos) << "told: " << parsed.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedOptions,
+    ::testing::Values(
+        BadCase{"unknown", {"--bogus"}, "--bogus"},
+        BadCase{"levels_zero", {"--levels", "0"}, "--levels"},
+        BadCase{"levels_text", {"--levels", "ten"}, "--levels"},
+        BadCase{"seed_negative", {"--seed", "-3"}, "--seed"},
+        BadCase{"frame_dt_zero", {"--frame-dt", "0"}, "--frame-dt"},
+        BadCase{"frame_dt_long", {"--frame-dt", "0.5"}, "--frame-dt"},
+        BadCase{"accuracy_above_one", {"--autoplay", "--bot-accuracy", "1.5"}, "--bot-accuracy"},
+        BadCase{"accuracy_without_bot", {"--bot-accuracy", "0.5"}, "--autoplay"},
+        BadCase{"rescue_maybe", {"--autoplay", "--bot-rescue", "maybe"}, "--bot-rescue"},
+        BadCase{"replay_missing_file", {"--replay", "/nonexistent/run.jsonl"}, "/nonexistent/run.jsonl"},
+        BadCase{"ads_settings_missing", {"--ads-settings", "/nonexistent/ads.json"}, "/nonexistent/ads.json"},
+        BadCase{"content_dir_missing", {"--content-dir", "/nonexistent/content"}, "/nonexistent/content"},
+        BadCase{"replay_with_bot", {"--replay", TAPSTRIKE_CONTENT_DIR "/build.json", "--autoplay"}, "excludes"},
+        BadCase{"at_without_screenshot", {"--at", "2"}, "--screenshot"},
+        BadCase{"screenshot_headless", {"--screenshot", "a.png", "--headless"}, "--screenshot"},
+        BadCase{"levels_missing_value", {"--levels"}, "--levels"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST(Options, AcceptedValuesReachTheRun) {
+    const Parsed parsed = Parse({"--headless", "--autoplay", "--levels", "10", "--seed", "18446744073709551615",
+                                 "--frame-dt", "0.02", "--offline", "--data-dir", "/tmp/x", "--bot-accuracy",
+                                 "0.25", "--bot-rescue", "no", "--summary-json", "s.json", "--record", "r.jsonl"});
+    ASSERT_FALSE(parsed.outcome.exitStatus.has_value()) << parsed.err;
+    const AppOptions& o = parsed.outcome.options;
+    EXPECT_EQ(o.command, Command::Play);
+    EXPECT_TRUE(o.headless && o.autoplay && o.offline);
+    EXPECT_EQ(o.levels, 10);
+    EXPECT_EQ(o.seed, 18446744073709551615ull);
+    EXPECT_FLOAT_EQ(o.frameSeconds, 0.02f);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_DOUBLE_EQ(o.botAccuracy, 0.25);
+    EXPECT_FALSE(o.botRescue);
+    EXPECT_EQ(o.summaryJson, "s.json");
+    EXPECT_EQ(o.record, "r.jsonl");
+    EXPECT_FALSE(o.noArguments);
+}
+
+TEST(Options, DefaultsAndCommands) {
+    const Parsed none = Parse({});
+    ASSERT_FALSE(none.outcome.exitStatus.has_value());
+    EXPECT_TRUE(none.outcome.options.noArguments);
+    EXPECT_EQ(none.outcome.options.seed, 1u);
+    EXPECT_FLOAT_EQ(none.outcome.options.frameSeconds, 1.0f / 60.0f);
+    EXPECT_TRUE(none.outcome.options.botRescue);
+    EXPECT_FALSE(none.outcome.options.WantsHeadless());
+
+    EXPECT_EQ(Parse({"--print-save"}).outcome.options.command, Command::PrintSave);
+    const Parsed check = Parse({"check-content", TAPSTRIKE_CONTENT_DIR});
+    EXPECT_EQ(check.outcome.options.command, Command::CheckContent);
+    EXPECT_EQ(check.outcome.options.checkDir, TAPSTRIKE_CONTENT_DIR);
+    // Options that only make sense on the fixed clock ask for it.
+    EXPECT_TRUE(Parse({"--summary-json", "s.json"}).outcome.options.WantsHeadless());
+}
+
+TEST(Options, HelpDocumentsEveryOptionAndExitsZero) {
+    const Parsed help = Parse({"--help"});
+    ASSERT_TRUE(help.outcome.exitStatus.has_value());
+    EXPECT_EQ(*help.outcome.exitStatus, 0);
+    for (const char* option : {"--headless", "--autoplay", "--levels", "--seed", "--data-dir", "--frame-dt",
+                               "--offline", "--ads-settings", "--summary-json", "--record", "--replay", "--print-save",
+                               "--bot-accuracy", "--bot-rescue", "--content-dir", "check-content"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,141 @@
+// Record files: what is written reads back the same, a replayed pointer gives back every frame
+// as it was, and broken files are refused with the line and member named.
+#include "app/run_record.h"
+
+#include "app_test_support.h"
+#include "engine/input/scripted_pointer_source.h"
+#include "engine/storage/memory_key_value_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace app {
+namespace {
+
+using testing::TemporaryDirectory;
+
+RunStart SomeStart() {
+    RunStart start;
+    start.seed = 77;
+    start.frameSeconds = 1.0f / 60.0f;
+    start.offline = true;
+    start.contentHash = "0123456789abcdef";
+    start.adNetwork.loadDelaySeconds = 0.25;
+    start.adNetwork.fillProbability = 0.5;
+    start.store["GameData"].text = "{\"money\":3}";
+    start.store["gamesPlayedSaveName"].integer = 4;
+    start.store["bonusShowTries"] = {};
+    return start;
+}
+
+TEST(RunRecord, WhatIsRecordedReadsBackAndReplaysFrameForFrame) {
+    TemporaryDirectory dir;
+    const auto path = dir.path / "run.jsonl";
+
+    // A scripted finger, recorded on its way to the engine: a tap, a drag and a release.
+    auto scripted = std::make_unique<engine::ScriptedPointerSource>();
+    scripted->TapAt(3, {100.5f, 200.25f});
+    scripted->PressAt(10, {1.0f / 3.0f, 5.0f});
+    scripted->MoveAt(12, {7.0f, 9.0f});
+    scripted->ReleaseAt(15);
+    std::vector<engine::PointerSample> seen;
+    {
+        RunRecorder recorder(path, SomeStart());
+        ASSERT_EQ(recorder.Error(), "");
+        RecordingPointerSource source(std::move(scripted), recorder);
+        for (std::uint64_t frame = 1; frame <= 20; ++frame) seen.push_back(source.Sample(frame));
+        ASSERT_TRUE(recorder.Finish({20, "fedcba9876543210", 2, 1}));
+    }
+
+    const RecordingReadResult read = ReadRunRecording(path);
+    ASSERT_EQ(read.error, "");
+    const RunRecording& r = read.recording;
+    EXPECT_EQ(r.start.seed, 77u);
+    EXPECT_EQ(r.start.frameSeconds, 1.0f / 60.0f);  // exactly: the float survives the text
+    EXPECT_TRUE(r.start.offline);
+    EXPECT_EQ(r.start.contentHash, "0123456789abcdef");
+    EXPECT_DOUBLE_EQ(r.start.adNetwork.fillProbability, 0.5);
+    EXPECT_EQ(r.start.store.at("GameData").text, "{\"money\":3}");
+    EXPECT_EQ(r.start.store.at("gamesPlayedSaveName").integer, 4);
+    EXPECT_FALSE(r.start.store.at("bonusShowTries").text || r.start.store.at("bonusShowTries").integer);
+    ASSERT_TRUE(r.end.has_value());
+    EXPECT_EQ(r.end->frames, 20u);
+    EXPECT_EQ(r.end->stateHash, "fedcba9876543210");
+    EXPECT_EQ(r.end->levelsWon, 2);
+    EXPECT_EQ(r.end->levelsLost, 1);
+    // Only frames where something happened are written.
+    EXPECT_LT(r.inputs.size(), 10u);
+
+    ReplayPointerSource replay(r.inputs);
+    for (std::uint64_t frame = 1; frame <= 20; ++frame) {
+        const engine::PointerSample again = replay.Sample(frame);
+        const engine::PointerSample& was = seen[frame - 1];
+        EXPECT_EQ(again.wentDown, was.wentDown) << "frame " << frame;
+        EXPECT_EQ(again.wentUp, was.wentUp) << "frame " << frame;
+        EXPECT_EQ(again.pressed, was.pressed) << "frame " << frame;
+        EXPECT_EQ(again.position, was.position) << "frame " << frame;  // bit for bit
+    }
+}
+
+TEST(RunRecord, StoredValuesGoIntoAStoreAndComeBackOut) {
+    engine::MemoryKeyValueStore store;
+    store.SetText("GameData", "stale");
+    store.SetInteger("bonusShowTries", 9);
+    std::map<std::string, StoredValue> values;
+    values["GameData"].text = "{}";
+    values["gamesPlayedSaveName"].integer = 2;
+    values["bonusShowTries"] = {};  // absent in the recording: removed
+    WriteStoredValues(store, values);
+    const auto back = ReadStoredValues(store);
+    EXPECT_EQ(back.at("GameData").text, "{}");
+    EXPECT_EQ(back.at("gamesPlayedSaveName").integer, 2);
+    EXPECT_FALSE(store.HasKey("bonusShowTries"));
+}
+
+struct BrokenFile {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+
+class BrokenRecordFiles : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenRecordFiles, AreRefusedNamingLineAndMember) {
+    TemporaryDirectory dir;
+    const auto path = dir.path / "run.jsonl";
+    std::ofstream(path) << GetParam().text;
+    const RecordingReadResult read = ReadRunRecording(path);
+    EXPECT_NE(read.error.find(GetParam().message), std::string::npos) << "told: " << read.error;
+    EXPECT_NE(read.error.find(path.string()), std::string::npos) << "told: " << read.error;
+}
+
+const std::string GoodHeader =
+    R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":0.016666668,"offline":false,"content_hash":"x",)"
+    R"("ad_network":{"loadDelaySeconds":1,"fillProbability":1,"displayFailureProbability":0,)"
+    R"("advertDurationSeconds":5,"rewardedViewerClosesEarly":false},"store":{"GameData":null}})"
+    "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenRecordFiles,
+    ::testing::Values(
+        BrokenFile{"empty", "", "empty"},
+        BrokenFile{"not_json", "hello\n", ":1: not a JSON object"},
+        BrokenFile{"other_format", R"({"format":"something-else","version":1})" "\n", "not a record file"},
+        BrokenFile{"newer_version", R"({"format":"tapstrike-run","version":7})" "\n", "\"version\""},
+        BrokenFile{"frame_dt_text", R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":"fast"})" "\n",
+                   "\"frame_dt\" should be a number"},
+        BrokenFile{"input_without_frame", GoodHeader + R"({"x":1,"y":2,"down":true,"up":false,"held":true})" "\n",
+                   ":2: \"frame\" is missing"},
+        BrokenFile{"frames_backwards",
+                   GoodHeader + R"({"frame":5,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n" +
+                       R"({"frame":4,"x":1,"y":2,"down":false,"up":true,"held":false})" "\n",
+                   ":3: \"frame\""},
+        BrokenFile{"line_after_end",
+                   GoodHeader + R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})" "\n" +
+                       R"({"frame":4,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n",
+                   "last line"}),
+    [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,110 @@
+// Frame-time percentiles, the summary's JSON members, and what the state hash sees.
+#include "app/state_hash.h"
+#include "app/summary.h"
+
+#include "engine/core/engine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/storage/storage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace app {
+namespace {
+
+TEST(FrameTimes, PercentilesByNearestRank) {
+    FrameTimes none;
+    EXPECT_EQ(none.Percentile(0.5), 0.0);
+    EXPECT_EQ(none.Max(), 0.0);
+
+    FrameTimes times;
+    for (int ms = 100; ms >= 1; --ms) times.Add(ms);  // order of arrival does not matter
+    struct Case {
+        double fraction;
+        double expected;
+    };
+    for (const Case c : {Case{0.0, 1}, Case{0.01, 1}, Case{0.5, 50}, Case{0.99, 99}, Case{0.995, 100}, Case{1.0, 100}}) {
+        EXPECT_EQ(times.Percentile(c.fraction), c.expected) << c.fraction;
+    }
+    EXPECT_EQ(times.Max(), 100.0);
+}
+
+TEST(Summary, JsonHoldsExactlyTheNamedMembers) {
+    RunSummary s;
+    s.tally.levelsWon = 9;
+    s.tally.levelsLost = 1;
+    s.tally.kills = 40;
+    s.tally.adsInterstitial = 3;
+    s.tally.adsRewarded = 2;
+    s.money = 1234;
+    s.frames = 5000;
+    s.frameMsP50 = 0.5;
+    s.frameMsP99 = 1.5;
+    s.frameMsMax = 4.0;
+    s.stateHash = 0xabcdef0123456789ull;
+    const nlohmann::json j = nlohmann::json::parse(SummaryJson(s));
+    EXPECT_EQ(j.size(), 11u);
+    EXPECT_EQ(j["levels_won"], 9);
+    EXPECT_EQ(j["levels_lost"], 1);
+    EXPECT_EQ(j["kills"], 40);
+    EXPECT_EQ(j["money"], 1234);
+    EXPECT_EQ(j["ads_interstitial"], 3);
+    EXPECT_EQ(j["ads_rewarded"], 2);
+    EXPECT_EQ(j["frames"], 5000);
+    EXPECT_EQ(j["frame_ms_p50"], 0.5);
+    EXPECT_EQ(j["frame_ms_p99"], 1.5);
+    EXPECT_EQ(j["frame_ms_max"], 4.0);
+    EXPECT_EQ(j["state_hash"], "abcdef0123456789");
+}
+
+/// An engine with three objects, made in the order given.
+struct SmallWorld {
+    explicit SmallWorld(bool reversed) : engine(Config()) {
+        const char* names[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            const int k = reversed ? 2 - i : i;
+            engine::SceneObject& o = engine.CreateObject(names[k]);
+            o.SetPosition({static_cast<float>(k), 1.0f, 2.0f});
+            objects[k] = &o;
+        }
+        engine.Module<engine::Storage>().Store().SetText("GameData", "{\"x\":1}");
+        engine.Frame(1.0f / 60.0f);
+    }
+    static engine::EngineConfig Config() {
+        engine::EngineConfig config;
+        config.log.console = false;
+        return config;
+    }
+    engine::Engine engine;
+    engine::SceneObject* objects[3] = {};
+};
+
+TEST(StateHash, SameStateSameHashWhateverTheCreationOrder) {
+    SmallWorld forward(false);
+    SmallWorld backward(true);
+    EXPECT_EQ(StateHash(forward.engine), StateHash(backward.engine));
+}
+
+TEST(StateHash, SeesPlacementsTheSaveAndTheFrameCount) {
+    SmallWorld reference(false);
+    const std::uint64_t before = StateHash(reference.engine);
+
+    SmallWorld moved(false);
+    moved.objects[1]->SetPosition({1.0f, 1.0f, 2.0001f});
+    EXPECT_NE(StateHash(moved.engine), before);
+
+    SmallWorld saved(false);
+    saved.engine.Module<engine::Storage>().Store().SetText("GameData", "{\"x\":2}");
+    EXPECT_NE(StateHash(saved.engine), before);
+
+    SmallWorld later(false);
+    later.engine.Frame(1.0f / 60.0f);
+    EXPECT_NE(StateHash(later.engine), before);
+
+    SmallWorld hidden(false);
+    hidden.objects[2]->SetActive(false);
+    EXPECT_NE(StateHash(hidden.engine), before);
+}
+
+}  // namespace
+}  // namespace app
