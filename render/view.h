@@ -55,6 +55,7 @@ public:
     void Render() override;
     /// Off: frames are simulated but not drawn (a screenshot run until its moment).
     void SetDrawing(bool value) noexcept { drawing = value; }
+    [[nodiscard]] bool IsDrawing() const noexcept { return drawing; }
     /// The event filter for Window::PumpEvents.
     [[nodiscard]] std::function<bool(const union SDL_Event&)> EventFilter();
 

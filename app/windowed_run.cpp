@@ -1,0 +1,173 @@
+// The windowed run: window, view, sound, adverts through the window, the frame loop and
+// screenshots.
+#include "app/windowed_run.h"
+
+#include "app/app_paths.h"
+#include "app/autoplay_bot.h"
+#include "app/game_session.h"
+#include "app/voxel_cube_view.h"
+#include "engine/audio/audio_module.h"
+#include "engine/entities/conversion/entity_world_module.h"
+#include "engine/input/pointer_input.h"
+#include "engine/input/scripted_pointer_source.h"
+#include "game/core/gameplay_camera.h"
+#include "render/mixer_audio_backend.h"
+#include "render/screenshot.h"
+#include "render/view.h"
+#include "render/virtual_display.h"
+#include "render/window.h"
+#include "render/window_ad_presenter.h"
+#include "sdk/services/platform_services.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace app {
+namespace {
+
+constexpr int BadInput = 2;
+constexpr int NoWindow = 1;
+/// Screenshot runs step the fixed clock of headless runs, so a moment shows the same each time.
+constexpr float ScreenshotFrameSeconds = 1.0f / 60.0f;
+
+/// The screenshot's moment has come: `at` game seconds, or — when the game's clock stands still
+/// (a paused menu) — as many seconds of the run plus a minute's grace.
+bool ScreenshotDue(const engine::Time& time, double at) {
+    return time.GameTime() + 1e-9 >= at || time.RealTime() >= at + 60.0;
+}
+
+}  // namespace
+
+int RunWindowed(const WindowedRunRequest& request) {
+    const AppOptions& options = request.options;
+    const bool screenshot = options.screenshot.has_value();
+    const bool unattended = screenshot || options.autoplay;
+    std::string error;
+    if (screenshot) {
+        const std::filesystem::path folder = std::filesystem::path(*options.screenshot).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            std::cerr << "--screenshot: the folder " << folder.string() << " does not exist\n";
+            return BadInput;
+        }
+    }
+    // A screenshot needs no one watching: without a display, a private one serves.
+    std::unique_ptr<render::VirtualDisplay> display;
+    if (screenshot && !DisplayPresent()) {
+        display = render::VirtualDisplay::Start(1080, 1920, error);
+        if (!display) {
+            std::cerr << error << "\n";
+            return NoWindow;
+        }
+    }
+    render::WindowDef windowDef;
+    windowDef.vsync = !screenshot;
+    std::unique_ptr<render::Window> window = render::Window::Open(windowDef, error);
+    if (!window) {
+        std::cerr << error << "\n";
+        return NoWindow;
+    }
+
+    SessionSettings settings;
+    settings.contentFolder = request.contentFolder;
+    settings.adSettingsFile = request.adSettingsFile;
+    if (!request.dataDirectory.empty()) settings.dataDirectory = request.dataDirectory;
+    settings.seed = options.seed;
+    settings.offline = options.offline;
+    settings.logToConsole = true;
+    settings.makePresenter = [unattended] {
+        render::WindowAdPresenterDef def;
+        def.closesByItself = unattended;  // nobody is there to press close
+        return std::make_unique<render::WindowAdPresenter>(def);
+    };
+    GameSession::OpenResult opened = GameSession::Open(settings);
+    if (!opened.session) {
+        std::cerr << opened.error << "\n";
+        return BadInput;
+    }
+    GameSession& session = *opened.session;
+    engine::Engine& engine = session.GetEngine();
+    engine.GetLog().Info("render: {}", window->GlDescription());
+
+    // The pointer: the window's, or the bot's finger.
+    std::optional<AutoplayBot> bot;
+    if (options.autoplay) {
+        auto finger = std::make_unique<engine::ScriptedPointerSource>();
+        engine::ScriptedPointerSource& scripted = *finger;
+        engine.Module<engine::PointerInput>().SetSource(std::move(finger));
+        BotSettings botSettings;
+        botSettings.accuracy = options.botAccuracy;
+        botSettings.rescue = options.botRescue;
+        botSettings.seed = options.seed;
+        bot.emplace(engine, scripted, botSettings);
+    } else {
+        engine.Module<engine::PointerInput>().SetSource(window->MakePointerSource());
+    }
+    if (!screenshot) {  // a screenshot run stays quiet
+        if (auto mixer = render::MixerAudioBackend::Open(error)) {
+            engine.Module<engine::AudioModule>().SetBackend(std::move(mixer));
+        } else {
+            engine.GetLog().Info("{}; playing without sound", error);
+        }
+    }
+
+    render::ViewDef viewDef;
+    viewDef.contentFolder = request.contentFolder;
+    viewDef.camera = [] { return game::GameplayCamera::main(); };
+    viewDef.cubes = [&engine](std::vector<render::CubeInstance>& out) {
+        if (auto* entities = engine.FindModule<engine::EntityWorldModule>()) GatherVoxelCubes(entities->GetWorld(), out);
+    };
+    render::View& view = engine.AddModule<render::View>(*window, std::move(viewDef));
+    if (!view.Initialise(error)) {
+        std::cerr << error << "\n";
+        return NoWindow;
+    }
+    engine.Module<sdk::PlatformServices>().GetHaptics().SetPulseListener([&view] { view.Shake(); });
+
+    view.SetDrawing(!screenshot);  // a screenshot run draws only its frame
+    auto last = std::chrono::steady_clock::now();
+    std::uint64_t frames = 0;
+    while (!window->CloseRequested() && !engine.GetApplication().IsQuitRequested()) {
+        if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
+            std::cerr << failed;
+            return BadInput;
+        }
+        if (options.levels && session.Tally().LevelEnds() >= *options.levels) break;
+        if (options.maxFrames && frames >= *options.maxFrames) break;
+        window->PumpEvents(view.EventFilter());
+        float dt = ScreenshotFrameSeconds;
+        if (!screenshot) {
+            const auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        if (bot) bot->BeforeFrame();
+        // Frames are drawn from just before the moment on; should the game's clock outrun that
+        // guess (a time scale above 1), the next frame is drawn and kept instead.
+        if (screenshot && ScreenshotDue(engine.GetTime(), options.screenshotAt - 1.5 * dt)) view.SetDrawing(true);
+        const bool drawn = view.IsDrawing();
+        engine.Frame(dt);
+        ++frames;
+        if (screenshot && ScreenshotDue(engine.GetTime(), options.screenshotAt)) {
+            if (!drawn) {
+                view.SetDrawing(true);
+                continue;
+            }
+            const render::Picture picture = render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
+            if (!render::WritePng(picture, *options.screenshot, error)) {
+                std::cerr << error << "\n";
+                return BadInput;
+            }
+            std::cout << "screenshot at " << engine.GetTime().GameTime() << " s of game time: " << *options.screenshot << " ("
+                      << picture.width << "x" << picture.height << ")\n";
+            return EXIT_SUCCESS;
+        }
+        window->Present();
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace app
