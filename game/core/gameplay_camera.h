@@ -13,7 +13,8 @@ public:
     /// Set when its object is created, cleared when it goes.
     static GameplayCamera* Current;
 
-    /// The gameplay camera (Current's), or nullptr when there is no gameplay camera.
+    /// The gameplay camera: Current's authored camera, or when none is set the first camera on
+    /// its object or its active children; nullptr when there is no gameplay camera.
     [[nodiscard]] static engine::Camera* main();
 
     /// Points the gameplay camera at `camera` (the content sets it; tests and tools may too).
@@ -25,7 +26,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    engine::Ref<engine::Camera> _main;  ///< authored: the camera of the player's character
+    engine::Ref<engine::Camera> _main;  ///< authored: the camera of the player's character (may be unset)
 };
 
 }  // namespace game
