@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation_types.h"
 #include "engine/audio/audio_types.h"
+#include "engine/entities/conversion/entity_conversion.h"
 #include "engine/physics/physics_types.h"
 #include "engine/render_data/render_data_types.h"
 #include "engine/ui/ui_types.h"
@@ -24,11 +25,13 @@ void RegisterAllContentTypes(engine::ContentTypes& types) {
     engine::RegisterPhysicsTypes(behaviours);
     engine::RegisterRenderDataTypes(behaviours, assets);
     engine::RegisterUiTypes(behaviours, assets);
+    engine::RegisterEntityConversionTypes(behaviours);
     // game
     RegisterCoreTypes(behaviours, assets);
     RegisterLevelBehaviours(behaviours);
     RegisterUiBehaviours(behaviours);
     RegisterVoxelBehaviours(behaviours);
+    RegisterVoxelAssets(assets);
     RegisterAdvertBehaviours(behaviours);
     RegisterAdvertAssets(assets);
     RegisterAnalyticsBehaviours(behaviours);

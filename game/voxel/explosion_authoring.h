@@ -1,13 +1,14 @@
 // The scene-side pieces of the voxel explosion that a level scene's conversion into entities
 // reads: the mark on a cube model's root, and the two reference objects that make the
-// ExplosionPrefabRef singleton. Each converts through a plain function, so the conversion pass
-// only gathers the data (cube boxes, template entities) and calls it.
+// ExplosionPrefabRef singleton. Each converts through a plain function that the authoring
+// behaviour's Convert(ConversionContext&) feeds with what the conversion found (cube boxes,
+// template entities), so the functions can be tested without scenes.
 #pragma once
 
 #include "engine/assets/field_visitor.h"
+#include "engine/entities/conversion/authoring_behaviour.h"
 #include "engine/entities/world.h"
 #include "engine/math/math.h"
-#include "engine/scene/behaviour.h"
 
 #include <functional>
 #include <span>
@@ -31,12 +32,16 @@ struct VoxelCubeSource {
 void ConvertExplosionModel(engine::World& world, std::span<const VoxelCubeSource> cubes);
 
 /// On the root of a cube model template: its child cubes (each with a box collider and a dynamic
-/// body) become the model's voxels.
-class ExplosionAuthoring final : public engine::Behaviour {
+/// body) become the model's voxels. The model converts as one tree: the cubes' bodies come from
+/// the engine's conversion, their VoxelComponents from here.
+class ExplosionAuthoring final : public engine::AuthoringBehaviour {
 public:
     void Convert(engine::World& world, std::span<const VoxelCubeSource> cubes) const {
         ConvertExplosionModel(world, cubes);
     }
+    /// Gathers every active, enabled box collider of the model's object and its children.
+    void Convert(engine::ConversionContext& context) override;
+    [[nodiscard]] bool ConvertsChildren() const noexcept override { return true; }
 };
 
 // --- the model references ------------------------------------------------------------------
@@ -50,8 +55,10 @@ void AddExplosionPrefabRef(engine::World& world, engine::Entity primary, engine:
                            engine::Entity civilian);
 
 /// In each level scene: names the enemy and the civilian cube models, so the world holds its
-/// ExplosionPrefabRef again after every clearing. Its fields mirror the component's.
-class ExplosionPrefabRefAuthoring final : public engine::Behaviour {
+/// ExplosionPrefabRef again after every clearing. Its fields mirror the component's. Converting
+/// it also makes sure the world runs the explosion systems (SetUpVoxelWorld), so a level scene
+/// with its reference object bursts enemies even without the base scene's set-up object.
+class ExplosionPrefabRefAuthoring final : public engine::AuthoringBehaviour {
 public:
     engine::TemplateRef Enemy;    ///< enemy cube model template
     engine::TemplateRef Civilian; ///< civilian cube model template; may be empty
@@ -62,10 +69,12 @@ public:
     [[nodiscard]] std::vector<engine::TemplateRef> ReferencedTemplates() const;
     /// Adds ExplosionPrefabRef to `primary` with the entity templates of Enemy and Civilian.
     void Convert(engine::World& world, engine::Entity primary, const TemplateEntityOf& templateOf) const;
+    /// Declares both templates and adds the ExplosionPrefabRef to the primary entity.
+    void Convert(engine::ConversionContext& context) override;
 };
 
 /// The single-model form of the reference object: the enemy model only, no civilian one.
-class ExplosionPrefabRefAuthoringBug final : public engine::Behaviour {
+class ExplosionPrefabRefAuthoringBug final : public engine::AuthoringBehaviour {
 public:
     engine::TemplateRef voxmanCubbedPrefab; ///< the cube model template (authored "_voxmanCubbedPrefab")
 
@@ -74,6 +83,7 @@ public:
     [[nodiscard]] std::vector<engine::TemplateRef> ReferencedTemplates() const;
     /// Adds ExplosionPrefabRef with Enemy = the model's entity template, Civilian = null.
     void Convert(engine::World& world, engine::Entity primary, const TemplateEntityOf& templateOf) const;
+    void Convert(engine::ConversionContext& context) override;
 };
 
 } // namespace game

@@ -1,27 +1,54 @@
-// The voxel explosion's systems and behaviours, registered in one place.
+// The voxel explosion's systems, behaviours and assets, registered in one place.
 #include "game/voxel/voxel_setup.h"
 
+#include "engine/assets/asset_store.h"
 #include "engine/assets/behaviour_registry.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/entities/conversion/debris_physics_system.h"
+#include "engine/entities/conversion/entity_conversion.h"
+#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/entities/world.h"
 #include "game/voxel/explosion_authoring.h"
 #include "game/voxel/explosion_spawn_system.h"
 #include "game/voxel/explosion_system.h"
 #include "game/voxel/explosion_test.h"
+#include "game/voxel/voxel_model.h"
 
 namespace game {
 
 void AddExplosionSystems(engine::World& world, engine::Random& random, engine::Log& log) {
-    world.AddSystem<ExplosionSpawnSystem>(log);
-    world.AddSystem<ExplosionSystem>(random);
+    if (const auto* physics = world.FindSystem<engine::DebrisPhysicsSystem>()) {
+        world.AddSystemBefore<ExplosionSpawnSystem>(*physics, log);
+        world.AddSystemBefore<ExplosionSystem>(*physics, random);
+    } else {
+        world.AddSystem<ExplosionSpawnSystem>(log);
+        world.AddSystem<ExplosionSystem>(random);
+    }
 }
+
+void SetUpVoxelWorld(engine::Engine& engine) {
+    (void)engine.Module<engine::EntityConversion>();
+    engine::World& world = engine.Module<engine::EntityWorldModule>().GetWorld();
+    if (world.FindSystem<ExplosionSpawnSystem>() == nullptr) {
+        AddExplosionSystems(world, engine.GetRandom(), engine.GetLog());
+    }
+}
+
+void VoxelWorldSetup::WhenCreated() { SetUpVoxelWorld(GetEngine()); }
 
 void RegisterVoxelBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<ExplosionAuthoring>("ExplosionAuthoring");
     registry.Register<ExplosionPrefabRefAuthoring>("ExplosionPrefabRefAuthoring");
     registry.Register<ExplosionPrefabRefAuthoringBug>("ExplosionPrefabRefAuthoringBug");
     registry.Register<ExplosionTest>("ExplosionTest");
+    registry.Register<VoxelModelAuthoring>("VoxelModelAuthoring");
+    registry.Register<VoxelWorldSetup>("VoxelWorldSetup");
+}
+
+void RegisterVoxelAssets(engine::AssetTypeRegistry& registry) {
+    registry.Register<VoxelModel>("VoxelModel", CheckVoxelModel);
 }
 
 } // namespace game

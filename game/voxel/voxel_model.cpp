@@ -1,0 +1,125 @@
+// Cube models from cells: expansion into child cubes and the asset check.
+#include "game/voxel/voxel_model.h"
+
+#include "engine/core/engine.h"
+#include "engine/entities/conversion/conversion_context.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scene_object.h"
+#include "game/voxel/cube_body_components.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace game {
+namespace {
+
+bool IsEmptyCell(char c) noexcept { return c == '.' || c == ' '; }
+
+} // namespace
+
+std::vector<VoxelCell> VoxelModel::Cells() const {
+    std::map<char, engine::Colour> colours;
+    for (const VoxelPaletteColour& entry : palette) {
+        if (entry.key.size() == 1) colours.emplace(entry.key[0], entry.colour);
+    }
+    std::size_t width = 0;
+    std::size_t depth = 0;
+    for (const auto& layer : layers) {
+        depth = std::max(depth, layer.size());
+        for (const std::string& row : layer) width = std::max(width, row.size());
+    }
+    const float halfWidth = (static_cast<float>(width) - 1.0f) * 0.5f;
+    const float halfDepth = (static_cast<float>(depth) - 1.0f) * 0.5f;
+
+    std::vector<VoxelCell> cells;
+    for (std::size_t y = 0; y < layers.size(); ++y) {
+        for (std::size_t row = 0; row < layers[y].size(); ++row) {
+            const std::string& line = layers[y][row];
+            for (std::size_t x = 0; x < line.size(); ++x) {
+                if (IsEmptyCell(line[x])) continue;
+                const auto colour = colours.find(line[x]);
+                if (colour == colours.end()) continue;
+                const engine::Vec3 center{(static_cast<float>(x) - halfWidth) * cubeSize,
+                                          (static_cast<float>(y) + 0.5f) * cubeSize,
+                                          (halfDepth - static_cast<float>(row)) * cubeSize};
+                cells.push_back({center, colour->second});
+            }
+        }
+    }
+    return cells;
+}
+
+void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDir*/,
+                     engine::ContentError& where, engine::ContentErrors& errors) {
+    const auto report = [&](std::string_view member, std::string message) {
+        engine::ContentError error = where;
+        error.pointer = engine::AppendPointer(where.pointer, member);
+        error.message = std::move(message);
+        errors.push_back(std::move(error));
+    };
+    if (!(model.cubeSize > 0.0f) || !std::isfinite(model.cubeSize)) {
+        report("cubeSize", fmt::format("expected a positive cube size in units, found {}", model.cubeSize));
+    }
+    if (!(model.cubeMass > 0.0f) || !std::isfinite(model.cubeMass)) {
+        report("cubeMass", fmt::format("expected a positive mass in kg, found {}", model.cubeMass));
+    }
+    std::string keys;
+    for (std::size_t i = 0; i < model.palette.size(); ++i) {
+        const std::string& key = model.palette[i].key;
+        const std::string at = engine::AppendPointer(engine::AppendPointer("palette", std::to_string(i)), "key");
+        if (key.size() != 1 || IsEmptyCell(key[0])) {
+            report(at, fmt::format("expected one character other than '.' and ' ', found \"{}\"", key));
+        } else if (keys.find(key[0]) != std::string::npos) {
+            report(at, fmt::format("the key '{}' is used twice in the palette", key));
+        } else {
+            keys += key[0];
+        }
+    }
+    for (std::size_t y = 0; y < model.layers.size(); ++y) {
+        for (std::size_t row = 0; row < model.layers[y].size(); ++row) {
+            const std::string& line = model.layers[y][row];
+            for (std::size_t x = 0; x < line.size(); ++x) {
+                if (IsEmptyCell(line[x]) || keys.find(line[x]) != std::string::npos) continue;
+                report(engine::AppendPointer(engine::AppendPointer("layers", std::to_string(y)), std::to_string(row)),
+                       fmt::format("unknown colour key '{}' at character {}; expected '.', ' ' or a key "
+                                   "of the palette ({})",
+                                   line[x], x, keys));
+                break; // one error per row is enough to find it
+            }
+        }
+    }
+}
+
+void VoxelModelAuthoring::Expand() {
+    if (expanded || !model) return;
+    expanded = true;
+    const VoxelModel& data = *model;
+    engine::Engine& engine = GetEngine();
+    const std::vector<VoxelCell> cells = data.Cells();
+    cubes.reserve(cells.size());
+    // In a scene the cubes' hooks (their scene physics) wait until their sizes and masses are set.
+    const engine::Engine::HookBatch batch(engine);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        engine::SceneObject& cube = engine.CreateObject(fmt::format("Cube {}", i), &Object());
+        cube.SetLocalPosition(cells[i].center);
+        cube.SetLocalScale(engine::Vec3(data.cubeSize));
+        cube.AddBehaviour<engine::BoxCollider>();
+        cube.AddBehaviour<engine::RigidBody>().mass = data.cubeMass;
+        cubes.push_back({engine::Ref<engine::SceneObject>(cube), cells[i].colour});
+    }
+}
+
+void VoxelModelAuthoring::Convert(engine::ConversionContext& context) {
+    for (const Cube& cube : cubes) {
+        const engine::SceneObject* object = cube.object.Get();
+        if (object == nullptr) continue;
+        const engine::Entity entity = context.FindPrimaryEntity(*object);
+        if (!entity.IsNull()) context.GetWorld().Set<BodyColour>(entity, {cube.colour});
+    }
+}
+
+} // namespace game
