@@ -16,6 +16,7 @@
 #include "game/ui/ui_controller.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/failed_menu.h"
+#include "game/ui/in_game_menu.h"
 #include "game/ui/main_menu.h"
 #include "game/weapons/weapon_behaviours.h"
 #include "game/weapons/weapon_logic.h"
@@ -143,8 +144,11 @@ TEST(FirstLevelScene, EveryPatternIsWonTheCountersAdvanceAndALostLevelIsReplayed
         SCOPED_TRACE("pattern " + std::to_string(pattern));
         ASSERT_EQ(LevelController::instance->currentLevel, pattern);
         const int money = game.Progress().currentMoney;
+        EXPECT_TRUE(game.RunUntil([] { return UIController::instance->mainMenu->fingerAimHelper->ActiveSelf(); }, 1.0))
+            << "the aim hint shows over the main menu";
         UIController::instance->mainMenu->StartGame();
         ASSERT_TRUE(LevelController::instance->startGame);
+        EXPECT_FALSE(UIController::instance->mainMenu->fingerAimHelper->ActiveSelf()) << "and goes with it";
         engine::Scene& scene = game.engine.ActiveScene();
         if (pattern == 0) {
             // The second wave hides behind a loose crate: a knife knocks it away.
@@ -174,6 +178,8 @@ TEST(FirstLevelScene, EveryPatternIsWonTheCountersAdvanceAndALostLevelIsReplayed
         }
         ASSERT_TRUE(game.Play([] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 120.0))
             << "won within two minutes";
+        EXPECT_GT(UIController::instance->inGameMenu->currentProgress, 1.0f)
+            << "the bar is fed (waves + 1) / waves once every wave is done";
         EXPECT_EQ(game.Progress().levelProgress, pattern + 1);
         EXPECT_EQ(game.Progress().currentMoney, money + world.levels[static_cast<std::size_t>(pattern)].moneyDrop);
         EXPECT_EQ(game.Progress().currentLevelInWorld, (pattern + 1) % 3);
