@@ -55,26 +55,33 @@ std::vector<VoxelCell> VoxelModel::Cells() const {
 
 void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDir*/,
                      engine::ContentError& where, engine::ContentErrors& errors) {
-    const auto report = [&](std::string_view member, std::string message) {
+    // Members below the asset's fields, one path segment each.
+    const auto at = [&](std::initializer_list<std::string_view> members) {
+        std::string pointer = where.pointer;
+        for (const std::string_view member : members) pointer = engine::AppendPointer(pointer, member);
+        return pointer;
+    };
+    const auto report = [&](std::string pointer, std::string message) {
         engine::ContentError error = where;
-        error.pointer = engine::AppendPointer(where.pointer, member);
+        error.pointer = std::move(pointer);
         error.message = std::move(message);
         errors.push_back(std::move(error));
     };
     if (!(model.cubeSize > 0.0f) || !std::isfinite(model.cubeSize)) {
-        report("cubeSize", fmt::format("expected a positive cube size in units, found {}", model.cubeSize));
+        report(at({"cubeSize"}), fmt::format("expected a positive cube size in units, found {}", model.cubeSize));
     }
     if (!(model.cubeMass > 0.0f) || !std::isfinite(model.cubeMass)) {
-        report("cubeMass", fmt::format("expected a positive mass in kg, found {}", model.cubeMass));
+        report(at({"cubeMass"}), fmt::format("expected a positive mass in kg, found {}", model.cubeMass));
     }
     std::string keys;
     for (std::size_t i = 0; i < model.palette.size(); ++i) {
         const std::string& key = model.palette[i].key;
-        const std::string at = engine::AppendPointer(engine::AppendPointer("palette", std::to_string(i)), "key");
+        const std::string index = std::to_string(i);
+        const std::string keyPointer = at({"palette", index, "key"});
         if (key.size() != 1 || IsEmptyCell(key[0])) {
-            report(at, fmt::format("expected one character other than '.' and ' ', found \"{}\"", key));
+            report(keyPointer, fmt::format("expected one character other than '.' and ' ', found \"{}\"", key));
         } else if (keys.find(key[0]) != std::string::npos) {
-            report(at, fmt::format("the key '{}' is used twice in the palette", key));
+            report(keyPointer, fmt::format("the key '{}' is used twice in the palette", key));
         } else {
             keys += key[0];
         }
@@ -84,7 +91,7 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
             const std::string& line = model.layers[y][row];
             for (std::size_t x = 0; x < line.size(); ++x) {
                 if (IsEmptyCell(line[x]) || keys.find(line[x]) != std::string::npos) continue;
-                report(engine::AppendPointer(engine::AppendPointer("layers", std::to_string(y)), std::to_string(row)),
+                report(at({"layers", std::to_string(y), std::to_string(row)}),
                        fmt::format("unknown colour key '{}' at character {}; expected '.', ' ' or a key "
                                    "of the palette ({})",
                                    line[x], x, keys));
