@@ -45,6 +45,13 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
     out << "state hash: " << HexDigits(s.stateHash) << "\n";
 }
 
+namespace {
+
+/// Milliseconds to the microsecond: the clock's own resolution is no finer to a reader.
+double Rounded(double milliseconds) { return std::round(milliseconds * 1000.0) / 1000.0; }
+
+}  // namespace
+
 std::string SummaryJson(const RunSummary& s) {
     nlohmann::ordered_json j;
     j["levels_won"] = s.tally.levelsWon;
@@ -54,9 +61,9 @@ std::string SummaryJson(const RunSummary& s) {
     j["ads_interstitial"] = s.tally.adsInterstitial;
     j["ads_rewarded"] = s.tally.adsRewarded;
     j["frames"] = s.frames;
-    j["frame_ms_p50"] = s.frameMsP50;
-    j["frame_ms_p99"] = s.frameMsP99;
-    j["frame_ms_max"] = s.frameMsMax;
+    j["frame_ms_p50"] = Rounded(s.frameMsP50);
+    j["frame_ms_p99"] = Rounded(s.frameMsP99);
+    j["frame_ms_max"] = Rounded(s.frameMsMax);
     j["state_hash"] = HexDigits(s.stateHash);
     return j.dump(2) + "\n";
 }
