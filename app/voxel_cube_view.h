@@ -1,7 +1,7 @@
 #pragma once
 // What the view draws of the voxel cubes: every placed cube of the entity world (templates
-// excluded), read from the cube body components. The component names live in one place here,
-// so when the engine's own body components take over from the game's, one line changes.
+// excluded), read from the entity physics' body components. The component names live in one
+// place (voxel_cube_view.cpp), so a rename is one line there.
 
 #include "render/scene_renderer.h"
 

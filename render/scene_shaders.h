@@ -58,7 +58,8 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = mat3(model) * aNormal;   // scales are near uniform; the normal is renormalised
     vColour = colour * aColour;
-    vLightSpace = uLightViewProjection * world;
+    // Looked up a little off the surface, so that a face does not shadow itself (acne).
+    vLightSpace = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * 0.12, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -83,7 +84,7 @@ float Lit() {
     if (uShadows < 0.5) return 1.0;
     vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float depth = p.z - 0.0015;
+    float depth = p.z - 0.003;
     float sum = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
