@@ -8,9 +8,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
+
+// Four floats in one SIMD register (SSE, NEON) through the compilers' vector extension. Only
+// lane-wise operations and sums in a fixed order are used, so results are as deterministic as
+// scalar code; the w lane of every direction and velocity is 0 and never read.
+using Float4 = float __attribute__((vector_size(16)));
+
+Float4 Load(const glm::vec4& v) noexcept {
+    Float4 r;
+    std::memcpy(&r, &v, sizeof r);
+    return r;
+}
+
+void Store(glm::vec4& v, Float4 r) noexcept { std::memcpy(&v, &r, sizeof r); }
+
+Float4 Splat(float x) noexcept { return Float4{x, x, x, x}; }
+
+float Sum3(Float4 v) noexcept { return (v[0] + v[1]) + v[2]; }
+
+glm::vec4 Padded(const glm::vec3& v) noexcept { return glm::vec4(v, 0.0f); }
 
 // A fixed tangent basis per normal, so friction impulses warm-start along the same directions.
 void TangentBasis(const glm::vec3& n, glm::vec3& t1, glm::vec3& t2) noexcept {
@@ -35,11 +55,12 @@ std::uint64_t MixKey(std::uint64_t key) noexcept { return key * 0x9E3779B97F4A7C
 void DebrisWorld::FindContacts(float h) {
     manifolds_.clear();
     staticManifolds_.clear();
-    // Grow the empty buffer up front (a fresh burst has some four manifolds per body), so
-    // manifolds are never copied by a reallocation mid-step.
+    // Grow the empty buffers up front (a fresh burst has some four manifolds per body, and a
+    // body touches few statics), so manifolds are never copied by a reallocation mid-step.
     const std::size_t expected = 4 * awake_.size() + 64;
     if (manifolds_.capacity() < expected) manifolds_.reserve(expected);
-    if (staticManifolds_.capacity() < expected) staticManifolds_.reserve(expected);
+    const std::size_t expectedStatic = 2 * awake_.size() + 64;
+    if (staticManifolds_.capacity() < expectedStatic) staticManifolds_.reserve(expectedStatic);
     const float maxSpeculative = def_.maxSpeculativeDistance;
     const float tolerance = 0.5f * def_.linearSlop;
     const float separatingSpeed = 3.0f * glm::length(def_.gravity) * h + 0.1f;
@@ -48,8 +69,8 @@ void DebrisWorld::FindContacts(float h) {
         const std::uint32_t slot = awake_[k];
         const glm::vec3 position = positions_[slot];
         const float radius = boundingRadii_[slot];
-        const glm::vec3 velocity = solverBodies_[k + 1].linear;
-        const glm::vec3 spin = solverBodies_[k + 1].angular;
+        const glm::vec3 velocity(solverBodies_[k + 1].linear);
+        const glm::vec3 spin(solverBodies_[k + 1].angular);
         const bool fast = glm::dot(velocity, velocity) > def_.wakeSpeed * def_.wakeSpeed ||
                           glm::dot(spin, spin) * radius * radius > def_.wakeSpeed * def_.wakeSpeed;
         const debris::OrientedBox box = BoxOf(slot);
@@ -91,16 +112,16 @@ void DebrisWorld::FindContacts(float h) {
                         // Most bodies of a crowded cell are out of reach even at the widest gap.
                         const float widestReach = radius + boundingRadii_[other] + maxSpeculative;
                         if (distanceSq > widestReach * widestReach) continue;
-                        const glm::vec3 otherVelocity = otherAwake == NotAwake
-                                                            ? glm::vec3(0.0f)
-                                                            : solverBodies_[otherAwake + 1].linear;
+                        const glm::vec3 otherVelocity =
+                            otherAwake == NotAwake ? glm::vec3(0.0f)
+                                                   : glm::vec3(solverBodies_[otherAwake + 1].linear);
                         // Widen the contact gap by how far the pair closes in one step.
                         const float distance = std::sqrt(distanceSq);
                         const float linearClosing =
                             distance > 0 ? -glm::dot(otherVelocity - velocity, d) / distance : 0.0f;
                         float spinning = cornerSpeed;
                         if (otherAwake != NotAwake) {
-                            const glm::vec3 otherSpin = solverBodies_[otherAwake + 1].angular;
+                            const glm::vec3 otherSpin(solverBodies_[otherAwake + 1].angular);
                             spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
                                         boundingRadii_[other];
                         }
@@ -134,7 +155,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
                               const debris::BoxManifold& found, float h) {
     (void)h;
     const bool isStatic = slotB == NoBody;
-    Manifold& m = manifolds_.emplace_back();
+    Manifold& m = (isStatic ? staticManifolds_ : manifolds_).emplace_back();
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
     m.generationA = generations_[slotA];
     m.generationB = isStatic ? statics_[staticIndex].generation : generations_[slotB];
@@ -144,8 +165,12 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
     m.inverseMassA = m.solverA ? inverseMasses_[slotA] : 0.0f;
     m.inverseMassB = m.solverB ? inverseMasses_[slotB] : 0.0f;
-    m.normal = found.normal;
-    TangentBasis(m.normal, m.tangent[0], m.tangent[1]);
+    const glm::vec3 n = found.normal;
+    glm::vec3 tangent[2];
+    TangentBasis(n, tangent[0], tangent[1]);
+    m.normal = Padded(n);
+    m.tangent[0] = Padded(tangent[0]);
+    m.tangent[1] = Padded(tangent[1]);
     m.pointCount = found.pointCount;
 
     const glm::vec3 centreA = positions_[slotA];
@@ -153,63 +178,77 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     const glm::quat toLocalA = glm::conjugate(rotations_[slotA]);
     const glm::mat3& inertiaA = solverInertias_[m.solverA];
     const glm::mat3& inertiaB = solverInertias_[m.solverB];
-    const SolverBody& bodyA = solverBodies_[m.solverA];
-    const SolverBody& bodyB = solverBodies_[m.solverB];
+    const glm::vec3 linearA(solverBodies_[m.solverA].linear);
+    const glm::vec3 angularA(solverBodies_[m.solverA].angular);
+    const glm::vec3 linearB(solverBodies_[m.solverB].linear);
+    const glm::vec3 angularB(solverBodies_[m.solverB].angular);
     const float massSum = m.inverseMassA + m.inverseMassB;
 
     glm::vec3 centre(0.0f);
+    for (int i = 0; i < MaxPoints; ++i) {
+        // Unused points stay zero, so a pass may run over all four.
+        m.normalA[i] = m.normalB[i] = m.normalIA[i] = m.normalIB[i] = glm::vec4(0.0f);
+        m.separation[i] = m.normalMass[i] = m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
+        m.approachSpeed[i] = 0;
+        m.localAnchorA[i] = glm::vec3(0.0f);
+    }
     for (int i = 0; i < m.pointCount; ++i) {
-        SolverPoint& p = m.points[i];
         const glm::vec3 point = found.points[i].point;
         centre += point;
         const glm::vec3 rA = point - centreA;
         const glm::vec3 rB = point - centreB;
-        p.localAnchorA = toLocalA * rA;
-        p.separation = found.points[i].separation;
-        stats_.deepestPenetration = std::max(stats_.deepestPenetration, -p.separation);
+        m.localAnchorA[i] = toLocalA * rA;
+        m.separation[i] = found.points[i].separation;
+        stats_.deepestPenetration = std::max(stats_.deepestPenetration, -m.separation[i]);
 
-        p.normalA = glm::cross(rA, m.normal);
-        p.normalB = glm::cross(rB, m.normal);
-        p.normalIA = inertiaA * p.normalA;
-        p.normalIB = inertiaB * p.normalB;
+        const glm::vec3 normalA = glm::cross(rA, n);
+        const glm::vec3 normalB = glm::cross(rB, n);
+        const glm::vec3 normalIA = inertiaA * normalA;
+        const glm::vec3 normalIB = inertiaB * normalB;
+        m.normalA[i] = Padded(normalA);
+        m.normalB[i] = Padded(normalB);
+        m.normalIA[i] = Padded(normalIA);
+        m.normalIB[i] = Padded(normalIB);
         const float kNormal =
-            massSum + glm::dot(p.normalA, p.normalIA) + glm::dot(p.normalB, p.normalIB);
-        p.normalMass = kNormal > 0 ? 1.0f / kNormal : 0.0f;
-        p.normalImpulse = 0;
-        p.maxNormalImpulse = 0;
-        p.approachSpeed = glm::dot(bodyB.linear - bodyA.linear, m.normal) +
-                          glm::dot(bodyB.angular, p.normalB) - glm::dot(bodyA.angular, p.normalA);
+            massSum + glm::dot(normalA, normalIA) + glm::dot(normalB, normalIB);
+        m.normalMass[i] = kNormal > 0 ? 1.0f / kNormal : 0.0f;
+        m.approachSpeed[i] = glm::dot(linearB - linearA, n) + glm::dot(angularB, normalB) -
+                             glm::dot(angularA, normalA);
     }
 
-    ManifoldFriction& f = m.friction;
     centre /= static_cast<float>(m.pointCount);
     const glm::vec3 rA = centre - centreA;
     const glm::vec3 rB = centre - centreB;
     for (int t = 0; t < 2; ++t) {
-        f.tangentA[t] = glm::cross(rA, m.tangent[t]);
-        f.tangentB[t] = glm::cross(rB, m.tangent[t]);
-        f.tangentIA[t] = inertiaA * f.tangentA[t];
-        f.tangentIB[t] = inertiaB * f.tangentB[t];
-        const float k = massSum + glm::dot(f.tangentA[t], f.tangentIA[t]) +
-                        glm::dot(f.tangentB[t], f.tangentIB[t]);
-        f.tangentMass[t] = k > 0 ? 1.0f / k : 0.0f;
-        f.tangentImpulse[t] = 0;
+        const glm::vec3 tangentA = glm::cross(rA, tangent[t]);
+        const glm::vec3 tangentB = glm::cross(rB, tangent[t]);
+        const glm::vec3 tangentIA = inertiaA * tangentA;
+        const glm::vec3 tangentIB = inertiaB * tangentB;
+        m.tangentA[t] = Padded(tangentA);
+        m.tangentB[t] = Padded(tangentB);
+        m.tangentIA[t] = Padded(tangentIA);
+        m.tangentIB[t] = Padded(tangentIB);
+        const float k =
+            massSum + glm::dot(tangentA, tangentIA) + glm::dot(tangentB, tangentIB);
+        m.tangentMass[t] = k > 0 ? 1.0f / k : 0.0f;
+        m.tangentImpulse[t] = 0;
     }
-    f.twistIA = inertiaA * m.normal;
-    f.twistIB = inertiaB * m.normal;
-    const float kTwist = glm::dot(m.normal, f.twistIA) + glm::dot(m.normal, f.twistIB);
-    f.twistMass = kTwist > 0 ? 1.0f / kTwist : 0.0f;
-    f.twistImpulse = 0;
-    f.twistRadius = 0;
+    const glm::vec3 twistIA = inertiaA * n;
+    const glm::vec3 twistIB = inertiaB * n;
+    m.twistIA = Padded(twistIA);
+    m.twistIB = Padded(twistIB);
+    const float kTwist = glm::dot(n, twistIA) + glm::dot(n, twistIB);
+    m.twistMass = kTwist > 0 ? 1.0f / kTwist : 0.0f;
+    m.twistImpulse = 0;
+    m.twistRadius = 0;
     for (int i = 0; i < m.pointCount; ++i) {
-        f.twistRadius += glm::length(found.points[i].point - centre);
+        m.twistRadius += glm::length(found.points[i].point - centre);
     }
-    f.twistRadius /= static_cast<float>(m.pointCount);
+    m.twistRadius /= static_cast<float>(m.pointCount);
 
     WarmStart(m);
     stats_.contactPoints += static_cast<std::uint32_t>(m.pointCount);
     if (isStatic) {
-        staticManifolds_.push_back(static_cast<std::uint32_t>(manifolds_.size() - 1));
         ++stats_.staticPairs;
     } else {
         ++stats_.bodyPairs;
@@ -217,12 +256,14 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
 }
 
 void DebrisWorld::WarmStart(Manifold& m) const {
-    if (previousManifolds_.empty()) return;
+    if (previousManifolds_.empty() && previousStaticManifolds_.empty()) return;
     const std::size_t mask = warmStartIndex_.size() - 1;
     for (std::size_t probe = MixKey(m.key) >> 40;; ++probe) {
-        const std::uint32_t index = warmStartIndex_[probe & mask];
-        if (index == NoBody) return;
-        const Manifold& old = previousManifolds_[index];
+        const std::uint32_t entry = warmStartIndex_[probe & mask];
+        if (entry == NoBody) return;
+        const Manifold& old = (entry & StaticKeyBit) != 0
+                                  ? previousStaticManifolds_[entry & ~StaticKeyBit]
+                                  : previousManifolds_[entry];
         if (old.key != m.key) continue;
         if (old.generationA != m.generationA || old.generationB != m.generationB ||
             glm::dot(old.normal, m.normal) < 0.95f) {
@@ -232,60 +273,191 @@ void DebrisWorld::WarmStart(Manifold& m) const {
         const glm::vec3 e = halfExtents_[static_cast<std::uint32_t>(m.key >> 32)];
         const float match = 0.25f * std::min(e.x, std::min(e.y, e.z));
         for (int i = 0; i < m.pointCount; ++i) {
-            SolverPoint& p = m.points[i];
             float bestSq = match * match;
             int best = -1;
             for (int j = 0; j < old.pointCount; ++j) {
-                const glm::vec3 d = old.points[j].localAnchorA - p.localAnchorA;
+                const glm::vec3 d = old.localAnchorA[j] - m.localAnchorA[i];
                 const float dSq = glm::dot(d, d);
                 if (dSq < bestSq) {
                     bestSq = dSq;
                     best = j;
                 }
             }
-            if (best >= 0) p.normalImpulse = old.points[best].normalImpulse;
+            if (best >= 0) m.normalImpulse[i] = old.normalImpulse[best];
         }
-        m.friction.tangentImpulse[0] = old.friction.tangentImpulse[0];
-        m.friction.tangentImpulse[1] = old.friction.tangentImpulse[1];
-        m.friction.twistImpulse = old.friction.twistImpulse;
+        m.tangentImpulse[0] = old.tangentImpulse[0];
+        m.tangentImpulse[1] = old.tangentImpulse[1];
+        m.twistImpulse = old.twistImpulse;
         return;
     }
 }
 
 void DebrisWorld::BuildWarmStartIndex() {
+    const std::size_t total = previousManifolds_.size() + previousStaticManifolds_.size();
     std::size_t size = 64;
-    while (size < previousManifolds_.size() * 2) size *= 2;
+    while (size < total * 2) size *= 2;
     warmStartIndex_.assign(size, NoBody);
     const std::size_t mask = size - 1;
-    for (std::uint32_t i = 0; i < previousManifolds_.size(); ++i) {
-        std::size_t probe = MixKey(previousManifolds_[i].key) >> 40;
-        while (warmStartIndex_[probe & mask] != NoBody) ++probe;
-        warmStartIndex_[probe & mask] = i;
-    }
+    const auto insert = [&](const std::vector<Manifold>& list, std::uint32_t tag) {
+        for (std::uint32_t i = 0; i < list.size(); ++i) {
+            std::size_t probe = MixKey(list[i].key) >> 40;
+            while (warmStartIndex_[probe & mask] != NoBody) ++probe;
+            warmStartIndex_[probe & mask] = i | tag;
+        }
+    };
+    insert(previousManifolds_, 0);
+    insert(previousStaticManifolds_, StaticKeyBit);
 }
 
-void DebrisWorld::ApplyWarmStart() {
-    for (Manifold& m : manifolds_) {
-        SolverBody& a = solverBodies_[m.solverA];
-        SolverBody& b = solverBodies_[m.solverB];
-        const ManifoldFriction& f = m.friction;
-        glm::vec3 impulse = m.tangent[0] * f.tangentImpulse[0] + m.tangent[1] * f.tangentImpulse[1];
-        glm::vec3 angularA = f.tangentIA[0] * f.tangentImpulse[0] +
-                             f.tangentIA[1] * f.tangentImpulse[1] + f.twistIA * f.twistImpulse;
-        glm::vec3 angularB = f.tangentIB[0] * f.tangentImpulse[0] +
-                             f.tangentIB[1] * f.tangentImpulse[1] + f.twistIB * f.twistImpulse;
+// The solver works on one manifold at a time; `HasB` false is a body-static manifold, whose b
+// is the immovable static stand-in and is neither read nor written.
+struct DebrisWorld::ManifoldSolver {
+    template <bool HasB>
+    static void WarmStart(const Manifold& m, SolverBody& a, SolverBody& b) noexcept {
+        const Float4 n = Load(m.normal);
+        const Float4 t0 = Load(m.tangent[0]);
+        const Float4 t1 = Load(m.tangent[1]);
+        const float i0 = m.tangentImpulse[0];
+        const float i1 = m.tangentImpulse[1];
+        const float twist = m.twistImpulse;
+        Float4 impulse = t0 * Splat(i0) + t1 * Splat(i1);
+        Float4 angularA = Load(m.tangentIA[0]) * Splat(i0) + Load(m.tangentIA[1]) * Splat(i1) +
+                          Load(m.twistIA) * Splat(twist);
+        Float4 angularB = Load(m.tangentIB[0]) * Splat(i0) + Load(m.tangentIB[1]) * Splat(i1) +
+                          Load(m.twistIB) * Splat(twist);
         for (int i = 0; i < m.pointCount; ++i) {
-            const SolverPoint& p = m.points[i];
-            impulse += m.normal * p.normalImpulse;
-            angularA += p.normalIA * p.normalImpulse;
-            angularB += p.normalIB * p.normalImpulse;
+            const Float4 p = Splat(m.normalImpulse[i]);
+            impulse += n * p;
+            angularA += Load(m.normalIA[i]) * p;
+            if constexpr (HasB) angularB += Load(m.normalIB[i]) * p;
         }
-        a.linear -= impulse * m.inverseMassA;
-        a.angular -= angularA;
-        b.linear += impulse * m.inverseMassB;
-        b.angular += angularB;
-        // The static stand-in has zero inverse mass and inertia, so it stays at rest.
+        Store(a.linear, Load(a.linear) - impulse * Splat(m.inverseMassA));
+        Store(a.angular, Load(a.angular) - angularA);
+        if constexpr (HasB) {
+            Store(b.linear, Load(b.linear) + impulse * Splat(m.inverseMassB));
+            Store(b.angular, Load(b.angular) + angularB);
+        } else {
+            (void)b;
+            (void)angularB;
+        }
     }
+
+    // Constants of one solver pass.
+    struct Pass {
+        float inverseH;
+        float biasRate;
+        float softMassScale;
+        float softImpulseScale;
+        float maxPushout;
+        float friction;
+        float slop;
+        bool backwards;
+    };
+
+    template <bool HasB, bool UsePushout>
+    static void Solve(Manifold& m, SolverBody& a, SolverBody& b, const Pass& pass) noexcept {
+        Float4 vA = Load(a.linear);
+        Float4 wA = Load(a.angular);
+        Float4 vB = HasB ? Load(b.linear) : Float4{};
+        Float4 wB = HasB ? Load(b.angular) : Float4{};
+        const Float4 n = Load(m.normal);
+        const Float4 mA = Splat(m.inverseMassA);
+        const Float4 mB = Splat(m.inverseMassB);
+        const Float4 turnA = Load(a.deltaRotation);
+        const Float4 turnB = HasB ? Load(b.deltaRotation) : Float4{};
+        const Float4 movedBy = HasB ? Load(b.deltaPosition) - Load(a.deltaPosition)
+                                    : -Load(a.deltaPosition);
+        const float moved = Sum3(movedBy * n);
+
+        float totalNormalImpulse = 0;
+        const int count = m.pointCount;
+        for (int sweep = 0; sweep < count; ++sweep) {
+            // Alternate the order of the corners too, so an impact is shared out between them.
+            const int i = pass.backwards ? count - 1 - sweep : sweep;
+            const Float4 normalA = Load(m.normalA[i]);
+            const Float4 normalB = Load(m.normalB[i]);
+            const Float4 turned = HasB ? turnB * normalB - turnA * normalA : -(turnA * normalA);
+            const float s = m.separation[i] + moved + Sum3(turned);
+            float bias = 0;
+            float massScale = 1;
+            float impulseScale = 0;
+            if (s > 0) {
+                bias = s * pass.inverseH;  // speculative: may close the gap, no more
+            } else if (UsePushout && s < -pass.slop) {
+                bias = std::max(pass.biasRate * s, -pass.maxPushout);
+                massScale = pass.softMassScale;
+                impulseScale = pass.softImpulseScale;
+            }
+            const Float4 relative =
+                HasB ? (vB - vA) * n + wB * normalB - wA * normalA : -(vA * n) - wA * normalA;
+            const float vn = Sum3(relative);
+            const float old = m.normalImpulse[i];
+            const float total = std::max(old - m.normalMass[i] * massScale * (vn + bias) -
+                                             impulseScale * old,
+                                         0.0f);
+            const Float4 lambda = Splat(total - old);
+            m.normalImpulse[i] = total;
+            m.maxNormalImpulse[i] = std::max(m.maxNormalImpulse[i], total);
+            totalNormalImpulse += total;
+            vA -= n * (lambda * mA);
+            wA -= Load(m.normalIA[i]) * lambda;
+            if constexpr (HasB) {
+                vB += n * (lambda * mB);
+                wB += Load(m.normalIB[i]) * lambda;
+            }
+        }
+
+        const float limit = pass.friction * totalNormalImpulse;
+        for (int t = 0; t < 2; ++t) {
+            const Float4 dir = Load(m.tangent[t]);
+            const Float4 tangentA = Load(m.tangentA[t]);
+            const Float4 relative = HasB ? (vB - vA) * dir + wB * Load(m.tangentB[t]) -
+                                               wA * tangentA
+                                         : -(vA * dir) - wA * tangentA;
+            const float vt = Sum3(relative);
+            const float old = m.tangentImpulse[t];
+            const float total = std::clamp(old - m.tangentMass[t] * vt, -limit, limit);
+            const Float4 lambda = Splat(total - old);
+            m.tangentImpulse[t] = total;
+            vA -= dir * (lambda * mA);
+            wA -= Load(m.tangentIA[t]) * lambda;
+            if constexpr (HasB) {
+                vB += dir * (lambda * mB);
+                wB += Load(m.tangentIB[t]) * lambda;
+            }
+        }
+        {
+            const float twistLimit = limit * m.twistRadius;
+            const float spin = Sum3(HasB ? (wB - wA) * n : -(wA * n));
+            const float old = m.twistImpulse;
+            const float total = std::clamp(old - m.twistMass * spin, -twistLimit, twistLimit);
+            const Float4 lambda = Splat(total - old);
+            m.twistImpulse = total;
+            wA -= Load(m.twistIA) * lambda;
+            if constexpr (HasB) wB += Load(m.twistIB) * lambda;
+        }
+
+        Store(a.linear, vA);
+        Store(a.angular, wA);
+        if constexpr (HasB) {
+            Store(b.linear, vB);
+            Store(b.angular, wB);
+        } else {
+            (void)mB;
+        }
+    }
+};
+
+void DebrisWorld::ApplyWarmStart() {
+    for (const Manifold& m : manifolds_) {
+        ManifoldSolver::WarmStart<true>(m, solverBodies_[m.solverA], solverBodies_[m.solverB]);
+    }
+    for (const Manifold& m : staticManifolds_) {
+        ManifoldSolver::WarmStart<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
+    }
+    // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
+    // at rest.
+    solverBodies_[0] = {};
 }
 
 // Soft contacts: the push-out of an overlap is a damped spring (contactHertz,
@@ -299,94 +471,46 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
     const float a1 = 2.0f * def_.contactDampingRatio + h * omega;
     const float a2 = h * omega * a1;
     const float a3 = 1.0f / (1.0f + a2);
-    const float biasRate = omega / a1;
-    const float softMassScale = a2 * a3;
-    const float softImpulseScale = a3;
-    const float maxPushout = def_.maxPushoutSpeed;
-    const float friction = def_.friction;
-    const float slop = def_.linearSlop;
+    ManifoldSolver::Pass pass{};
+    pass.inverseH = inverseH;
+    pass.biasRate = omega / a1;
+    pass.softMassScale = a2 * a3;
+    pass.softImpulseScale = a3;
+    pass.maxPushout = def_.maxPushoutSpeed;
+    pass.friction = def_.friction;
+    pass.slop = def_.linearSlop;
     // Alternate the sweep direction: impulses then travel both up and down a pile.
-    const bool backwards = (solvePass_++ & 1) != 0;
-    const auto solve = [&](Manifold& m) {
-        SolverBody& a = solverBodies_[m.solverA];
-        SolverBody& b = solverBodies_[m.solverB];
-        glm::vec3 vA = a.linear;
-        glm::vec3 wA = a.angular;
-        glm::vec3 vB = b.linear;
-        glm::vec3 wB = b.angular;
-        const glm::vec3 n = m.normal;
-        const float mA = m.inverseMassA;
-        const float mB = m.inverseMassB;
-        const float moved = glm::dot(b.deltaPosition - a.deltaPosition, n);
+    pass.backwards = (solvePass_++ & 1) != 0;
 
-        float totalNormalImpulse = 0;
-        for (int sweep = 0; sweep < m.pointCount; ++sweep) {
-            // Alternate the order of the corners too, so an impact is shared out between them.
-            const int i = backwards ? m.pointCount - 1 - sweep : sweep;
-            SolverPoint& p = m.points[i];
-            const float s = p.separation + moved + glm::dot(b.deltaRotation, p.normalB) -
-                            glm::dot(a.deltaRotation, p.normalA);
-            float bias = 0;
-            float massScale = 1;
-            float impulseScale = 0;
-            if (s > 0) {
-                bias = s * inverseH;  // speculative: may close the gap, no more
-            } else if (s < -slop && usePushout) {
-                bias = std::max(biasRate * s, -maxPushout);
-                massScale = softMassScale;
-                impulseScale = softImpulseScale;
-            }
-            const float vn = glm::dot(vB - vA, n) + glm::dot(wB, p.normalB) - glm::dot(wA, p.normalA);
-            float lambda = -p.normalMass * massScale * (vn + bias) - impulseScale * p.normalImpulse;
-            const float total = std::max(p.normalImpulse + lambda, 0.0f);
-            lambda = total - p.normalImpulse;
-            p.normalImpulse = total;
-            p.maxNormalImpulse = std::max(p.maxNormalImpulse, total);
-            totalNormalImpulse += total;
-            vA -= n * (lambda * mA);
-            wA -= p.normalIA * lambda;
-            vB += n * (lambda * mB);
-            wB += p.normalIB * lambda;
+    const auto sweep = [&](auto solveOne) {
+        // Static contacts first and once more last: they carry a whole pile, and having the
+        // last word keeps it out of the floor when one pass per sub-step has not spread an
+        // impact through it.
+        const std::size_t statics = staticManifolds_.size();
+        const std::size_t bodies = manifolds_.size();
+        for (std::size_t k = 0; k < statics; ++k) {
+            Manifold& m = staticManifolds_[pass.backwards ? statics - 1 - k : k];
+            solveOne.template operator()<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
         }
-
-        ManifoldFriction& f = m.friction;
-        const float limit = friction * totalNormalImpulse;
-        for (int t = 0; t < 2; ++t) {
-            const glm::vec3 dir = m.tangent[t];
-            const float vt =
-                glm::dot(vB - vA, dir) + glm::dot(wB, f.tangentB[t]) - glm::dot(wA, f.tangentA[t]);
-            float lambda = -f.tangentMass[t] * vt;
-            const float total = std::clamp(f.tangentImpulse[t] + lambda, -limit, limit);
-            lambda = total - f.tangentImpulse[t];
-            f.tangentImpulse[t] = total;
-            vA -= dir * (lambda * mA);
-            wA -= f.tangentIA[t] * lambda;
-            vB += dir * (lambda * mB);
-            wB += f.tangentIB[t] * lambda;
+        for (std::size_t k = 0; k < bodies; ++k) {
+            Manifold& m = manifolds_[pass.backwards ? bodies - 1 - k : k];
+            solveOne.template operator()<true>(m, solverBodies_[m.solverA],
+                                               solverBodies_[m.solverB]);
         }
-        {
-            const float twistLimit = limit * f.twistRadius;
-            const float spin = glm::dot(wB - wA, n);
-            float lambda = -f.twistMass * spin;
-            const float total = std::clamp(f.twistImpulse + lambda, -twistLimit, twistLimit);
-            lambda = total - f.twistImpulse;
-            f.twistImpulse = total;
-            wA -= f.twistIA * lambda;
-            wB += f.twistIB * lambda;
+        for (std::size_t k = 0; k < statics; ++k) {
+            Manifold& m = staticManifolds_[pass.backwards ? statics - 1 - k : k];
+            solveOne.template operator()<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
         }
-
-        a.linear = vA;
-        a.angular = wA;
-        b.linear = vB;
-        b.angular = wB;
     };
-    const std::size_t count = manifolds_.size();
-    for (std::size_t index = 0; index < count; ++index) {
-        solve(manifolds_[backwards ? count - 1 - index : index]);
+    if (usePushout) {
+        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
+            ManifoldSolver::Solve<HasB, true>(m, a, b, pass);
+        });
+    } else {
+        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
+            ManifoldSolver::Solve<HasB, false>(m, a, b, pass);
+        });
     }
-    // Static contacts once more, last: they carry a whole pile, and having the last word keeps
-    // it out of the floor when one pass per sub-step has not spread an impact through it.
-    for (const std::uint32_t index : staticManifolds_) solve(manifolds_[index]);
     solverBodies_[0] = {};
 }
 
@@ -394,24 +518,29 @@ void DebrisWorld::ApplyRestitution() {
     const float e = def_.restitution;
     if (e <= 0) return;
     const float threshold = -def_.restitutionThreshold;
-    for (Manifold& m : manifolds_) {
+    const auto restitute = [&](Manifold& m, bool hasB) {
         SolverBody& a = solverBodies_[m.solverA];
-        SolverBody& b = solverBodies_[m.solverB];
+        SolverBody& b = solverBodies_[hasB ? m.solverB : 0];
+        const glm::vec3 n(m.normal);
         for (int i = 0; i < m.pointCount; ++i) {
-            SolverPoint& p = m.points[i];
-            if (p.approachSpeed > threshold || p.maxNormalImpulse <= 0) continue;
-            const float vn = glm::dot(b.linear - a.linear, m.normal) +
-                             glm::dot(b.angular, p.normalB) - glm::dot(a.angular, p.normalA);
-            float lambda = -p.normalMass * (vn + e * p.approachSpeed);
-            const float total = std::max(p.normalImpulse + lambda, 0.0f);
-            lambda = total - p.normalImpulse;
-            p.normalImpulse = total;
+            if (m.approachSpeed[i] > threshold || m.maxNormalImpulse[i] <= 0) continue;
+            const glm::vec3 normalA(m.normalA[i]);
+            const glm::vec3 normalB(m.normalB[i]);
+            const float vn = glm::dot(glm::vec3(b.linear - a.linear), n) +
+                             glm::dot(glm::vec3(b.angular), normalB) -
+                             glm::dot(glm::vec3(a.angular), normalA);
+            float lambda = -m.normalMass[i] * (vn + e * m.approachSpeed[i]);
+            const float total = std::max(m.normalImpulse[i] + lambda, 0.0f);
+            lambda = total - m.normalImpulse[i];
+            m.normalImpulse[i] = total;
             a.linear -= m.normal * (lambda * m.inverseMassA);
-            a.angular -= p.normalIA * lambda;
+            a.angular -= m.normalIA[i] * lambda;
             b.linear += m.normal * (lambda * m.inverseMassB);
-            b.angular += p.normalIB * lambda;
+            b.angular += m.normalIB[i] * lambda;
         }
-    }
+    };
+    for (Manifold& m : manifolds_) restitute(m, true);
+    for (Manifold& m : staticManifolds_) restitute(m, false);
     solverBodies_[0] = {};
 }
 

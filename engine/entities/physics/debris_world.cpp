@@ -32,7 +32,7 @@ bool IsFinite(const glm::quat& q) noexcept {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-glm::vec3 ClampLength(const glm::vec3& v, float maxLength) noexcept {
+glm::vec4 ClampLength(const glm::vec4& v, float maxLength) noexcept {
     const float lengthSq = glm::dot(v, v);
     if (lengthSq <= maxLength * maxLength) return v;
     return v * (maxLength / std::sqrt(lengthSq));
@@ -211,6 +211,7 @@ void DebrisWorld::RemoveAllBodies() {
     manifolds_.clear();
     staticManifolds_.clear();
     previousManifolds_.clear();
+    previousStaticManifolds_.clear();
     BuildWarmStartIndex();
     bodyCount_ = 0;
 }
@@ -542,6 +543,7 @@ void DebrisWorld::StepOnce() {
     UpdateSleep(h);
 
     std::swap(manifolds_, previousManifolds_);
+    std::swap(staticManifolds_, previousStaticManifolds_);
     BuildWarmStartIndex();
     for (const std::uint32_t slot : toWake_) {
         if (alive_[slot]) WakeSlot(slot);
@@ -557,8 +559,9 @@ void DebrisWorld::LoadSolverBodies() {
     solverInertias_[0] = glm::mat3(0.0f);
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t slot = awake_[k];
-        solverBodies_[k + 1] = {linearVelocities_[slot], angularVelocities_[slot], glm::vec3(0.0f),
-                                glm::vec3(0.0f)};
+        solverBodies_[k + 1] = {glm::vec4(linearVelocities_[slot], 0.0f),
+                                glm::vec4(angularVelocities_[slot], 0.0f), glm::vec4(0.0f),
+                                glm::vec4(0.0f)};
         const glm::vec3 inverse = inverseInertias_[slot];
         if (inverse.x == inverse.y && inverse.y == inverse.z) {
             solverInertias_[k + 1] = glm::mat3(inverse.x);  // a cube: the same about any axis
@@ -574,7 +577,7 @@ void DebrisWorld::LoadSolverBodies() {
 void DebrisWorld::IntegrateVelocities(float h) {
     const float linearKeep = 1.0f / (1.0f + h * def_.linearDamping);
     const float angularKeep = 1.0f / (1.0f + h * def_.angularDamping);
-    const glm::vec3 gravityStep = def_.gravity * h;
+    const glm::vec4 gravityStep(def_.gravity * h, 0.0f);
     for (std::size_t k = 1; k < solverBodies_.size(); ++k) {
         SolverBody& body = solverBodies_[k];
         body.linear = (body.linear + gravityStep) * linearKeep;
@@ -588,9 +591,9 @@ void DebrisWorld::IntegratePositions(float h) {
         SolverBody& body = solverBodies_[k + 1];
         body.linear = ClampLength(body.linear, def_.maxLinearSpeed);
         body.angular = ClampLength(body.angular, def_.maxAngularSpeed);
-        const glm::vec3 move = body.linear * h;
-        const glm::vec3 turn = body.angular * h;
-        positions_[slot] += move;
+        const glm::vec4 move = body.linear * h;
+        const glm::vec4 turn = body.angular * h;
+        positions_[slot] += glm::vec3(move);
         body.deltaPosition += move;
         body.deltaRotation += turn;
         const glm::quat spin(0.0f, turn.x, turn.y, turn.z);
@@ -606,8 +609,8 @@ void DebrisWorld::UpdateSleep(float h) {
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint32_t slot = awake_[k];
         const SolverBody& body = solverBodies_[k + 1];
-        linearVelocities_[slot] = body.linear;
-        angularVelocities_[slot] = body.angular;
+        linearVelocities_[slot] = glm::vec3(body.linear);
+        angularVelocities_[slot] = glm::vec3(body.angular);
         if (glm::dot(body.linear, body.linear) < linearLimit &&
             glm::dot(body.angular, body.angular) < angularLimit) {
             sleepTimers_[slot] += h;

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include <cstdint>
 #include <limits>
@@ -199,15 +200,14 @@ public:
     template <typename F>
     void ForEachContact(F&& f) const {
         for (const Manifold& m : previousManifolds_) {
-            const auto slotA = static_cast<std::uint32_t>(m.key >> 32);
-            const auto low = static_cast<std::uint32_t>(m.key);
-            if (low & StaticKeyBit) {
-                f(DebrisBodyId{slotA, m.generationA}, DebrisBodyId{},
-                  DebrisStaticBoxId{low & ~StaticKeyBit, m.generationB}, m.pointCount);
-            } else {
-                f(DebrisBodyId{slotA, m.generationA}, DebrisBodyId{low, m.generationB},
-                  DebrisStaticBoxId{}, m.pointCount);
-            }
+            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+              DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB}, DebrisStaticBoxId{},
+              m.pointCount);
+        }
+        for (const Manifold& m : previousStaticManifolds_) {
+            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA}, DebrisBodyId{},
+              DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit, m.generationB},
+              m.pointCount);
         }
     }
 
@@ -216,54 +216,55 @@ private:
     static constexpr std::uint32_t NoBody = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::uint32_t StaticKeyBit = 0x80000000u;  // marks a static box in a key
 
-    // One contact point as the solver sees it (r: the point relative to a body's centre).
-    // Angular terms are precomputed: a = r × normal and ia = (world inverse inertia) · a, so an
-    // iteration is only dot products and adds.
-    struct SolverPoint {
-        glm::vec3 normalA, normalB, normalIA, normalIB;
-        float separation;        // at the start of the step, units; updated from body motion
-        float normalMass;
-        float normalImpulse;     // per sub-step, warm-started
-        float maxNormalImpulse;
-        float approachSpeed;     // relative normal velocity before solving, for restitution
-        glm::vec3 localAnchorA;  // in a's body frame, to match points between steps
-    };
+    static constexpr int MaxPoints = debris::BoxManifold::MaxPoints;
 
-    // Friction acts once per manifold, at the centre of its points: two tangent directions and
-    // a twist about the normal, bounded by friction times the manifold's total normal impulse.
-    // Three constraints instead of eight for a face contact, and no bias between corners.
-    struct ManifoldFriction {
-        glm::vec3 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
-        glm::vec3 twistIA, twistIB;  // inverse inertia times the normal
+    // One contact manifold as the solver sees it: up to four points sharing one normal, and
+    // friction once at the centre of the points (two tangents and a twist about the normal,
+    // bounded by friction times the manifold's total normal impulse: three rows instead of
+    // eight for a face contact, and no bias between corners). r is a point relative to a
+    // body's centre; the angular terms are precomputed once per step (a = r × direction,
+    // ia = world inverse inertia · a), so a solver pass is only products and sums. Directions
+    // are 16-byte vectors with w = 0, loaded by the solver as one SIMD register each; the rows
+    // the solver reads every pass come first, what only matching and reporting need last.
+    struct alignas(16) Manifold {
+        // solver rows
+        glm::vec4 normal;            // from a to b
+        glm::vec4 tangent[2];
+        std::uint32_t solverA;       // index into solverBodies_, 0 = static stand-in
+        std::uint32_t solverB;
+        float inverseMassA, inverseMassB;
+        glm::vec4 normalA[MaxPoints], normalB[MaxPoints];    // r × normal
+        glm::vec4 normalIA[MaxPoints], normalIB[MaxPoints];  // inverse inertia · (r × normal)
+        float separation[MaxPoints];        // at the start of the step, units
+        float normalMass[MaxPoints];
+        float normalImpulse[MaxPoints];     // warm-started
+        float maxNormalImpulse[MaxPoints];  // over the step, for restitution
+        glm::vec4 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
+        glm::vec4 twistIA, twistIB;  // inverse inertia times the normal
         float tangentMass[2];
         float twistMass;
-        float twistRadius;           // mean distance of the points from the centre, units
+        float twistRadius;           // mean distance of the points from their centre, units
         float tangentImpulse[2];     // warm-started
         float twistImpulse;
-    };
-
-    // Manifolds are kept in the order the broad phase found them; `key` orders nothing, it
-    // only finds last step's manifold of the same pair for warm starting.
-    struct Manifold {
+        int pointCount;
+        // matching with last step's manifolds (warm starting) and reporting; `key` orders
+        // nothing, it only finds last step's manifold of the same pair
         std::uint64_t key;           // pair of slots (or slot and static box), order-independent
         std::uint32_t generationA;   // guards warm starting against reused slots
         std::uint32_t generationB;
-        std::uint32_t solverA;       // index into solverBodies_, 0 = static
-        std::uint32_t solverB;
-        float inverseMassA, inverseMassB;
-        glm::vec3 normal;            // from a to b
-        glm::vec3 tangent[2];
-        int pointCount;
-        ManifoldFriction friction;
-        SolverPoint points[debris::BoxManifold::MaxPoints];
+        float approachSpeed[MaxPoints];        // relative normal velocity before solving
+        glm::vec3 localAnchorA[MaxPoints];     // in a's body frame, to match points
     };
 
-    struct SolverBody {
-        glm::vec3 linear;
-        glm::vec3 angular;
-        glm::vec3 deltaPosition;  // moved so far in this step, to update separations
-        glm::vec3 deltaRotation;  // turned so far (rotation vector; small within one step)
+    // Velocities and motion so far of an awake body within a step; w = 0 throughout.
+    struct alignas(16) SolverBody {
+        glm::vec4 linear;
+        glm::vec4 angular;
+        glm::vec4 deltaPosition;  // moved so far in this step, to update separations
+        glm::vec4 deltaRotation;  // turned so far (rotation vector; small within one step)
     };
+
+    struct ManifoldSolver;  // the per-manifold solver kernels (debris_contacts.cpp)
 
     struct StaticBox {
         debris::OrientedBox box;
@@ -357,10 +358,11 @@ private:
     // solver state, reused every step
     std::vector<SolverBody> solverBodies_;   // [0] is the static stand-in, then awake_ order
     std::vector<glm::mat3> solverInertias_;  // world inverse inertia of each solver body
-    std::vector<Manifold> manifolds_;
+    std::vector<Manifold> manifolds_;        // body-body, in the order the grid found them
+    std::vector<Manifold> staticManifolds_;  // body-static
     std::vector<Manifold> previousManifolds_;
-    std::vector<std::uint32_t> staticManifolds_;  // indices of body-static ones in manifolds_
-    std::vector<std::uint32_t> warmStartIndex_;  // open addressing over previousManifolds_
+    std::vector<Manifold> previousStaticManifolds_;
+    std::vector<std::uint32_t> warmStartIndex_;  // open addressing over the previous two lists
     std::uint32_t solvePass_ = 0;                // counts solver sweeps, for their direction
 
     DebrisStepStats stats_;
