@@ -9,9 +9,11 @@
 #include "engine/ui/ui_types.h"
 #include "game/ads/advert_behaviours.h"
 #include "game/analytics/analytics_behaviours.h"
+#include "game/characters/character_behaviours.h"
 #include "game/core/core_types.h"
 #include "game/level/level_types.h"
 #include "game/ui/ui_setup.h"
+#include "game/weapons/weapon_behaviours.h"
 #include "game/voxel/voxel_setup.h"
 
 namespace game {
@@ -29,6 +31,8 @@ void RegisterAllContentTypes(engine::ContentTypes& types) {
     // game
     RegisterCoreTypes(behaviours, assets);
     RegisterLevelBehaviours(behaviours);
+    RegisterCharacterBehaviours(behaviours);
+    RegisterWeaponBehaviours(behaviours);
     RegisterUiBehaviours(behaviours);
     RegisterVoxelBehaviours(behaviours);
     RegisterVoxelAssets(assets);

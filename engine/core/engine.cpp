@@ -33,7 +33,7 @@ void Engine::Frame(float deltaSeconds) {
     time.gameTime += time.deltaTime;
 
     phase = FramePhase::Input;
-    for (auto& m : modules) m.module->SampleInput();
+    ForEachModule([&](EngineModule& m) { m.SampleInput(); });
 
     phase = FramePhase::Physics;
     time.physicsAccumulator += time.deltaTime;
@@ -42,7 +42,7 @@ void Engine::Frame(float deltaSeconds) {
         time.physicsAccumulator -= time.fixedStep;
         time.physicsTime += time.fixedStep;
         time.inPhysicsStep = true;
-        for (auto& m : modules) m.module->PhysicsStep(time.fixedStep);
+        ForEachModule([&](EngineModule& m) { m.PhysicsStep(time.fixedStep); });
         ++physicsSteps;
         routines.ResumeAfterPhysicsStep(physicsSteps);
         time.inPhysicsStep = false;
@@ -59,26 +59,32 @@ void Engine::Frame(float deltaSeconds) {
     routines.ResumeTimed();
 
     phase = FramePhase::Entities;
-    for (auto& m : modules) m.module->EntityUpdate(time.deltaTime);
+    ForEachModule([&](EngineModule& m) { m.EntityUpdate(time.deltaTime); });
 
     phase = FramePhase::AfterFrame;
     ForEachStartedBehaviour([](Behaviour& b) { b.AfterFrameStep(); });
 
     phase = FramePhase::Render;
-    for (auto& m : modules) m.module->Render();
+    ForEachModule([&](EngineModule& m) { m.Render(); });
 
     phase = FramePhase::EndOfFrame;
     routines.ResumeAtEndOfFrame();
 
     phase = FramePhase::Destruction;
     RunDestructionPass();
-    for (auto& m : modules) m.module->AfterDestruction();
+    ForEachModule([&](EngineModule& m) { m.AfterDestruction(); });
     phase = FramePhase::Idle;
 }
 
 void Engine::RunFor(double seconds, float deltaSeconds) {
     const auto frames = static_cast<std::int64_t>(std::ceil(seconds / deltaSeconds - 1e-6));
     for (std::int64_t i = 0; i < frames; ++i) Frame(deltaSeconds);
+}
+
+template <typename Call>
+void Engine::ForEachModule(Call call) {
+    // By index: a module may make another on first use (Module<T>()), which grows the list.
+    for (std::size_t i = 0; i < modules.size(); ++i) call(*modules[i].module);
 }
 
 void Engine::RunStartSteps() {

@@ -162,6 +162,8 @@ private:
     void DestroyAllScenes();
 
     // phases
+    template <typename Call>
+    void ForEachModule(Call call);
     void RunStartSteps();
     template <typename Step>
     void ForEachStartedBehaviour(Step step);

@@ -42,8 +42,9 @@ RoutineId RoutineScheduler::Start(const void* owner, Routine routine) {
     RoutineRecord& r = *record;
     records.push_back(std::move(record));
     ResumeRecord(r);
+    const RoutineId started = r.done ? RoutineId{} : RoutineId{r.id};  // `r` may go in Collect
     if (passDepth == 0) Collect();
-    return r.done ? RoutineId{} : RoutineId{r.id};
+    return started;
 }
 
 void RoutineScheduler::BeginWait(RoutineRecord& record, RoutineWait wait, double seconds) {

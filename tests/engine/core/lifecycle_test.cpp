@@ -201,3 +201,35 @@ TEST(ApplicationServices, SocialSignInAnswersOnALaterFrame) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A module that needs another one only once the frames run (as the UI needs the pointer).
+struct LateNeed final : EngineModule {
+    explicit LateNeed(Engine& engine) : engine(engine) {}
+    void SampleInput() override;
+    Engine& engine;
+    int frames = 0;
+};
+struct Needed final : EngineModule {
+    explicit Needed(Engine&) {}
+    void SampleInput() override { ++frames; }
+    int frames = 0;
+};
+void LateNeed::SampleInput() {
+    ++frames;
+    for (int i = 0; i < 8; ++i) (void)engine.Module<Needed>();  // made on first use, mid-phase
+}
+
+TEST(EngineModules, AModuleMadeDuringAPhaseJoinsThatPhase) {
+    Engine engine(QuietConfig());
+    engine.Module<LateNeed>();
+    engine.Frame(1.0f / 60.0f);
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(engine.Module<LateNeed>().frames, 2);
+    EXPECT_EQ(engine.Module<Needed>().frames, 2);
+}
+
+}  // namespace
+}  // namespace engine::testing

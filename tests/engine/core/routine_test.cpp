@@ -187,3 +187,25 @@ TEST_F(Routines, DelayedCallsFireOnceInGameTime) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST(RoutineStart, ARoutineThatEndsAtOnceGivesNoId) {
+    Engine engine(QuietConfig());
+    struct Quick : Behaviour {
+        int runs = 0;
+        Routine Done() {
+            ++runs;
+            co_return;
+        }
+    };
+    auto& quick = engine.CreateObject("Quick").AddBehaviour<Quick>();
+    const RoutineId id = quick.StartRoutine(quick.Done());
+    EXPECT_FALSE(id.IsSet());
+    EXPECT_EQ(quick.runs, 1);
+    EXPECT_EQ(engine.Routines().RunningCount(), 0u);
+}
+
+}  // namespace
+}  // namespace engine::testing

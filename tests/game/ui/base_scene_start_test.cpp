@@ -40,7 +40,8 @@ TEST(BaseScene, StartsFromAFreshStoreAndBringsBackWhatWasSavedAfterARestart) {
         ASSERT_NE(UIController::instance, nullptr);
         firstSave = disk.GetText("GameData").value_or("");
         EXPECT_NE(firstSave.find(R"("preferences":{"sound":true,"vibro":true})"), std::string::npos) << firstSave;
-        EXPECT_FALSE(UIController::instance->mainMenu->Object().ActiveSelf()) << "the main menu starts closed";
+        EXPECT_TRUE(UIController::instance->mainMenu->Object().ActiveSelf())
+            << "the main menu opens once the first level has loaded behind the overlay";
         PreferencesManager& prefs = *UIController::instance->prefsMenu;
         prefs.Vibro();
         prefs.Sound();
