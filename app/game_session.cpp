@@ -1,7 +1,15 @@
 // Setting up one run of the game on the platform's local services.
 #include "app/game_session.h"
 
+#include "engine/anim/animation_module.h"
+#include "engine/audio/audio_module.h"
+#include "engine/entities/conversion/entity_conversion.h"
+#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/input/pointer_input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render_data/screen.h"
+#include "engine/ui/ui_module.h"
+#include "game/ui/screenshot.h"
 #include "engine/storage/sqlite_key_value_store.h"
 #include "engine/storage/storage.h"
 #include "game/ads/advert_settings.h"
@@ -36,6 +44,8 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
         return result;
     }
     if (settings.adNetwork) ads.settings.localNetwork = *settings.adNetwork;
+    // A device without internet gets no adverts: every load comes back unfilled.
+    if (settings.offline) ads.settings.localNetwork.fillProbability = 0.0;
     session->adSettings = ads.settings;
 
     if (settings.dataDirectory) {
@@ -94,8 +104,21 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
         return result;
     }
 
-    // The pointer exists before the screens' UI module, so it samples first in every frame.
+    // Every module the game uses exists before the first frame. Made on first use instead, a
+    // module would be added while the frame walks the module list (a collider of a scene that
+    // finishes loading in the input phase makes the physics world), which that walk does not
+    // survive. The order is the frame's: the pointer before the screens' UI module, which
+    // presses buttons with its sample, and loads finishing before anything steps.
+    e.Module<engine::Screen>();
     e.Module<engine::PointerInput>();
+    e.Module<engine::UiModule>();
+    e.Module<engine::Content>();
+    e.Module<engine::PhysicsWorld>();
+    e.Module<engine::AnimationModule>();
+    e.Module<engine::AudioModule>();
+    e.Module<engine::EntityWorldModule>();
+    e.Module<engine::EntityConversion>();
+    e.Module<game::ScreenCapture>();
 
     // The content and the base scene.
     auto& content = e.Module<engine::Content>();

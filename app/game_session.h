@@ -27,7 +27,7 @@ struct SessionSettings {
     /// nothing written (the demo, a replay).
     std::optional<std::filesystem::path> dataDirectory;
     std::uint64_t seed = 1;
-    bool offline = false;
+    bool offline = false;  ///< the device reports no internet; the local network then never fills
     /// Echo the engine log and the error log on stderr (besides the files).
     bool logToConsole = false;
     /// Replaces the settings file's local-network behaviour (a replay uses the recorded one).

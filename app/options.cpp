@@ -52,7 +52,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::os
     CLI::Option* maxFrames = cli.add_option("--max-frames", o.maxFrames, "stop a headless run after N frames")
         ->type_name("N")
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
-    cli.add_flag("--offline", o.offline, "the device reports that the internet is not reachable");
+    cli.add_flag("--offline", o.offline, "the device reports that the internet is not reachable (and no advert loads)");
 
     // --- where things are ---
     cli.add_option("--data-dir", o.dataDir,
