@@ -17,6 +17,7 @@
 #include "game/level/level_controller.h"
 #include "game/ui/control_binding.h"
 #include "game/ui/ui_controller.h"
+#include "game/weapons/tnt_logic.h"
 #include "game/weapons/weapon_logic.h"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ constexpr float EdgeMargin = 8.0f;
 /// Extra game seconds a weapon gets to land before its target counts as missed.
 constexpr double LandingSlackSeconds = 0.35;
 /// How far beside its target a miss lands, as a share of the screen's height.
-constexpr float MissDistanceShare = 0.09f;
+constexpr float MissDistanceShare = 0.15f;
+/// Units along a tap's ray that reaches nothing, where a miss is checked for characters.
+constexpr float MissCheckDistance = 200.0f;
 
 bool IsShown(const engine::Behaviour* behaviour) {
     return behaviour && behaviour->Object().ActiveInHierarchy() && !behaviour->Object().IsBeingDestroyed();
@@ -59,6 +62,12 @@ std::optional<engine::Vec3> VitalSpot(const game::Human& enemy) {
     if (!spot) return std::nullopt;
     if (const auto* collider = spot->Object().FindBehaviour<engine::Collider>()) return collider->WorldCenter();
     return spot->Object().Position();
+}
+
+/// True when a ray hit an explosive charge (a miss must not set one off).
+bool HitsExplosive(const engine::RayHit& hit) {
+    const engine::SceneObject* part = hit.collider ? &hit.collider->Object() : hit.object;
+    return part && part->FindBehaviourInParents<game::TNTLogic>() != nullptr;
 }
 
 /// The character a ray hit belongs to, or null.
@@ -204,7 +213,8 @@ engine::Vec2 AutoplayBot::MissBeside(const engine::Vec2& point) {
     const float reach = (camera ? camera->ScreenSize().y : 1920.0f) * MissDistanceShare;
     engine::Vec2 candidate = point;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const float angle = random.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+        // Over the head or to a side: a weapon aimed low still crosses the body on its way.
+        const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
         candidate = point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
         if (HitsNoCharacter(candidate)) return candidate;
     }
@@ -213,9 +223,22 @@ engine::Vec2 AutoplayBot::MissBeside(const engine::Vec2& point) {
 
 bool AutoplayBot::HitsNoCharacter(const engine::Vec2& point) const {
     const engine::Camera* camera = game::GameplayCamera::main();
-    if (!camera) return true;
-    const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(point));
-    return !hit || HumanHit(*hit) == nullptr;
+    if (!camera || !game::Player::Current) return true;
+    auto& physics = engine.Module<engine::PhysicsWorld>();
+    const engine::Ray tap = camera->ScreenPointToRay(point);
+    const auto hit = physics.RayCast(tap);
+    if (hit && (HumanHit(*hit) || HitsExplosive(*hit))) return false;
+    // The weapon flies from the hand, not from the camera: its way to the point must be clear too.
+    const engine::Vec3 hand = HandPosition(*game::Player::Current);
+    const engine::Vec3 aim = hit ? hit->point : tap.PointAt(MissCheckDistance);
+    const engine::Vec3 towards = aim - hand;
+    const float distance = glm::length(towards);
+    if (distance <= 1e-3f) return true;
+    const auto crossed = physics.RayCast(engine::Ray{hand, towards / distance}, distance);
+    if (!crossed) return true;
+    if (HitsExplosive(*crossed)) return false;
+    const game::Human* inTheWay = HumanHit(*crossed);
+    return !inTheWay || inTheWay == game::Player::Current;
 }
 
 // ---------------------------------------------------------------- report
