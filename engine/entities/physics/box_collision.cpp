@@ -23,67 +23,118 @@ struct AxisResult {
     glm::vec3 normal{}; // world, from a to b
 };
 
-// The three best axes of the separating-axis test, one per kind. Returns false as soon as one
-// axis separates the boxes by more than `margin`.
+// The three best axes of the separating-axis test, one per kind.
 struct SatResult {
     AxisResult faceA, faceB, edge;
 };
 
-bool RunSat(const OrientedBox& a, const OrientedBox& b, float margin, SatResult& sat) noexcept {
+// The frame of b in a's: rotation, its absolute values (padded against parallel edges), and
+// b's centre.
+struct RelativeFrame {
     float r[3][3];
     float absR[3][3];
+    float t[3];
+};
+
+// One edge-edge axis a_I x b_J, written in a's frame (component I is 0). Indices are template
+// arguments so the nine axes unroll into straight-line code on registers. Returns false when
+// the axis separates the boxes by more than `margin`; keeps the best axis in bestSeparation
+// with what is needed to rebuild its normal once at the end.
+template <int I, int J>
+inline bool EdgeAxis(const RelativeFrame& f, const glm::vec3& ea, const glm::vec3& eb,
+                     float margin, float& bestSeparation, int& bestI, int& bestJ,
+                     float& bestInvLength, bool& bestNegative) noexcept {
+    constexpr int I1 = (I + 1) % 3;
+    constexpr int I2 = (I + 2) % 3;
+    constexpr int J1 = (J + 1) % 3;
+    constexpr int J2 = (J + 2) % 3;
+    const float lengthSq = f.r[I1][J] * f.r[I1][J] + f.r[I2][J] * f.r[I2][J];
+    if (lengthSq < ParallelEpsilon) return true;
+    const float ra = ea[I1] * f.absR[I2][J] + ea[I2] * f.absR[I1][J];
+    const float rb = eb[J1] * f.absR[I][J2] + eb[J2] * f.absR[I][J1];
+    const float dist = f.t[I2] * f.r[I1][J] - f.t[I1] * f.r[I2][J];
+    const float invLength = 1.0f / std::sqrt(lengthSq);
+    const float s = (std::fabs(dist) - (ra + rb)) * invLength;
+    if (s > margin) return false;
+    if (s > bestSeparation) {
+        bestSeparation = s;
+        bestI = I;
+        bestJ = J;
+        bestInvLength = invLength;
+        bestNegative = dist < 0;
+    }
+    return true;
+}
+
+// The separating-axis test over the 15 candidate axes. Returns false as soon as one axis
+// separates the boxes by more than `margin`.
+bool RunSat(const OrientedBox& a, const OrientedBox& b, float margin, SatResult& sat) noexcept {
+    RelativeFrame f;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            r[i][j] = glm::dot(a.axes[i], b.axes[j]);
-            absR[i][j] = std::fabs(r[i][j]) + 1e-6f;
+            f.r[i][j] = glm::dot(a.axes[i], b.axes[j]);
+            f.absR[i][j] = std::fabs(f.r[i][j]) + 1e-6f;
         }
     }
     const glm::vec3 d = b.centre - a.centre;
-    const float t[3] = {glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2])};
+    for (int i = 0; i < 3; ++i) f.t[i] = glm::dot(d, a.axes[i]);
     const glm::vec3& ea = a.halfExtents;
     const glm::vec3& eb = b.halfExtents;
 
+    int faceA = 0;
     for (int i = 0; i < 3; ++i) {
-        const float rb = eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2];
-        const float s = std::fabs(t[i]) - (ea[i] + rb);
+        const float rb = eb[0] * f.absR[i][0] + eb[1] * f.absR[i][1] + eb[2] * f.absR[i][2];
+        const float s = std::fabs(f.t[i]) - (ea[i] + rb);
         if (s > margin) return false;
         if (s > sat.faceA.separation) {
-            sat.faceA = {AxisKind::FaceA, s, i, 0, t[i] >= 0 ? a.axes[i] : -a.axes[i]};
+            sat.faceA.separation = s;
+            faceA = i;
         }
     }
+    int faceB = 0;
+    float tFaceB = 0;
     for (int j = 0; j < 3; ++j) {
-        const float ra = ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j];
-        const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        const float ra = ea[0] * f.absR[0][j] + ea[1] * f.absR[1][j] + ea[2] * f.absR[2][j];
+        const float tj = f.t[0] * f.r[0][j] + f.t[1] * f.r[1][j] + f.t[2] * f.r[2][j];
         const float s = std::fabs(tj) - (ra + eb[j]);
         if (s > margin) return false;
         if (s > sat.faceB.separation) {
-            sat.faceB = {AxisKind::FaceB, s, 0, j, tj >= 0 ? b.axes[j] : -b.axes[j]};
+            sat.faceB.separation = s;
+            faceB = j;
+            tFaceB = tj;
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3;
-        const int i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            // Axis a_i x b_j, written in a's frame: component i is 0.
-            const float lengthSq = r[i1][j] * r[i1][j] + r[i2][j] * r[i2][j];
-            if (lengthSq < ParallelEpsilon) continue;
-            const int j1 = (j + 1) % 3;
-            const int j2 = (j + 2) % 3;
-            const float ra = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
-            const float rb = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
-            const float dist = t[i2] * r[i1][j] - t[i1] * r[i2][j];
-            const float invLength = 1.0f / std::sqrt(lengthSq);
-            const float s = (std::fabs(dist) - (ra + rb)) * invLength;
-            if (s > margin) return false;
-            if (s > sat.edge.separation) {
-                glm::vec3 local{0.0f};
-                local[i1] = -r[i2][j] * invLength;
-                local[i2] = r[i1][j] * invLength;
-                glm::vec3 n = a.axes * local;
-                if (dist < 0) n = -n;
-                sat.edge = {AxisKind::Edge, s, i, j, n};
-            }
-        }
+    float edge = -std::numeric_limits<float>::max();
+    int edgeI = -1;
+    int edgeJ = 0;
+    float edgeInvLength = 0;
+    bool edgeNegative = false;
+    const bool apart =
+        !EdgeAxis<0, 0>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<0, 1>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<0, 2>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<1, 0>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<1, 1>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<1, 2>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<2, 0>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<2, 1>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative) ||
+        !EdgeAxis<2, 2>(f, ea, eb, margin, edge, edgeI, edgeJ, edgeInvLength, edgeNegative);
+    if (apart) return false;
+
+    sat.faceA.kind = AxisKind::FaceA;
+    sat.faceA.indexA = faceA;
+    sat.faceA.normal = f.t[faceA] >= 0 ? a.axes[faceA] : -a.axes[faceA];
+    sat.faceB.kind = AxisKind::FaceB;
+    sat.faceB.indexB = faceB;
+    sat.faceB.normal = tFaceB >= 0 ? b.axes[faceB] : -b.axes[faceB];
+    if (edgeI >= 0) {
+        const int i1 = (edgeI + 1) % 3;
+        const int i2 = (edgeI + 2) % 3;
+        glm::vec3 local{0.0f};
+        local[i1] = -f.r[i2][edgeJ] * edgeInvLength;
+        local[i2] = f.r[i1][edgeJ] * edgeInvLength;
+        const glm::vec3 n = a.axes * local;
+        sat.edge = {AxisKind::Edge, edge, edgeI, edgeJ, edgeNegative ? -n : n};
     }
     return true;
 }
@@ -102,7 +153,7 @@ int ClipSide(const ClipVertex* in, int count, ClipVertex* out, int coordinate, f
     int outCount = 0;
     for (int k = 0; k < count && outCount < MaxClipVertices; ++k) {
         const ClipVertex& p = in[k];
-        const ClipVertex& q = in[(k + 1) % count];
+        const ClipVertex& q = in[k + 1 < count ? k + 1 : 0];
         const float dp = sign * (coordinate == 0 ? p.x : p.y) - limit;
         const float dq = sign * (coordinate == 0 ? q.x : q.y) - limit;
         const bool pInside = dp <= 0;

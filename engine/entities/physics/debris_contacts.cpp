@@ -30,7 +30,27 @@ Float4 Splat(float x) noexcept { return Float4{x, x, x, x}; }
 
 float Sum3(Float4 v) noexcept { return (v[0] + v[1]) + v[2]; }
 
-glm::vec4 Padded(const glm::vec3& v) noexcept { return glm::vec4(v, 0.0f); }
+Float4 Padded4(const glm::vec3& v) noexcept { return Float4{v.x, v.y, v.z, 0.0f}; }
+
+Float4 Cross(Float4 a, Float4 b) noexcept {
+    const Float4 a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const Float4 b1 = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    const Float4 a2 = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Float4 b2 = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    return a1 * b1 - a2 * b2;
+}
+
+// A 3×3 matrix by columns, as the solver applies a world inverse inertia.
+struct Matrix4 {
+    Float4 column[3];
+
+    explicit Matrix4(const glm::mat3& m) noexcept
+        : column{Padded4(m[0]), Padded4(m[1]), Padded4(m[2])} {}
+
+    Float4 operator*(Float4 v) const noexcept {
+        return column[0] * Splat(v[0]) + column[1] * Splat(v[1]) + column[2] * Splat(v[2]);
+    }
+};
 
 // A fixed tangent basis per normal, so friction impulses warm-start along the same directions.
 void TangentBasis(const glm::vec3& n, glm::vec3& t1, glm::vec3& t2) noexcept {
@@ -93,7 +113,7 @@ void DebrisWorld::FindContacts(float h) {
             }
             debris::BoxManifold found;
             if (debris::CollideBoxes(box, fixed.box, staticMargin, tolerance, found, true)) {
-                AddManifold(slot, NoBody, s, found, h);
+                AddManifold(slot, NoBody, s, box.axes, found);
             }
         }
 
@@ -142,7 +162,7 @@ void DebrisWorld::FindContacts(float h) {
                                       : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
                         if (!hit) continue;
                         AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
-                                    found, h);
+                                    selfFirst ? box.axes : otherBox.axes, found);
                         if (otherAwake == NotAwake && fast) toWake_.push_back(other);
                     }
                 }
@@ -152,8 +172,7 @@ void DebrisWorld::FindContacts(float h) {
 }
 
 void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                              const debris::BoxManifold& found, float h) {
-    (void)h;
+                              const glm::mat3& axesA, const debris::BoxManifold& found) {
     const bool isStatic = slotB == NoBody;
     Manifold& m = (isStatic ? staticManifolds_ : manifolds_).emplace_back();
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
@@ -165,86 +184,89 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
     m.inverseMassA = m.solverA ? inverseMasses_[slotA] : 0.0f;
     m.inverseMassB = m.solverB ? inverseMasses_[slotB] : 0.0f;
-    const glm::vec3 n = found.normal;
     glm::vec3 tangent[2];
-    TangentBasis(n, tangent[0], tangent[1]);
-    m.normal = Padded(n);
-    m.tangent[0] = Padded(tangent[0]);
-    m.tangent[1] = Padded(tangent[1]);
+    TangentBasis(found.normal, tangent[0], tangent[1]);
+    const Float4 n = Padded4(found.normal);
+    const Float4 tangent4[2] = {Padded4(tangent[0]), Padded4(tangent[1])};
+    Store(m.normal, n);
+    Store(m.tangent[0], tangent4[0]);
+    Store(m.tangent[1], tangent4[1]);
     m.pointCount = found.pointCount;
 
-    const glm::vec3 centreA = positions_[slotA];
-    const glm::vec3 centreB = isStatic ? statics_[staticIndex].box.centre : positions_[slotB];
-    const glm::quat toLocalA = glm::conjugate(rotations_[slotA]);
-    const glm::mat3& inertiaA = solverInertias_[m.solverA];
-    const glm::mat3& inertiaB = solverInertias_[m.solverB];
-    const glm::vec3 linearA(solverBodies_[m.solverA].linear);
-    const glm::vec3 angularA(solverBodies_[m.solverA].angular);
-    const glm::vec3 linearB(solverBodies_[m.solverB].linear);
-    const glm::vec3 angularB(solverBodies_[m.solverB].angular);
+    const Float4 centreA = Padded4(positions_[slotA]);
+    const Float4 centreB =
+        Padded4(isStatic ? statics_[staticIndex].box.centre : positions_[slotB]);
+    const Float4 axisA[3] = {Padded4(axesA[0]), Padded4(axesA[1]), Padded4(axesA[2])};
+    const Matrix4 inertiaA(solverInertias_[m.solverA]);
+    const Matrix4 inertiaB(solverInertias_[m.solverB]);
+    const Float4 relativeLinear = Load(solverBodies_[m.solverB].linear) -
+                                  Load(solverBodies_[m.solverA].linear);
+    const Float4 angularA = Load(solverBodies_[m.solverA].angular);
+    const Float4 angularB = Load(solverBodies_[m.solverB].angular);
     const float massSum = m.inverseMassA + m.inverseMassB;
 
-    glm::vec3 centre(0.0f);
-    for (int i = 0; i < MaxPoints; ++i) {
-        // Unused points stay zero, so a pass may run over all four.
+    for (int i = m.pointCount; i < MaxPoints; ++i) {
+        // Unused points stay zero, so nothing stale is ever read from them.
         m.normalA[i] = m.normalB[i] = m.normalIA[i] = m.normalIB[i] = glm::vec4(0.0f);
-        m.separation[i] = m.normalMass[i] = m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
+        m.separation[i] = m.normalMass[i] = 0;
         m.approachSpeed[i] = 0;
         m.localAnchorA[i] = glm::vec3(0.0f);
     }
+    Float4 points[MaxPoints];
+    Float4 centre{};
     for (int i = 0; i < m.pointCount; ++i) {
-        const glm::vec3 point = found.points[i].point;
-        centre += point;
-        const glm::vec3 rA = point - centreA;
-        const glm::vec3 rB = point - centreB;
-        m.localAnchorA[i] = toLocalA * rA;
+        points[i] = Padded4(found.points[i].point);
+        centre += points[i];
+        const Float4 rA = points[i] - centreA;
+        const Float4 rB = points[i] - centreB;
+        m.localAnchorA[i] = glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA),
+                                      Sum3(axisA[2] * rA));
         m.separation[i] = found.points[i].separation;
         stats_.deepestPenetration = std::max(stats_.deepestPenetration, -m.separation[i]);
 
-        const glm::vec3 normalA = glm::cross(rA, n);
-        const glm::vec3 normalB = glm::cross(rB, n);
-        const glm::vec3 normalIA = inertiaA * normalA;
-        const glm::vec3 normalIB = inertiaB * normalB;
-        m.normalA[i] = Padded(normalA);
-        m.normalB[i] = Padded(normalB);
-        m.normalIA[i] = Padded(normalIA);
-        m.normalIB[i] = Padded(normalIB);
-        const float kNormal =
-            massSum + glm::dot(normalA, normalIA) + glm::dot(normalB, normalIB);
+        const Float4 normalA = Cross(rA, n);
+        const Float4 normalB = Cross(rB, n);
+        const Float4 normalIA = inertiaA * normalA;
+        const Float4 normalIB = inertiaB * normalB;
+        Store(m.normalA[i], normalA);
+        Store(m.normalB[i], normalB);
+        Store(m.normalIA[i], normalIA);
+        Store(m.normalIB[i], normalIB);
+        const float kNormal = massSum + Sum3(normalA * normalIA + normalB * normalIB);
         m.normalMass[i] = kNormal > 0 ? 1.0f / kNormal : 0.0f;
-        m.approachSpeed[i] = glm::dot(linearB - linearA, n) + glm::dot(angularB, normalB) -
-                             glm::dot(angularA, normalA);
+        m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normalB - angularA * normalA);
     }
+    for (int i = 0; i < MaxPoints; ++i) m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
 
-    centre /= static_cast<float>(m.pointCount);
-    const glm::vec3 rA = centre - centreA;
-    const glm::vec3 rB = centre - centreB;
+    centre *= Splat(1.0f / static_cast<float>(m.pointCount));
+    const Float4 rA = centre - centreA;
+    const Float4 rB = centre - centreB;
     for (int t = 0; t < 2; ++t) {
-        const glm::vec3 tangentA = glm::cross(rA, tangent[t]);
-        const glm::vec3 tangentB = glm::cross(rB, tangent[t]);
-        const glm::vec3 tangentIA = inertiaA * tangentA;
-        const glm::vec3 tangentIB = inertiaB * tangentB;
-        m.tangentA[t] = Padded(tangentA);
-        m.tangentB[t] = Padded(tangentB);
-        m.tangentIA[t] = Padded(tangentIA);
-        m.tangentIB[t] = Padded(tangentIB);
-        const float k =
-            massSum + glm::dot(tangentA, tangentIA) + glm::dot(tangentB, tangentIB);
+        const Float4 tangentA = Cross(rA, tangent4[t]);
+        const Float4 tangentB = Cross(rB, tangent4[t]);
+        const Float4 tangentIA = inertiaA * tangentA;
+        const Float4 tangentIB = inertiaB * tangentB;
+        Store(m.tangentA[t], tangentA);
+        Store(m.tangentB[t], tangentB);
+        Store(m.tangentIA[t], tangentIA);
+        Store(m.tangentIB[t], tangentIB);
+        const float k = massSum + Sum3(tangentA * tangentIA + tangentB * tangentIB);
         m.tangentMass[t] = k > 0 ? 1.0f / k : 0.0f;
         m.tangentImpulse[t] = 0;
     }
-    const glm::vec3 twistIA = inertiaA * n;
-    const glm::vec3 twistIB = inertiaB * n;
-    m.twistIA = Padded(twistIA);
-    m.twistIB = Padded(twistIB);
-    const float kTwist = glm::dot(n, twistIA) + glm::dot(n, twistIB);
+    const Float4 twistIA = inertiaA * n;
+    const Float4 twistIB = inertiaB * n;
+    Store(m.twistIA, twistIA);
+    Store(m.twistIB, twistIB);
+    const float kTwist = Sum3(n * (twistIA + twistIB));
     m.twistMass = kTwist > 0 ? 1.0f / kTwist : 0.0f;
     m.twistImpulse = 0;
-    m.twistRadius = 0;
+    float radius = 0;
     for (int i = 0; i < m.pointCount; ++i) {
-        m.twistRadius += glm::length(found.points[i].point - centre);
+        const Float4 d = points[i] - centre;
+        radius += std::sqrt(Sum3(d * d));
     }
-    m.twistRadius /= static_cast<float>(m.pointCount);
+    m.twistRadius = radius / static_cast<float>(m.pointCount);
 
     WarmStart(m);
     stats_.contactPoints += static_cast<std::uint32_t>(m.pointCount);

@@ -304,7 +304,7 @@ private:
     void IntegrateVelocities(float h);
     void FindContacts(float h);
     void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                     const debris::BoxManifold& found, float h);
+                     const glm::mat3& axesA, const debris::BoxManifold& found);
     void WarmStart(Manifold& m) const;
     void ApplyWarmStart();
     void SolveContacts(float h, bool usePushout);
