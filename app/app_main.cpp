@@ -6,7 +6,7 @@
 #include "app/headless_run.h"
 #include "engine/assets/content.h"
 #include "engine/storage/data_directory.h"
-#include "app/app_content_types.h"
+#include "game/content_types.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -20,7 +20,7 @@ namespace app {
 namespace {
 
 int CheckContent(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
-    const engine::ContentErrors errors = engine::CheckContent(folder, AppContentTypes());
+    const engine::ContentErrors errors = engine::CheckContent(folder, game::AllContentTypes());
     if (errors.empty()) {
         out << "content OK: " << folder.string() << "\n";
         return EXIT_SUCCESS;

@@ -13,7 +13,7 @@
 #include "engine/storage/sqlite_key_value_store.h"
 #include "engine/storage/storage.h"
 #include "game/ads/advert_settings.h"
-#include "app/app_content_types.h"
+#include "game/content_types.h"
 #include "game/core/game_core.h"
 #include "game/save/save_manager.h"
 #include "sdk/ads/local_ad_network.h"
@@ -122,7 +122,7 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
 
     // The content and the base scene.
     auto& content = e.Module<engine::Content>();
-    content.Types() = AppContentTypes();
+    content.Types() = game::AllContentTypes();
     if (const engine::ContentErrors errors = content.Open(settings.contentFolder); !errors.empty()) {
         result.error = engine::FormatErrors(errors) + std::to_string(errors.size()) +
                        (errors.size() == 1 ? " content error in " : " content errors in ") +

@@ -4,7 +4,7 @@
 
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
-#include "app/app_content_types.h"
+#include "game/content_types.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ inline int ShippedSceneCount() {
     config.log.console = false;
     engine::Engine engine(config);
     auto& content = engine.Module<engine::Content>();
-    content.Types() = AppContentTypes();
+    content.Types() = game::AllContentTypes();
     if (!content.Open(TAPSTRIKE_CONTENT_DIR).empty()) return 0;
     return content.BuildCount();
 }

@@ -58,6 +58,7 @@ TEST(ExplosivesTest, ATntHitsExactlyItsListWhereverTheyStand) {
 TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlastGoesAfterFiveSeconds) {
     Arena arena;
     Enemy& listed = arena.AddEnemy({-30.0f, 0.0f, 0.0f});
+    const engine::Ref<Enemy> listedRef(listed);  // a dead enemy's object goes at the frame's end
     engine::SceneObject& charge = arena.engine.CreateObject("TNT");
     charge.SetPosition({0.5f, 1.5f, 6.0f});
     auto& tnt = charge.AddBehaviour<TNTLogic>();
@@ -68,7 +69,7 @@ TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlas
     const engine::Ref<engine::SceneObject> weapon(arena.player->weaponInHands->Object());
 
     arena.player->ThrowWeapon({0.5f, 1.5f, 40.0f}, nullptr);
-    ASSERT_TRUE(arena.RunUntil([&] { return !listed.alive; }, 1.0));
+    ASSERT_TRUE(arena.RunUntil([&] { return !listedRef || !listedRef->alive; }, 1.0));
     EXPECT_TRUE(weapon.IsGone());  // gone at the end of the frame of the contact
     ASSERT_EQ(arena.CountNamed("Test blast"), 1);
     const double blown = arena.engine.GetTime().GameTime();
@@ -78,7 +79,7 @@ TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlas
 
 TEST(ExplosivesTest, AGrenadeWeaponGoesOffOnArrival) {
     Arena arena;
-    Enemy& enemy = arena.AddEnemy({-3.0f, 0.0f, 20.0f});
+    const engine::Ref<Enemy> enemy(arena.AddEnemy({-3.0f, 0.0f, 20.0f}));  // goes once it dies
     arena.Start();
     arena.player->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestKnifeData");
     arena.player->weaponInHands->Object().Destroy();
@@ -90,7 +91,7 @@ TEST(ExplosivesTest, AGrenadeWeaponGoesOffOnArrival) {
     arena.player->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestGrenadeData");
     arena.player->UpdateWeaponInHands();
     arena.player->ThrowWeapon({-1.0f, 0.0f, 20.0f}, nullptr);  // the floor beside the enemy
-    ASSERT_TRUE(arena.RunUntil([&] { return !enemy.alive; }, 1.0));
+    ASSERT_TRUE(arena.RunUntil([&] { return !enemy || !enemy->alive; }, 1.0));
     EXPECT_EQ(arena.CountNamed("Test blast"), 1);
 }
 
