@@ -429,6 +429,21 @@ struct DebrisWorld::ManifoldSolver {
             }
         }
 
+        // A manifold that pushes nothing (a speculative pair still apart, or separating) and has
+        // no friction impulse so far gets none: the Coulomb limit is zero. Most pairs of a fresh
+        // burst are such, so the friction rows are skipped rather than solved to zero.
+        const bool idle = totalNormalImpulse == 0 && m.tangentImpulse[0] == 0 &&
+                          m.tangentImpulse[1] == 0 && m.twistImpulse == 0;
+        if (idle) {
+            Store(a.linear, vA);
+            Store(a.angular, wA);
+            if constexpr (HasB) {
+                Store(b.linear, vB);
+                Store(b.angular, wB);
+            }
+            return;
+        }
+
         const float limit = pass.friction * totalNormalImpulse;
         for (int t = 0; t < 2; ++t) {
             const Float4 dir = Load(m.tangent[t]);
