@@ -11,7 +11,7 @@ BonusesLoaderConfig* BonusesLoaderConfig::Instance(engine::Engine& engine) {
         content != nullptr ? content->Assets().Find<BonusesLoaderConfig>(AssetName) : nullptr;
     if (config == nullptr) {
         engine.GetLog().Error("bonuses: no BonusesLoaderConfig asset in the content; add "
-                              "records/BonusesLoaderConfig.asset.json (bonuses equip no weapon)");
+                              "BonusesLoaderConfig.asset.json (bonuses equip no weapon)");
     }
     return config;
 }

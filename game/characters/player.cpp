@@ -98,7 +98,9 @@ void Player::SpawnWeapon() {
     timer -= GetTime().DeltaTime();
     if (timer > 0.0f) return;
 
-    if (const GameCore* core = GameCore::instance; core && core->playerData) {
+    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine())) {
+        currentWeapon.Set(bonus->weaponName, bonus);  // a roulette bonus serves this level
+    } else if (const GameCore* core = GameCore::instance; core && core->playerData) {
         currentWeapon = core->playerData->currentWeapon;
     }
     WeaponLogic* created = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
@@ -189,6 +191,7 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
 }
 
 void Player::UpdateWeaponInHands() {
+    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine())) currentWeapon.Set(bonus->weaponName, bonus);
     WeaponLogic* held = weaponInHands.Get();
     if (!held) {
         // An empty hand (just after a throw) gets the new weapon at once.

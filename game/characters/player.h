@@ -44,7 +44,8 @@ public:
     std::vector<engine::Ref<engine::ParticleSystem>> particlesWin;  ///< played per evacuated hostage
 
     // --- the hand ---
-    /// Puts the held weapon back on its offset, or counts down and creates the next one.
+    /// Puts the held weapon back on its offset, or counts down and creates the next one: the
+    /// weapon of the roulette's bonus while one is in force, else the equipped weapon.
     void SpawnWeapon();
     /// Throws at the world point `pos`; `hitTransform` (the object struck) is only recorded.
     /// Dropped while the hand is empty.
@@ -53,8 +54,8 @@ public:
     void ThrowWeaponSpecific(engine::SceneObject* pos, const engine::Vec3& hitPoint);
     /// Releases a prepared throw; the animation event calls it again and it only logs then.
     void ThrowWeaponAnimationRequired();
-    /// Rebuilds the held weapon from currentWeapon in place (after a bonus changed it); with an
-    /// empty hand the weapon is created anew in the hand.
+    /// Rebuilds the held weapon in place from the weapon of the roulette's bonus, else from
+    /// currentWeapon; with an empty hand the weapon is created anew in the hand.
     void UpdateWeaponInHands();
     /// The dual knife's follow-up: while the bonus is dualKnife, a second copy flies 0.2 s after
     /// `firstWeaponLogic`, on past `targetPos`.

@@ -2,6 +2,7 @@
 #include "game/ui/finish_menu.h"
 
 #include "game/ads/ads_manager.h"
+#include "game/ads/bonus_by_ads.h"
 #include "game/core/game_core.h"
 #include "game/ui/number_format.h"
 
@@ -15,10 +16,29 @@ void FinishMenu::SetParameters(float money, int killCount) {
     moneyText->SetText("+" + FormatGeneralFloat(money));
 }
 
-void FinishMenu::Next() {
-    // Proceed first, then the advert (the failed screen asks in the other order).
+namespace {
+
+/// Next's own path: proceed first, then the advert (the failed screen asks in the other order).
+void ProceedAndAskForInterstitial() {
     if (GameCore::instance) GameCore::instance->ProceedToNextLevel();
     if (AdsManager* ads = AdsManager::Current()) ads->TryShowInterstitial("", -1, "", -1, "", false, "");
+}
+
+}  // namespace
+
+void FinishMenu::Next() {
+    // One offer per won level: presses while the roulette is open or the move is under way
+    // would otherwise count as further (skipped) offers.
+    BonusByAds* roulette = BonusByAds::Current();
+    if (roulette && roulette->IsOpen()) return;
+    if (GameCore::instance && GameCore::instance->MovingToNextLevel()) return;
+    // The roulette runs the path once it is done with: at once when the offer is skipped, when
+    // the player closes it, or after a roll (whose bonus then serves the next level).
+    if (roulette) {
+        roulette->ShowBonusesWindow(ProceedAndAskForInterstitial);
+    } else {
+        ProceedAndAskForInterstitial();
+    }
 }
 
 void FinishMenu::Fields(engine::FieldVisitor& v) {

@@ -17,7 +17,8 @@ public:
     // --- operations ---
     /// Fills the screen; called before the level counter advances, so it names the level won.
     void SetParameters(float money, int killCount);
-    /// Next control: moves on, then asks for an interstitial advert.
+    /// Next control: offers the bonus roulette, then moves on and asks for an interstitial
+    /// advert. Ignored while the roulette is open or a move is already under way.
     void Next();
 
     void Fields(engine::FieldVisitor& v) override;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace game::testing {
@@ -38,6 +39,18 @@ struct ShippedContent {
     engine::ContentErrors openErrors;  ///< problems in the character assets
 };
 
+/// The shipped weapon templates, each with what makes it a weapon of its kind.
+enum class WeaponKind { Single, Pair, Grenade };
+struct ShippedWeapon {
+    const char* name;
+    WeaponKind kind;
+};
+constexpr ShippedWeapon ShippedWeapons[] = {
+    {"Knife", WeaponKind::Single},      {"DualKnife", WeaponKind::Pair},
+    {"GrenadeKnife", WeaponKind::Grenade},
+    {"Dynamite", WeaponKind::Grenade},  {"CubeBomb", WeaponKind::Grenade},
+};
+
 TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
     ShippedContent shipped;
     EXPECT_TRUE(shipped.openErrors.empty()) << engine::FormatErrors(shipped.openErrors);
@@ -51,7 +64,7 @@ TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
         const engine::ContentErrors errors = shipped.content.CheckFile(file);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
     }
-    EXPECT_EQ(checked, 3 + 3 + 8);
+    EXPECT_EQ(checked, 3 + static_cast<int>(std::size(ShippedWeapons)) + 8) << "characters, weapons, effects";
 }
 
 TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
@@ -83,14 +96,17 @@ TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
     EXPECT_EQ(h.meshes.size(), 6u);
     EXPECT_NE(hostage->FindBehaviourInChildren<engine::RigidBody>(), nullptr);
 
-    for (const char* name : {"Knife", "DualKnife", "GrenadeKnife"}) {
-        engine::SceneObject* weapon = content.CreateCopy(name);
-        ASSERT_NE(weapon, nullptr) << name;
-        EXPECT_NE(weapon->FindBehaviour<WeaponLogic>(), nullptr) << name;
-        EXPECT_EQ(weapon->Child(0).Name(), "Model") << name;
+    for (const ShippedWeapon& shipped : ShippedWeapons) {
+        SCOPED_TRACE(shipped.name);
+        engine::SceneObject* weapon = content.CreateCopy(shipped.name);
+        ASSERT_NE(weapon, nullptr);
+        const WeaponLogic* logic = weapon->FindBehaviour<WeaponLogic>();
+        ASSERT_NE(logic, nullptr);
+        EXPECT_EQ(weapon->Child(0).Name(), "Model") << "the spinning model comes first";
+        EXPECT_EQ(logic->weaponDouble.IsAlive() && logic->weaponDouble->SecondWeapon() != nullptr,
+                  shipped.kind == WeaponKind::Pair);
+        EXPECT_EQ(weapon->FindBehaviour<TNTGrenade>() != nullptr, shipped.kind == WeaponKind::Grenade);
     }
-    EXPECT_NE(content.CreateCopy("DualKnife")->FindBehaviour<WeaponLogic>()->weaponDouble->SecondWeapon(), nullptr);
-    EXPECT_NE(content.CreateCopy("GrenadeKnife")->FindBehaviour<TNTGrenade>(), nullptr);
 }
 
 }  // namespace

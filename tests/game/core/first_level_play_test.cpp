@@ -2,135 +2,17 @@
 // level scene is won (hostages evacuated), the counters advance as the flow says, the last win
 // hands out the next weapon, and a tap on a hostage loses the level once its rescue window has
 // run out.
-#include "engine/assets/content.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render_data/camera.h"
-#include "game/characters/character_behaviours.h"
-#include "game/characters/death_blow.h"
-#include "game/characters/human.h"
-#include "game/characters/player.h"
-#include "game/content_types.h"
-#include "game/core/game_core.h"
-#include "game/core/gameplay_camera.h"
-#include "game/level/level_controller.h"
-#include "game/ui/ui_controller.h"
-#include "game/ui/finish_menu.h"
 #include "game/ui/failed_menu.h"
+#include "game/ui/finish_menu.h"
 #include "game/ui/in_game_menu.h"
 #include "game/ui/main_menu.h"
-#include "game/weapons/weapon_behaviours.h"
 #include "game/weapons/weapon_logic.h"
-#include "tests/game/core/game_test_engine.h"
+#include "tests/game/core/shipped_game.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
 namespace game::testing {
 namespace {
-
-struct ShippedGame {
-    engine::Engine engine{QuietEngineConfig()};
-    engine::Content& content = engine.Module<engine::Content>();
-
-    ShippedGame() {
-        MakeModules(engine);
-        engine::ContentTypes& types = content.Types();
-        RegisterAllContentTypes(types);
-        // Until the one list names them all.
-        if (!types.behaviours.Find("Player")) RegisterCharacterBehaviours(types.behaviours);
-        if (!types.behaviours.Find("WeaponLogic")) RegisterWeaponBehaviours(types.behaviours);
-        if (!types.behaviours.Find("Camera")) types.behaviours.Register<engine::Camera>("Camera");
-        const char* folder = std::getenv("TAPSTRIKE_CONTENT_DIR");  // as the app: a folder to try instead
-        const engine::ContentErrors errors = content.Open(folder && *folder ? folder : TAPSTRIKE_CONTENT_DIR);
-        EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
-        const auto base = content.LoadSceneAsync(0);
-        for (int i = 0; i < 5 && !base->IsDone(); ++i) engine.Frame(FrameSeconds);
-        EXPECT_TRUE(base->GetScene()) << engine::FormatErrors(base->Errors());
-        if (base->GetScene()) engine.SetActiveScene(*base->GetScene());
-    }
-
-    bool RunUntil(const std::function<bool()>& done, double maxSeconds) {
-        for (double t = 0.0; t < maxSeconds; t += FrameSeconds) {
-            if (done()) return true;
-            engine.Frame(FrameSeconds);
-        }
-        return done();
-    }
-    [[nodiscard]] static bool Shown(const engine::Behaviour* screen) {
-        return screen && screen->Object().ActiveInHierarchy();
-    }
-    /// The level scene has loaded and the main menu waits for the start control.
-    bool WaitForMainMenu() {
-        return RunUntil([] {
-            return GameCore::instance && !GameCore::instance->MovingToNextLevel() && LevelController::instance &&
-                   UIController::instance && Shown(UIController::instance->mainMenu.Get());
-        }, 20.0);
-    }
-    [[nodiscard]] PlayerData& Progress() const { return *GameCore::instance->playerData; }
-    [[nodiscard]] engine::ScriptedPointerSource& Pointer() { return engine.Module<engine::PointerInput>().Scripted(); }
-
-    /// The screen point through which the ray's first hit is `target`'s, if it is on screen.
-    std::optional<engine::Vec2> AimAt(const Human& target, const engine::Vec3& point) {
-        const engine::Camera* camera = GameplayCamera::main();
-        if (!camera) return std::nullopt;
-        const engine::Vec3 screen = camera->WorldToScreenPoint(point);
-        const engine::Vec2 size = camera->ScreenSize();
-        if (screen.z <= 0.0f || screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) return std::nullopt;
-        const engine::Vec2 pixels{screen.x, screen.y};
-        const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
-        if (!hit || !hit->object || FindHuman(*hit->object) != &target) return std::nullopt;
-        return pixels;
-    }
-    /// The screen point through which the ray's first hit is `object` (or one of its children).
-    std::optional<engine::Vec2> AimAtObject(const engine::SceneObject& object) {
-        const engine::Camera* camera = GameplayCamera::main();
-        if (!camera) return std::nullopt;
-        const engine::Vec3 screen = camera->WorldToScreenPoint(object.Position());
-        if (screen.z <= 0.0f) return std::nullopt;
-        const engine::Vec2 pixels{screen.x, screen.y};
-        const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
-        if (!hit || !hit->object || !(hit->object == &object || hit->object->IsChildOf(object))) return std::nullopt;
-        return pixels;
-    }
-    /// Taps `object` once the hand holds a weapon; true when it tapped.
-    bool TapObject(const engine::SceneObject& object) {
-        LevelController* level = LevelController::instance;
-        if (!level || !level->startGame || !level->player->weaponInHands || !Pointer().IsIdle()) return false;
-        const auto pixels = AimAtObject(object);
-        if (pixels) Pointer().Tap(*pixels);
-        return pixels.has_value();
-    }
-    [[nodiscard]] static LevelInfo& Wave(int i) {
-        return LevelController::instance->CurrentPattern().levelIterations[static_cast<std::size_t>(i)];
-    }
-    /// Taps the vital spot (else the body) of a living enemy of the current wave whose ray is not
-    /// blocked, when the hand holds a weapon and no tap is pending; true when it tapped.
-    bool TapAnEnemy() {
-        LevelController* level = LevelController::instance;
-        if (!level || !level->startGame || !level->player || !level->player->weaponInHands) return false;
-        if (!Pointer().IsIdle()) return false;
-        for (const engine::Ref<Human>& ref : level->EnemiesOnIteration()) {
-            const Human* enemy = ref.Get();
-            if (!enemy || !enemy->alive) continue;
-            const DeathBlow* head = enemy->Object().FindBehaviourInChildren<DeathBlow>();
-            const engine::Vec3 spot = head ? head->Object().Position() : enemy->Object().Position() + engine::Vec3(0, 1, 0);
-            if (const auto pixels = AimAt(*enemy, spot)) {
-                Pointer().Tap(*pixels);
-                return true;
-            }
-        }
-        return false;
-    }
-    /// Plays the running level with the bot until `done`.
-    bool Play(const std::function<bool()>& done, double maxSeconds) {
-        return RunUntil([&] {
-            TapAnEnemy();
-            return done();
-        }, maxSeconds);
-    }
-};
 
 TEST(FirstLevelScene, EveryPatternIsWonTheCountersAdvanceAndALostLevelIsReplayed) {
     ShippedGame game;
