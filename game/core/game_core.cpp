@@ -59,6 +59,7 @@ engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
         while (!shadow->isInShadowNow) co_await engine::NextPhysicsStep{};
     }
 
+    if (!KeepProgressInWorldTable()) co_return;  // the error log says why; the loading screen stays
     scene = CurrentLevelData().sceneID;
     const std::shared_ptr<engine::SceneOperation> load = engine.Module<engine::Content>().LoadSceneAsync(scene);
     while (!load->IsDone()) co_await engine::NextPhysicsStep{};
@@ -162,6 +163,13 @@ void GameCore::ProceedToNextLevel() {
 
 engine::Routine GameCore::ToNextLevel() {
     engine::Engine& engine = GetEngine();
+    // A second-chance window still counting when its level goes ends without running either
+    // callback, so nothing gives the time back: frozen, the waits below for physics steps (and
+    // the next level) would never go on.
+    if (engine.GetTime().TimeScale() <= 0.0f) {
+        GetLog().Info("GameCore: the level was left with time frozen; time runs again for the next one");
+        engine.GetTime().SetTimeScale(1.0f);
+    }
     if (UIController* ui = UIController::instance; ui && ui->loaderMenu) ui->loaderMenu->OpenCloseMenu(true);
     if (engine::Scene* base = engine.FindSceneByBuildIndex(0)) engine.SetActiveScene(*base);
     const std::shared_ptr<engine::SceneOperation> unload = engine.Module<engine::Content>().UnloadSceneAsync(scene);
@@ -228,6 +236,28 @@ engine::Vec3 GameCore::SetAimTarget() {
 
 void GameCore::CleanWorldFromEntities() {
     GetEngine().Module<engine::EntityWorldModule>().GetWorld().DestroyAll();
+}
+
+bool GameCore::KeepProgressInWorldTable() {
+    if (worlds.empty() || worlds.front().levels.empty()) {
+        GetLog().Error("GameCore: the world table has no level to play; author at least one world "
+                       "with one level in the base scene's GameCore");
+        return false;
+    }
+    PlayerData& progress = *playerData;
+    const int world = progress.currentWorldFromPool;
+    const int level = progress.currentLevelInWorld;
+    const bool worldKnown = world >= 0 && world < static_cast<int>(worlds.size());
+    if (worldKnown && level >= 0 && level < static_cast<int>(worlds[static_cast<std::size_t>(world)].levels.size()))
+        return true;
+    // A save from before the table shrank, or a mangled one: start the worlds again, as after
+    // the last world, keeping money, the count of levels won and the weapons.
+    GetLog().Error("GameCore: world {} level {} is not in the world table ({} worlds); playing "
+                   "world 0 level 0 instead", world, level, worlds.size());
+    progress.currentWorldFromPool = 0;
+    progress.currentLevelInWorld = 0;
+    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();  // mended once, not every start
+    return true;
 }
 
 // ---------------------------------------------------------------- queries

@@ -73,7 +73,8 @@ public:
     /// The emoji pool of `keyword` ("abuse", "free", "death", "killed", "bully", "hit"; exact
     /// case), or nullptr for any other word.
     [[nodiscard]] const std::vector<engine::TemplateRef>* EmojiPool(std::string_view keyword) const;
-    /// The LevelData of the current world and level (the world table is trusted).
+    /// The LevelData of the current world and level. The loading routine has put the progress
+    /// back in the table (KeepProgressInWorldTable) before anything asks.
     [[nodiscard]] const LevelData& CurrentLevelData() const;
     /// A weapon is due at the next proceed (the last world was just completed).
     [[nodiscard]] bool NewDropRequired() const noexcept { return newDropRequired; }
@@ -95,6 +96,11 @@ public:
     void StartStep() override;
     void WhenDestroyed() override;
     void Fields(engine::FieldVisitor& v) override;
+
+    /// Moves a progress that names a world or level the table does not have (a save made before
+    /// the table shrank) back to world 0, level 0, with an error-log line. False, with an
+    /// error-log line, when the table has no level at all.
+    bool KeepProgressInWorldTable();
 
 private:
     /// The first catalog weapon not yet available, or nullptr.

@@ -9,11 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace game::testing {
 namespace {
 
 struct FlowFixture : GameTestEngine {
-    FlowFixture() : GameTestEngine(FixtureFolder("core/flow")) { LoadBaseScene(); }
+    /// The fixture's progress record is set by `progress` before the base scene loads.
+    explicit FlowFixture(const std::function<void(PlayerData&)>& progress = {})
+        : GameTestEngine(FixtureFolder("core/flow")) {
+        if (progress) progress(content.Assets().Get<PlayerData>("Progress"));
+        LoadBaseScene();
+    }
 
     [[nodiscard]] GameCore& Core() const { return *GameCore::instance; }
     [[nodiscard]] PlayerData& Progress() const { return *GameCore::instance->playerData; }
@@ -101,6 +109,57 @@ TEST(GameFlow, ALossReloadsTheSameLevelWithCountersUnchanged) {
     EXPECT_EQ(game.Progress().currentMoney, 100);
     EXPECT_EQ(game.Progress().levelProgress, 0);
     EXPECT_EQ(game.EventNames(), (std::vector<std::string>{"level_start", "level_finish"}));
+}
+
+TEST(GameFlow, AProgressOutsideTheWorldTableStartsAgainAtTheFirstLevel) {
+    // Saves made before the table shrank (or mangled) name worlds and levels it no longer has.
+    struct Case {
+        int world, level;
+        int loadedWorld, loadedLevel, scene;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, 2, false},  // in the table: kept
+        {0, 1, 0, 1, 1, false},
+        {2, 0, 0, 0, 1, true},   // a world past the end
+        {1, 3, 0, 0, 1, true},   // a level past the end of its world
+        {-1, 0, 0, 0, 1, true},
+        {0, -4, 0, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("world " + std::to_string(c.world) + ", level " + std::to_string(c.level));
+        FlowFixture game([&](PlayerData& progress) {
+            progress.currentWorldFromPool = c.world;
+            progress.currentLevelInWorld = c.level;
+            progress.levelProgress = 7;
+        });
+        game.WaitForLevel();
+        EXPECT_EQ(game.Progress().currentWorldFromPool, c.loadedWorld);
+        EXPECT_EQ(game.Progress().currentLevelInWorld, c.loadedLevel);
+        EXPECT_EQ(game.Core().LoadedSceneIndex(), c.scene);
+        EXPECT_EQ(LevelController::instance->currentLevel, c.loadedLevel) << "the pattern played";
+        EXPECT_EQ(game.Progress().levelProgress, 7) << "the count of levels won is kept";
+        EXPECT_EQ(game.engine.GetLog().HasErrorContaining("is not in the world table"), c.repaired);
+
+        game.Core().ActivateGameLevel();  // and the level plays on from there
+        game.Core().LevelWasWin();
+        EXPECT_EQ(game.Progress().levelProgress, 8);
+    }
+}
+
+TEST(GameFlow, AMoveOnWithTimeLeftFrozenLoadsTheNextLevelRunning) {
+    // A second-chance window still counting when its level is unloaded ends quietly and leaves
+    // the time scale at 0; the next level must not start frozen (nor the move hang on it).
+    FlowFixture game;
+    game.WaitForLevel();
+    const engine::Ref<LevelController> before = LevelController::instance;
+    game.Core().ActivateGameLevel();
+    game.Core().LevelWasLose();
+    game.engine.GetTime().SetTimeScale(0.0f);
+    game.Core().ProceedToNextLevel();
+    game.WaitForLevel();
+    EXPECT_TRUE(before.IsGone());
+    EXPECT_EQ(game.engine.GetTime().TimeScale(), 1.0f);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ struct ShippedGame {
     engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
 
-    ShippedGame() {
+    /// `beforeStart` runs once the content is open, before the base scene loads (to put a saved
+    /// game in the store, say).
+    explicit ShippedGame(const std::function<void(engine::Engine&)>& beforeStart = {}) {
         MakeModules(engine);
         engine::ContentTypes& types = content.Types();
         RegisterAllContentTypes(types);
@@ -43,6 +45,7 @@ struct ShippedGame {
         const char* folder = std::getenv("TAPSTRIKE_CONTENT_DIR");  // as the app: a folder to try instead
         const engine::ContentErrors errors = content.Open(folder && *folder ? folder : TAPSTRIKE_CONTENT_DIR);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+        if (beforeStart) beforeStart(engine);
         const auto base = content.LoadSceneAsync(0);
         for (int i = 0; i < 5 && !base->IsDone(); ++i) engine.Frame(FrameSeconds);
         EXPECT_TRUE(base->GetScene()) << engine::FormatErrors(base->Errors());
