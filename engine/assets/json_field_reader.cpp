@@ -43,6 +43,10 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string_view file, 
         std::string detail = colon == std::string::npos ? what : what.substr(colon + 2);
         errors.push_back({std::string(file), "", "invalid JSON" + where + ": " + detail});
         return std::nullopt;
+    } catch (const Json::out_of_range&) {
+        // A number too large for a double ("1e999") is refused by the parser without a position.
+        errors.push_back({std::string(file), "", "invalid JSON: a number is too large; expected numbers that fit a double"});
+        return std::nullopt;
     }
 }
 

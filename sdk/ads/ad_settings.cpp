@@ -150,6 +150,11 @@ AdSettingsResult ParseAdSettings(std::string_view jsonText, std::string_view sou
         reader.Fail("", "not valid JSON (" + Position(jsonText, error.byte) + ")");
         result.error = reader.Error();
         return result;
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number too large for a double ("1e999") is refused without a position.
+        reader.Fail("", "not valid JSON (a number is too large)");
+        result.error = reader.Error();
+        return result;
     }
     if (!root.is_object()) {
         reader.Fail("", std::string("expected an object at the top, got ") + root.type_name());

@@ -120,6 +120,12 @@ TEST(AdSettings, MessagesNeverRepeatTheKey) {
               "ads.json: not valid JSON (line 1, column 99)");
 }
 
+TEST(AdSettings, NumberTooLargeForADoubleIsAnError) {
+    const AdSettingsResult result =
+        ParseAdSettings(R"({"localNetwork": {"advertDurationSeconds": 1e999}})", "ads.json");
+    EXPECT_EQ(result.error, "ads.json: not valid JSON (a number is too large)");
+}
+
 TEST(AdSettings, UnreadableFileIsNamed) {
     const AdSettingsResult result = LoadAdSettings("/nonexistent/ads.json");
     EXPECT_EQ(result.error, "/nonexistent/ads.json: cannot read the advert settings file");

@@ -145,6 +145,7 @@ TEST(JsonRecord, BadTextIsReportedAndKeepsValues) {
     };
     const Case cases[] = {
         {R"({"money":)", "save: invalid JSON at line 1, column 10: "},
+        {R"({"money":1e999})", "save: invalid JSON: a number is too large"},
         {R"([1,2])", "save: expected an object with the fields of Progress, found an array"},
         {R"({"money":"lots"})", "save: /money: expected an integer, found a string"},
         {R"({"money":1.5})", "save: /money: expected an integer, found a number with a fraction"},
