@@ -47,7 +47,8 @@ struct ShippedWeapon {
 };
 constexpr ShippedWeapon ShippedWeapons[] = {
     {"Knife", WeaponKind::Single},      {"DualKnife", WeaponKind::Pair},
-    {"GrenadeKnife", WeaponKind::Grenade},
+    {"GrenadeKnife", WeaponKind::Grenade}, {"Cleaver", WeaponKind::Single},
+    {"TwinDaggers", WeaponKind::Pair},  {"BlastAxe", WeaponKind::Grenade},
     {"Dynamite", WeaponKind::Grenade},  {"CubeBomb", WeaponKind::Grenade},
 };
 
