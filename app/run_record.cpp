@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
+#include <type_traits>
 
 namespace app {
 
@@ -42,6 +44,21 @@ nlohmann::ordered_json AdNetworkJson(const sdk::LocalAdNetworkSettings& s) {
     return j;
 }
 
+/// True when `value` is a JSON integer that T holds.
+template <typename T>
+bool FitsInteger(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    }
+    if (!value.is_number_integer()) return false;
+    const auto v = value.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+        return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<T>::max();
+    } else {
+        return v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max();
+    }
+}
+
 /// Reads one member, failing with a message naming it and what was expected.
 class LineReader {
 public:
@@ -52,6 +69,11 @@ public:
     bool Get(const nlohmann::json& object, const char* member, T& into, const char* expected) {
         const auto found = object.find(member);
         if (found == object.end()) return Fail(member, std::string("is missing (") + expected + ")");
+        if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+            // The JSON library converts any number to any integer type unchecked: 1.5e300 or
+            // -1 must be refused here, not turned into some other count.
+            if (!FitsInteger<T>(*found)) return Fail(member, std::string("should be ") + expected);
+        }
         try {
             into = found->get<T>();
         } catch (const nlohmann::json::exception&) {
@@ -107,7 +129,7 @@ bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
         const auto found = store.find(key);
         if (found != store.end() && !found->is_null()) {
             if (found->is_string()) value.text = found->get<std::string>();
-            else if (found->is_number_integer()) value.integer = found->get<std::int32_t>();
+            else if (FitsInteger<std::int32_t>(*found)) value.integer = found->get<std::int32_t>();
             else return r.Fail("store/" + key, "should be a text, an integer or null");
         }
         start.store[key] = std::move(value);

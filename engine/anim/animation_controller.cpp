@@ -318,12 +318,20 @@ void AnimationController::FireEvents(float from, float to) {
     if (clip.events.empty() || to <= from) return;
     std::vector<std::string> due;
     if (clip.loop && clip.length > 0.0f) {
-        const auto firstCycle = static_cast<long>(std::floor(std::max(from, 0.0f) / clip.length));
-        const auto lastCycle = static_cast<long>(std::floor(to / clip.length));
-        for (long k = firstCycle; k <= lastCycle; ++k) {
-            for (const ClipEvent& e : clip.events) {
-                const float at = static_cast<float>(k) * clip.length + e.time;
-                if (at > from && at <= to) due.push_back(e.operation);
+        // Cycle numbers stay doubles: a very short clip or a very fast state passes more cycles in
+        // one step than any integer counts. Such a step fires the events of its last cycles only.
+        constexpr double MostCycles = 1000.0;
+        const double firstCycle = std::floor(std::max(from, 0.0f) / clip.length);
+        const double lastCycle = std::floor(to / clip.length);
+        if (std::isfinite(firstCycle) && std::isfinite(lastCycle) && lastCycle >= firstCycle) {
+            const double start = std::max(firstCycle, lastCycle - MostCycles);
+            const int cycles = static_cast<int>(std::min(lastCycle - start, MostCycles));
+            for (int i = 0; i <= cycles; ++i) {
+                const double k = start + i;
+                for (const ClipEvent& e : clip.events) {
+                    const float at = static_cast<float>(k) * clip.length + e.time;
+                    if (at > from && at <= to) due.push_back(e.operation);
+                }
             }
         }
     } else {

@@ -131,6 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
                    GoodHeader + R"({"frame":5,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n" +
                        R"({"frame":4,"x":1,"y":2,"down":false,"up":true,"held":false})" "\n",
                    ":3: \"frame\""},
+        // Numbers that no integer member holds are refused, never converted to some other count.
+        BrokenFile{"version_too_large", R"({"format":"tapstrike-run","version":1.5e300})" "\n",
+                   "\"version\" should be an integer"},
+        BrokenFile{"negative_seed", R"({"format":"tapstrike-run","version":1,"seed":-1})" "\n",
+                   "\"seed\" should be an unsigned integer"},
+        BrokenFile{"stored_integer_too_large",
+                   R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":0.02,"offline":false,"content_hash":"x",)"
+                   R"("ad_network":{"loadDelaySeconds":1,"fillProbability":1,"displayFailureProbability":0,)"
+                   R"("advertDurationSeconds":5,"rewardedViewerClosesEarly":false},"store":{"bonusShowTries":99999999999}})"
+                   "\n",
+                   "\"store/bonusShowTries\" should be"},
+        BrokenFile{"end_count_too_large",
+                   GoodHeader + R"({"end":{"frames":3,"state_hash":"a","levels_won":2.5e40,"levels_lost":0}})" "\n",
+                   ":2: \"levels_won\" should be an integer"},
         BrokenFile{"line_after_end",
                    GoodHeader + R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})" "\n" +
                        R"({"frame":4,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n",

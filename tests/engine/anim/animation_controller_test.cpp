@@ -213,6 +213,27 @@ TEST(GenericClips, PulseAndSpinLoop) {
     }
 }
 
+TEST(GenericClips, EventsOfAVeryShortLoopFireEveryFrameWithABoundedCount) {
+    // 1e-30 s: a frame passes more cycles than a 64-bit integer counts.
+    Engine engine{QuietConfig()};
+    StoredAsset<AnimationControllerAsset> asset{"Tick"};
+    ContentErrors errors;
+    ReadControllerText(R"({"fields": {"clips": [{"name": "Tick", "length": 1e-30, "loop": true,
+                                                 "events": [{"time": 0, "operation": "Tick"}]}],
+                                      "states": [{"name": "S", "clip": "Tick"}]}})",
+                       "Tick.asset.json", asset, errors);
+    ASSERT_TRUE(errors.empty()) << FormatErrors(errors);
+    SceneObject& object = engine.CreateObject("Ticker");
+    auto& counter = object.AddBehaviour<OperationCounter>(std::vector<std::string>{"Tick"});
+    object.AddBehaviour<AnimationController>().SetController(AssetRef<AnimationControllerAsset>(asset));
+    for (int frame = 1; frame <= 3; ++frame) {
+        const int before = counter.calls["Tick"];
+        engine.Frame(Dt);
+        EXPECT_GT(counter.calls["Tick"], before) << "frame " << frame;
+        EXPECT_LE(counter.calls["Tick"] - before, 1001) << "frame " << frame;
+    }
+}
+
 TEST(ControllerAssets, BadNamesAreReportedAtLoadWithTheirMember) {
     struct Case { const char* name; const char* fields; const char* pointer; const char* message; };
     const std::vector<Case> cases{
