@@ -6,6 +6,8 @@
 #include "engine/core/engine.h"
 #include "game/content_types.h"
 
+#include "tests/support/temporary_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,23 +21,7 @@
 
 namespace app::testing {
 
-/// A fresh directory, removed with everything in it when the test ends.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tapstrike-app-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    std::filesystem::path path;
-};
+using tapstrike::testing_support::TemporaryDirectory;
 
 struct ProcessResult {
     int status = -1;     ///< exit status

@@ -1,7 +1,7 @@
 // The kind rules every KeyValueStore keeps, run against the file store and the in-memory one.
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/sqlite_key_value_store.h"
-#include "tests/engine/storage/temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 
-using testing_support::TemporaryDirectory;
+using tapstrike::testing_support::TemporaryDirectory;
 
 enum class StoreKind { Memory, Sqlite };
 

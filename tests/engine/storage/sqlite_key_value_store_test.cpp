@@ -1,7 +1,7 @@
 // The file store's promises: values outlive the process, a kill loses no completed write, a
 // damaged file is set aside instead of stopping the game, and unusable paths say which path.
 #include "engine/storage/sqlite_key_value_store.h"
-#include "tests/engine/storage/temporary_directory.h"
+#include "tests/support/temporary_directory.h"
 
 #include <csignal>
 #include <fstream>
@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using testing_support::TemporaryDirectory;
+using tapstrike::testing_support::TemporaryDirectory;
 
 class SqliteKeyValueStoreTest : public ::testing::Test {
 protected:

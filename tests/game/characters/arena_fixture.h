@@ -23,6 +23,8 @@
 #include "game/weapons/weapon_behaviours.h"
 #include "sdk/services/platform_services.h"
 
+#include "game/content_types.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,13 +60,7 @@ struct Arena {
 
     Arena() {
         engine::ContentTypes& types = content.Types();
-        engine::RegisterPhysicsTypes(types.behaviours);
-        engine::RegisterRenderDataTypes(types.behaviours, types.assets);
-        engine::RegisterAnimationTypes(types.behaviours, types.assets);
-        engine::RegisterAudioTypes(types.behaviours, types.assets);
-        RegisterCoreTypes(types.behaviours, types.assets);
-        RegisterCharacterBehaviours(types.behaviours);
-        RegisterWeaponBehaviours(types.behaviours);
+        RegisterAllContentTypes(types);
         const engine::ContentErrors errors =
             content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "game" / "characters");
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);

@@ -9,6 +9,8 @@
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/characters/arena_fixture.h"
 
+#include "game/content_types.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -24,13 +26,7 @@ struct ShippedContent {
 
     ShippedContent() {
         engine::ContentTypes& types = content.Types();
-        engine::RegisterPhysicsTypes(types.behaviours);
-        engine::RegisterRenderDataTypes(types.behaviours, types.assets);
-        engine::RegisterAnimationTypes(types.behaviours, types.assets);
-        engine::RegisterAudioTypes(types.behaviours, types.assets);
-        RegisterCoreTypes(types.behaviours, types.assets);
-        RegisterCharacterBehaviours(types.behaviours);
-        RegisterWeaponBehaviours(types.behaviours);
+        RegisterAllContentTypes(types);
         // Other folders' files may name types registered elsewhere; only ours are judged here.
         for (const engine::ContentError& error : content.Open(TAPSTRIKE_CONTENT_DIR)) {
             if (error.file.find("characters/") != std::string::npos) openErrors.push_back(error);

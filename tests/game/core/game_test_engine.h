@@ -24,6 +24,8 @@
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
 
+#include "game/content_types.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,16 +71,7 @@ struct GameTestEngine {
                             const std::function<void(engine::ContentTypes&)>& extra = {}) {
         MakeModules(engine);
         engine::ContentTypes& types = content.Types();
-        engine::RegisterPhysicsTypes(types.behaviours);
-        engine::RegisterRenderDataTypes(types.behaviours, types.assets);
-        engine::RegisterAnimationTypes(types.behaviours, types.assets);
-        engine::RegisterAudioTypes(types.behaviours, types.assets);
-        RegisterCoreTypes(types.behaviours, types.assets);
-        RegisterLevelBehaviours(types.behaviours);
-        RegisterCharacterBehaviours(types.behaviours);
-        RegisterWeaponBehaviours(types.behaviours);
-        // The camera is not a content type of the engine yet; the gameplay camera needs one.
-        if (!types.behaviours.Find("Camera")) types.behaviours.Register<engine::Camera>("Camera");
+        RegisterAllContentTypes(types);
         if (extra) extra(types);
         const engine::ContentErrors errors = content.Open(folder);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);

@@ -38,10 +38,6 @@ struct ShippedGame {
         MakeModules(engine);
         engine::ContentTypes& types = content.Types();
         RegisterAllContentTypes(types);
-        // Until the one list names them all.
-        if (!types.behaviours.Find("Player")) RegisterCharacterBehaviours(types.behaviours);
-        if (!types.behaviours.Find("WeaponLogic")) RegisterWeaponBehaviours(types.behaviours);
-        if (!types.behaviours.Find("Camera")) types.behaviours.Register<engine::Camera>("Camera");
         const char* folder = std::getenv("TAPSTRIKE_CONTENT_DIR");  // as the app: a folder to try instead
         const engine::ContentErrors errors = content.Open(folder && *folder ? folder : TAPSTRIKE_CONTENT_DIR);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);

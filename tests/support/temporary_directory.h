@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace engine::testing_support {
+namespace tapstrike::testing_support {
 
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "storage-XXXXXX");
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "tapstrike-XXXXXX");
         if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed for " << pattern;
         path = pattern;
     }
@@ -25,4 +25,4 @@ public:
     std::filesystem::path path;
 };
 
-} // namespace engine::testing_support
+} // namespace tapstrike::testing_support
