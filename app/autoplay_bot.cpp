@@ -34,8 +34,8 @@ constexpr float EdgeMargin = 8.0f;
 constexpr double LandingSlackSeconds = 0.35;
 /// How far beside its target a miss lands, as a share of the screen's height.
 constexpr float MissDistanceShare = 0.15f;
-/// Units along a tap's ray that reaches nothing, where a miss is checked for characters.
-constexpr float MissCheckDistance = 200.0f;
+/// Candidate taps tried for one deliberate miss before waiting for the next frame.
+constexpr int MissAttempts = 12;
 
 bool IsShown(const engine::Behaviour* behaviour) {
     return behaviour && behaviour->Object().ActiveInHierarchy() && !behaviour->Object().IsBeingDestroyed();
@@ -64,12 +64,6 @@ std::optional<engine::Vec3> VitalSpot(const game::Human& enemy) {
     return spot->Object().Position();
 }
 
-/// True when a ray hit an explosive charge (a miss must not set one off).
-bool HitsExplosive(const engine::RayHit& hit) {
-    const engine::SceneObject* part = hit.collider ? &hit.collider->Object() : hit.object;
-    return part && part->FindBehaviourInParents<game::TNTLogic>() != nullptr;
-}
-
 /// The character a ray hit belongs to, or null.
 game::Human* HumanHit(const engine::RayHit& hit) {
     if (hit.collider) {
@@ -79,6 +73,133 @@ game::Human* HumanHit(const engine::RayHit& hit) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- where a throw goes
+
+namespace {
+
+/// Units along a tap's ray that meets nothing where the level throws the weapon.
+constexpr float SkyThrowDistance = 1000.0f;
+/// Units a weapon that comes to rest at its point hops up there.
+constexpr float RestingHop = 1.0f;
+/// Units a deliberate miss keeps between the space the weapon's colliders sweep and anything it
+/// must not touch, for the characters' moves while it flies.
+constexpr float MissClearance = 0.3f;
+
+/// The radius of a ball around the collider's centre that holds all of it, in world units.
+float ReachOf(const engine::Collider& collider) {
+    const engine::Vec3 scale = glm::abs(collider.Object().LossyScale());
+    const float largest = std::max({scale.x, scale.y, scale.z});
+    switch (collider.Shape()) {
+    case engine::ColliderShape::Box:
+        return 0.5f * glm::length(static_cast<const engine::BoxCollider&>(collider).size * scale);
+    case engine::ColliderShape::Sphere:
+        return std::abs(static_cast<const engine::SphereCollider&>(collider).radius) * largest;
+    case engine::ColliderShape::Capsule: {
+        const auto& capsule = static_cast<const engine::CapsuleCollider&>(collider);
+        return std::max(0.5f * std::abs(capsule.height), std::abs(capsule.radius)) * largest;
+    }
+    }
+    return 0.0f;
+}
+
+/// How far the weapon's colliders reach from its position.
+float WeaponReach(const engine::SceneObject& weapon) {
+    float reach = 0.0f;
+    for (const engine::Collider* collider : weapon.FindBehavioursInChildren<engine::Collider>()) {
+        if (!collider->IsActiveAndEnabled()) continue;
+        reach = std::max(reach, glm::distance(collider->WorldCenter(), weapon.Position()) + ReachOf(*collider));
+    }
+    return reach;
+}
+
+bool IsWithin(const engine::SceneObject& object, const engine::SceneObject& root) {
+    return &object == &root || object.IsChildOf(root);
+}
+
+/// What a deliberate miss must not touch: an explosive, or a part of a character.
+enum class Danger : std::uint8_t { None, Character, Explosive };
+
+Danger DangerOf(const engine::Collider& collider) {
+    const engine::SceneObject& part = collider.Object();
+    if (part.FindBehaviourInParents<game::TNTLogic>()) return Danger::Explosive;
+    const engine::SceneObject& reported = collider.ReportedObject();
+    if (game::FindHuman(part) || game::FindHuman(reported)) return Danger::Character;
+    return Danger::None;
+}
+
+/// A straight stretch of a weapon's flight.
+struct Leg {
+    engine::Vec3 start{0.0f};
+    engine::Vec3 end{0.0f};
+    bool explosivesOnly = false;  ///< after the flight has ended a weapon harms only explosives
+};
+
+/// True when a ball of `radius` moved along `leg` touches `collider`. Balls are set half a radius
+/// apart over the stretch of the leg near the collider, and tested against its exact shape.
+bool LegTouches(engine::PhysicsWorld& physics, const Leg& leg, float radius, const engine::Collider& collider) {
+    const engine::Vec3 centre = collider.WorldCenter();
+    const float reach = radius + ReachOf(collider);
+    const engine::Vec3 along = leg.end - leg.start;
+    const float length = glm::length(along);
+    const engine::Vec3 unit = length > 1e-6f ? along / length : engine::Vec3(0.0f);
+    const float closest = glm::dot(centre - leg.start, unit);
+    const float offLine = glm::distance(centre, leg.start + unit * closest);
+    if (offLine > reach) return false;
+    const float halfWidth = std::sqrt(reach * reach - offLine * offLine);
+    const float from = std::max(0.0f, closest - halfWidth);
+    const float to = std::min(length, closest + halfWidth);
+    if (from > to) return false;
+    const float stride = 0.5f * radius;
+    for (float t = from;; t = std::min(t + stride, to)) {
+        for (const engine::Collider* found : physics.OverlapSphere(leg.start + unit * t, radius)) {
+            if (found == &collider) return true;
+        }
+        if (t >= to) return false;
+    }
+}
+
+}  // namespace
+
+ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap, const engine::Vec3& from) {
+    // The same ray cast and choice as the level's tap.
+    ThrowPath path;
+    path.from = from;
+    const std::optional<engine::RayHit> hit = physics.RayCast(tap);
+    path.to = hit ? hit->point : tap.PointAt(SkyThrowDistance);
+    path.rests = hit.has_value();
+    path.struck = hit ? hit->collider : nullptr;
+    return path;
+}
+
+bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path, const engine::SceneObject& weapon,
+                 const engine::SceneObject& thrower) {
+    if (path.struck && DangerOf(*path.struck) != Danger::None) return false;  // a throw at it
+    // A flying weapon goes through everything that does not stop it, so every character part and
+    // explosive along the whole flight counts, not only the first thing met. Coming to rest, it
+    // stops up to its arrival distance short of the point and hops up: a charge it meets on the
+    // hop still goes off.
+    std::vector<Leg> legs{{path.from, path.to, false}};
+    if (path.rests) {
+        const engine::Vec3 back =
+            engine::NormalizedOrZero(path.from - path.to) * game::WeaponLogic::ArrivalDistance;
+        for (const engine::Vec3& stop : {path.to, path.to + back}) {
+            legs.push_back({stop, stop + engine::WorldUp * RestingHop, true});
+        }
+    }
+    const float radius = WeaponReach(weapon) + MissClearance;
+    const float farthest = glm::distance(path.from, path.to) + RestingHop + radius;
+    for (const engine::Collider* collider : physics.OverlapSphere(path.from, farthest)) {
+        if (IsWithin(collider->Object(), weapon) || IsWithin(collider->Object(), thrower)) continue;
+        const Danger danger = DangerOf(*collider);
+        if (danger == Danger::None) continue;
+        for (const Leg& leg : legs) {
+            if (leg.explosivesOnly && danger != Danger::Explosive) continue;
+            if (LegTouches(physics, leg, radius, *collider)) return false;
+        }
+    }
+    return true;
+}
 
 AutoplayBot::AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer, const BotSettings& settings)
     : engine(engine), pointer(pointer), settings(settings), random(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
@@ -158,10 +279,10 @@ void AutoplayBot::Play() {
         pointer.Tap(target.screenPoint);
         ++counts.throws;
         inFlight.push_back({target.enemy, now + target.distance / game::Player::ThrowSpeed + LandingSlackSeconds});
-    } else {
-        pointer.Tap(MissBeside(target.screenPoint));
+    } else if (const std::optional<engine::Vec2> miss = MissBeside(target.screenPoint)) {
+        pointer.Tap(*miss);
         ++counts.misses;
-    }
+    }  // else no clear miss from here: look again next frame
 }
 
 std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
@@ -208,37 +329,26 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
     return found;
 }
 
-engine::Vec2 AutoplayBot::MissBeside(const engine::Vec2& point) {
+std::optional<engine::Vec2> AutoplayBot::MissBeside(const engine::Vec2& point) {
     const engine::Camera* camera = game::GameplayCamera::main();
     const float reach = (camera ? camera->ScreenSize().y : 1920.0f) * MissDistanceShare;
-    engine::Vec2 candidate = point;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (int attempt = 0; attempt < MissAttempts; ++attempt) {
         // Over the head or to a side: a weapon aimed low still crosses the body on its way.
         const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
-        candidate = point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
-        if (HitsNoCharacter(candidate)) return candidate;
+        const engine::Vec2 candidate = point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
+        if (ThrowAtMisses(candidate)) return candidate;
     }
-    return candidate;
+    return std::nullopt;
 }
 
-bool AutoplayBot::HitsNoCharacter(const engine::Vec2& point) const {
+bool AutoplayBot::ThrowAtMisses(const engine::Vec2& point) const {
     const engine::Camera* camera = game::GameplayCamera::main();
-    if (!camera || !game::Player::Current) return true;
+    const game::Player* player = game::Player::Current;
+    const game::WeaponLogic* weapon = player ? player->weaponInHands.Get() : nullptr;
+    if (!camera || !weapon) return false;
     auto& physics = engine.Module<engine::PhysicsWorld>();
-    const engine::Ray tap = camera->ScreenPointToRay(point);
-    const auto hit = physics.RayCast(tap);
-    if (hit && (HumanHit(*hit) || HitsExplosive(*hit))) return false;
-    // The weapon flies from the hand, not from the camera: its way to the point must be clear too.
-    const engine::Vec3 hand = HandPosition(*game::Player::Current);
-    const engine::Vec3 aim = hit ? hit->point : tap.PointAt(MissCheckDistance);
-    const engine::Vec3 towards = aim - hand;
-    const float distance = glm::length(towards);
-    if (distance <= 1e-3f) return true;
-    const auto crossed = physics.RayCast(engine::Ray{hand, towards / distance}, distance);
-    if (!crossed) return true;
-    if (HitsExplosive(*crossed)) return false;
-    const game::Human* inTheWay = HumanHit(*crossed);
-    return !inTheWay || inTheWay == game::Player::Current;
+    const ThrowPath path = PathOfTap(physics, camera->ScreenPointToRay(point), weapon->Object().Position());
+    return PathIsClear(physics, path, weapon->Object(), player->Object());
 }
 
 // ---------------------------------------------------------------- report

@@ -12,6 +12,7 @@
 #include "engine/core/ref.h"
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/math/math.h"
+#include "engine/math/ray.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,31 @@ namespace game {
 class Human;
 }
 
+namespace engine {
+class Collider;
+class PhysicsWorld;
+}  // namespace engine
+
 namespace app {
+
+/// Where the level sends the weapon in hand for a tap: to the point the tap's ray struck, where
+/// it comes to rest, or, when the ray struck nothing, towards the point 1000 units along the ray,
+/// flying through whatever does not stop it on the way.
+struct ThrowPath {
+    engine::Vec3 from{0.0f};                   ///< the weapon's world position at release
+    engine::Vec3 to{0.0f};                     ///< where it flies
+    bool rests = false;                        ///< it stops at `to` (and hops 1 unit up there)
+    const engine::Collider* struck = nullptr;  ///< what the tap's ray struck, or nullptr
+};
+
+/// The flight of a weapon released at `from` for a tap whose ray is `tap`, as the level throws it.
+[[nodiscard]] ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap, const engine::Vec3& from);
+
+/// True when `weapon`, thrown by `thrower` along `path`, keeps clear of every part of every other
+/// character and of every explosive: the space its colliders sweep, widened by a safety margin,
+/// meets none of them, and the tap struck none of them.
+[[nodiscard]] bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path,
+                               const engine::SceneObject& weapon, const engine::SceneObject& thrower);
 
 struct BotSettings {
     double accuracy = 1.0;   ///< chance that a throw is aimed at its target (else a near miss)
@@ -76,9 +101,11 @@ private:
     bool PressButton(engine::Button* button, const std::string& key);
     void Play();
     [[nodiscard]] std::vector<Target> Targets() const;
-    [[nodiscard]] engine::Vec2 MissBeside(const engine::Vec2& point);
-    /// True when a tap at `point` would hit no character.
-    [[nodiscard]] bool HitsNoCharacter(const engine::Vec2& point) const;
+    /// A tap beside `point` whose throw touches no character and no explosive, if one is found.
+    [[nodiscard]] std::optional<engine::Vec2> MissBeside(const engine::Vec2& point);
+    /// True when the weapon in hand, thrown for a tap at `point`, touches no character and no
+    /// explosive.
+    [[nodiscard]] bool ThrowAtMisses(const engine::Vec2& point) const;
     [[nodiscard]] double RealNow() const;
 
     engine::Engine& engine;
