@@ -97,6 +97,8 @@ TEST(AdvertRun, AHostageHitIsRescuedByARewardedAdvertAndNextShowsAnInterstitialA
         ASSERT_NE(chance, nullptr);
         ASSERT_NE(AdsManager::Current(), nullptr);
         engine::Time& time = game.engine.GetTime();
+        // The network starts and fills both units in real seconds; the hit may come at once.
+        ASSERT_TRUE(game.RunUntil([] { return AdsManager::Current()->CanShowRewarded(); }, 10.0));
 
         UIController::instance->mainMenu->StartGame();
         const double startedAt = time.GameTime();
@@ -120,7 +122,7 @@ TEST(AdvertRun, AHostageHitIsRescuedByARewardedAdvertAndNextShowsAnInterstitialA
         EXPECT_TRUE(chance->IsCounting());
         EXPECT_EQ(time.TimeScale(), 0.0f);
 
-        ASSERT_TRUE(AdsManager::Current()->CanShowRewarded()) << "loaded by now";
+        ASSERT_TRUE(AdsManager::Current()->CanShowRewarded());
         chance->RestoreGame();
         EXPECT_FALSE(chance->IsCounting());
         EXPECT_EQ(run.presenter->PresentationCount(), 1) << "the rewarded advert plays";
