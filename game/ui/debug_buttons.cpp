@@ -17,7 +17,7 @@ void DebugButtons::WhenCreated() {
     bind(socialLoginBtn, [this] { SocialLoginBtn(); });
     bind(unlockAchievementBtn, [this] { UnlockAchievement(); });
     bind(toggleAdButton, [this] { ToggleAds(); });
-    bind(facebookLoginBtn, [this] { FacebookLogin(); });
+    bind(socialSdkLoginBtn, [this] { SocialSdkLogin(); });
 }
 
 void DebugButtons::Notify() { GetLog().Info("Notify clicked"); }
@@ -37,7 +37,7 @@ void DebugButtons::SocialLoginBtn() {
 
 void DebugButtons::UnlockAchievement() {}
 void DebugButtons::ToggleAds() {}
-void DebugButtons::FacebookLogin() {}
+void DebugButtons::SocialSdkLogin() {}
 
 void DebugButtons::Fields(engine::FieldVisitor& v) {
     v.Field("notifyButton", notifyButton);
@@ -45,7 +45,7 @@ void DebugButtons::Fields(engine::FieldVisitor& v) {
     v.Field("socialLoginBtn", socialLoginBtn);
     v.Field("unlockAchievementBtn", unlockAchievementBtn);
     v.Field("toggleAdButton", toggleAdButton);
-    v.Field("facebookLoginBtn", facebookLoginBtn);
+    v.Field("socialSdkLoginBtn", socialSdkLoginBtn);
     v.Field("dontDestroyOnLoad", dontDestroyOnLoad);
 }
 

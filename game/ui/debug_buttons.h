@@ -16,7 +16,7 @@ public:
     engine::Ref<engine::Button> socialLoginBtn;
     engine::Ref<engine::Button> unlockAchievementBtn;
     engine::Ref<engine::Button> toggleAdButton;
-    engine::Ref<engine::Button> facebookLoginBtn;
+    engine::Ref<engine::Button> socialSdkLoginBtn;
     bool dontDestroyOnLoad = true;  ///< keep the panel across scene loads
 
     // --- operations ---
@@ -28,7 +28,7 @@ public:
     void SocialLoginBtn();
     void UnlockAchievement();
     void ToggleAds();
-    void FacebookLogin();
+    void SocialSdkLogin();
 
     // --- hooks ---
     void WhenCreated() override;

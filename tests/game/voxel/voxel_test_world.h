@@ -38,21 +38,21 @@ inline engine::Entity MakeModel(engine::World& world, const std::vector<CubeSpec
     auto& group = world.Add<engine::LinkedGroup>(root);
     group.Items.push_back(root);
     std::vector<VoxelCubeSource> sources;
-    for (const CubeSpec& spec : cubes) {
+    for (const CubeSpec& cell : cubes) {
         const engine::Entity cube = world.Create();
         world.Add<engine::TemplateTag>(cube);
-        world.Add<BodyPosition>(cube, {spec.position});
-        world.Add<BodyRotation>(cube, {spec.rotation});
+        world.Add<BodyPosition>(cube, {cell.position});
+        world.Add<BodyRotation>(cube, {cell.rotation});
         engine::Mat4 scale(1.0f);
-        scale[0][0] = spec.size.x;
-        scale[1][1] = spec.size.y;
-        scale[2][2] = spec.size.z;
+        scale[0][0] = cell.size.x;
+        scale[1][1] = cell.size.y;
+        scale[2][2] = cell.size.z;
         world.Add<BodyScaleMatrix>(cube, {scale});
         world.Add<BodyVelocity>(cube);
         world.Add<BodyMass>(cube);
-        world.Add<BodyBox>(cube, {spec.boxCenter, engine::Vec3(1.0f)});
+        world.Add<BodyBox>(cube, {cell.boxCenter, engine::Vec3(1.0f)});
         world.Get<engine::LinkedGroup>(root).Items.push_back(cube);
-        sources.push_back({cube, spec.position, spec.boxCenter});
+        sources.push_back({cube, cell.position, cell.boxCenter});
     }
     ConvertExplosionModel(world, sources);
     return root;
