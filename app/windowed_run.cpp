@@ -5,12 +5,10 @@
 #include "app/app_paths.h"
 #include "app/autoplay_bot.h"
 #include "app/game_session.h"
-#include "app/voxel_cube_view.h"
+#include "app/game_view.h"
 #include "engine/audio/audio_module.h"
-#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
-#include "game/core/gameplay_camera.h"
 #include "render/mixer_audio_backend.h"
 #include "render/screenshot.h"
 #include "render/view.h"
@@ -114,13 +112,7 @@ int RunWindowed(const WindowedRunRequest& request) {
         }
     }
 
-    render::ViewDef viewDef;
-    viewDef.contentFolder = request.contentFolder;
-    viewDef.camera = [] { return game::GameplayCamera::main(); };
-    viewDef.cubes = [&engine](std::vector<render::CubeInstance>& out) {
-        if (auto* entities = engine.FindModule<engine::EntityWorldModule>()) GatherVoxelCubes(entities->GetWorld(), out);
-    };
-    render::View& view = engine.AddModule<render::View>(*window, std::move(viewDef));
+    render::View& view = AddGameView(engine, *window, request.contentFolder);
     if (!view.Initialise(error)) {
         std::cerr << error << "\n";
         return NoWindow;

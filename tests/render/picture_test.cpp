@@ -1,16 +1,30 @@
-// Renders a small scene under a private virtual display and looks at the picture as a player
-// would: the sky at the top, the box where the camera sees it, the voxel cubes, the label's
-// words, and nothing of a widget whose canvas group is transparent. Regions, not exact pixels.
+// Renders a small scene, and the shipped game, under a private virtual display and looks at the
+// picture as a player would: the sky at the top, the box (or an enemy) where the camera sees it,
+// the voxel cubes, the label's words, and nothing of a widget whose canvas group is transparent.
+// Regions, not exact pixels.
+#include "app/app_paths.h"
+#include "app/autoplay_bot.h"
+#include "app/game_session.h"
+#include "app/game_view.h"
 #include "engine/core/engine.h"
+#include "engine/input/pointer_input.h"
+#include "engine/input/scripted_pointer_source.h"
 #include "engine/render_data/camera.h"
 #include "engine/render_data/directional_light.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "engine/render_data/scene_look.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/text_label.h"
+#include "game/characters/human.h"
+#include "game/core/gameplay_camera.h"
+#include "game/level/level_controller.h"
+#include "game/level/level.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/ui_controller.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/virtual_display.h"
@@ -21,6 +35,7 @@
 
 #include <glm/ext/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +53,16 @@ struct Rgb {
 Rgb RgbAt(const render::Picture& p, int x, int y) {
     const std::uint32_t c = p.At(x, y);
     return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff), static_cast<int>(c & 0xff)};
+}
+
+/// Pixels in [x0, x1) x [y0, y1) (top-left origin, clipped to the picture) that pass `test`.
+template <typename Test>
+int CountPixels(const render::Picture& p, int x0, int y0, int x1, int y1, Test test) {
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y) {
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) count += test(RgbAt(p, x, y)) ? 1 : 0;
+    }
+    return count;
 }
 
 class PictureTest : public ::testing::Test {
@@ -103,13 +128,18 @@ protected:
         std::string error;
         EXPECT_TRUE(view.Initialise(error)) << error;
         engine.Frame(1.0f / 60.0f);
+        return TakePicture();
+    }
+
+    /// The frame just drawn, kept as `<test name><suffix>.png` in $TAPSTRIKE_PICTURE_DIR when
+    /// set (for a look by eye).
+    static render::Picture TakePicture(const std::string& suffix = "") {
         render::Picture picture = render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
         window->Present();
-        // For a look by eye: TAPSTRIKE_PICTURE_DIR=/tmp keeps each test's picture.
         if (const char* keep = std::getenv("TAPSTRIKE_PICTURE_DIR"); keep && *keep) {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
             std::string ignored;
-            static_cast<void>(render::WritePng(picture, std::filesystem::path(keep) / (std::string(test->name()) + ".png"), ignored));
+            static_cast<void>(render::WritePng(picture, std::filesystem::path(keep) / (std::string(test->name()) + suffix + ".png"), ignored));
         }
         return picture;
     }
@@ -172,6 +202,104 @@ TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {
     const render::SceneFrameStats& stats = engine.FindModule<render::View>()->SceneStats();
     EXPECT_EQ(stats.cubes, 3);
     EXPECT_EQ(stats.meshes, 1);
+}
+
+// The shipped game as the windowed run shows it: the first level's main menu, then a moment of
+// play with the bot at the controls, on the fixed frame clock of screenshot runs.
+TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
+    app::SessionSettings settings;
+    settings.contentFolder = TAPSTRIKE_CONTENT_DIR;
+    settings.adSettingsFile = app::AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
+    app::GameSession::OpenResult opened = app::GameSession::Open(settings);
+    ASSERT_TRUE(opened.session) << opened.error;
+    Engine& engine = opened.session->GetEngine();
+    auto finger = std::make_unique<ScriptedPointerSource>();
+    ScriptedPointerSource& scripted = *finger;
+    engine.Module<PointerInput>().SetSource(std::move(finger));
+    render::View& view = app::AddGameView(engine, *window, TAPSTRIKE_CONTENT_DIR);
+    std::string error;
+    ASSERT_TRUE(view.Initialise(error)) << error;
+    view.SetDrawing(false);  // only the frames looked at are drawn (the rasteriser is slow)
+
+    constexpr float Dt = 1.0f / 60.0f;
+    auto mainMenu = [] {
+        const game::UIController* ui = game::UIController::instance;
+        game::MainMenu* menu = ui ? ui->mainMenu.Get() : nullptr;
+        return menu && menu->Object().ActiveInHierarchy() && !menu->Object().IsBeingDestroyed() ? menu : nullptr;
+    };
+    // --- the main menu, a second after the base scene is up ---
+    int frames = 0;
+    for (; frames < 600 && !mainMenu(); ++frames) {
+        ASSERT_EQ(opened.session->BaseSceneError(), "");
+        engine.Frame(Dt);
+    }
+    ASSERT_NE(mainMenu(), nullptr) << "no main menu after " << frames << " frames";
+    for (int i = 0; i < 60; ++i) engine.Frame(Dt);
+    view.SetDrawing(true);
+    engine.Frame(Dt);
+    const render::Picture menu = TakePicture("_menu");
+    const int w = menu.width, h = menu.height;
+    ASSERT_GT(w, 0);
+
+    // The first level's sky along the top edge (its gradient starts at #8fd3ff there).
+    auto sky = [](const Rgb& c) { return std::abs(c.r - 143) < 25 && std::abs(c.g - 211) < 25 && std::abs(c.b - 255) < 25; };
+    const int topStrip = CountPixels(menu, 0, 0, w, 4, sky);
+    EXPECT_GT(topStrip, w * 4 * 6 / 10) << "of " << w * 4 << " pixels";
+    // "LEVEL 1" in white in the level label's box.
+    game::MainMenu* shown = mainMenu();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->currentLevelText.IsAlive());
+    EXPECT_EQ(shown->currentLevelText->text, "LEVEL 1");
+    const UiRect label = ScreenRectOf(shown->currentLevelText->Object());
+    const int white = CountPixels(menu, static_cast<int>(label.min.x), h - static_cast<int>(label.max.y),
+                                  static_cast<int>(label.max.x), h - static_cast<int>(label.min.y),
+                                  [](const Rgb& c) { return c.r > 220 && c.g > 220 && c.b > 220; });
+    EXPECT_GT(white, 150) << "label box " << label.min.x << "," << label.min.y << " to " << label.max.x << "," << label.max.y;
+
+    // --- play: the bot starts the level; a moment after, an enemy in sight ---
+    view.SetDrawing(false);
+    app::AutoplayBot bot(engine, scripted, app::BotSettings{});
+    double startedAt = -1.0;
+    const game::Human* inSight = nullptr;
+    UiRect enemyBox;
+    for (frames = 0; frames < 60 * 20 && !inSight; ++frames) {
+        bot.BeforeFrame();
+        const game::LevelController* level = game::LevelController::instance;
+        const double now = engine.GetTime().GameTime();
+        if (startedAt < 0.0 && level && level->startGame) startedAt = now;
+        const Camera* camera = game::GameplayCamera::main();
+        game::LevelInfo* wave = level ? game::LevelController::instance->CurrentWave() : nullptr;
+        if (startedAt >= 0.0 && now >= startedAt + 1.5 && camera && wave) {
+            for (const Ref<game::Human>& ref : wave->humans) {
+                const game::Human* human = ref.Get();
+                if (!human || human->humanType != game::HumanType::Enemy || !human->alive) continue;
+                // Feet to head, about two units up, as the camera sees them.
+                const Vec3 feet = camera->WorldToScreenPoint(human->Object().Position());
+                const Vec3 head = camera->WorldToScreenPoint(human->Object().Position() + Vec3(0.0f, 2.0f, 0.0f));
+                if (feet.z <= 0.0f || head.y - feet.y < 10.0f) continue;
+                const float half = (head.y - feet.y) * 0.3f;
+                enemyBox = {{feet.x - half, feet.y}, {feet.x + half, head.y}};
+                if (enemyBox.min.x >= 0.0f && enemyBox.max.x <= static_cast<float>(w) && enemyBox.max.y <= static_cast<float>(h)) {
+                    inSight = human;
+                    break;
+                }
+            }
+        }
+        if (inSight) view.SetDrawing(true);
+        engine.Frame(Dt);
+    }
+    ASSERT_NE(inSight, nullptr) << "no enemy in sight within 20 s of play (started: " << (startedAt >= 0.0) << ")";
+    const render::Picture play = TakePicture("_play");
+    // The enemy's red shirt where the camera sees it.
+    const int red = CountPixels(play, static_cast<int>(enemyBox.min.x), h - static_cast<int>(enemyBox.max.y),
+                                static_cast<int>(enemyBox.max.x), h - static_cast<int>(enemyBox.min.y),
+                                [](const Rgb& c) { return c.r > 140 && c.g < c.r * 6 / 10 && c.b < c.r * 6 / 10; });
+    // (A standing enemy's shirt fills about a fifth of its box; a tenth is the least that counts.)
+    const float area = enemyBox.Size().x * enemyBox.Size().y;
+    EXPECT_GT(red, static_cast<int>(area / 10.0f)) << "enemy box " << enemyBox.min.x << "," << enemyBox.min.y << " to " << enemyBox.max.x << "," << enemyBox.max.y;
+    // Out of the menu, the sky still tops the picture.
+    EXPECT_GT(CountPixels(play, 0, 0, w, 4, sky), w * 4 / 2);
+    EXPECT_EQ(mainMenu(), nullptr) << "the bot never left the main menu";
 }
 
 TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {

@@ -1,0 +1,18 @@
+#pragma once
+// The game's view in a window: the scenes through the gameplay camera, the voxel cubes of the
+// entity world and the content folder's pictures. The windowed run and the picture test share it.
+
+#include "render/view.h"
+
+#include <filesystem>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+/// Adds the game's view to `engine`, drawing into `window`; the caller still calls Initialise.
+render::View& AddGameView(engine::Engine& engine, render::Window& window, const std::filesystem::path& contentFolder);
+
+}  // namespace app
