@@ -99,7 +99,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::os
     CLI::Option* screenshot =
         cli.add_option("--screenshot", o.screenshot, "windowed: write the frame shown at --at as a PNG, then exit")
             ->type_name("FILE");
-    cli.add_option("--at", o.screenshotAt, "game seconds at which --screenshot is taken")
+    cli.add_option("--at", o.screenshotAt, "seconds of the run at which --screenshot is taken: game time, plus real time while the game is frozen")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 86400.0))
         ->needs(screenshot);

@@ -33,8 +33,12 @@ constexpr float ScreenshotFrameSeconds = 1.0f / 60.0f;
 
 /// The screenshot's moment has come: `at` game seconds, or — when the game's clock stands still
 /// (a paused menu) — as many seconds of the run plus a minute's grace.
-bool ScreenshotDue(const engine::Time& time, double at) {
-    return time.GameTime() + 1e-9 >= at || time.RealTime() >= at + 60.0;
+/// The moment of a screenshot run: game seconds, plus the real seconds the game spent frozen
+/// (time scale 0: the second-chance window, an advert), so that `--at` can reach a frozen scene.
+double RunMoment(const engine::Time& time, double frozenSeconds) { return time.GameTime() + frozenSeconds; }
+
+bool ScreenshotDue(const engine::Time& time, double frozenSeconds, double at) {
+    return RunMoment(time, frozenSeconds) + 1e-9 >= at || time.RealTime() >= at + 60.0;
 }
 
 }  // namespace
@@ -122,6 +126,7 @@ int RunWindowed(const WindowedRunRequest& request) {
     view.SetDrawing(!screenshot);  // a screenshot run draws only its frame
     auto last = std::chrono::steady_clock::now();
     std::uint64_t frames = 0;
+    double frozenSeconds = 0.0;  // real time the game spent at time scale 0
     while (!window->CloseRequested() && !engine.GetApplication().IsQuitRequested()) {
         if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
             std::cerr << failed;
@@ -139,11 +144,14 @@ int RunWindowed(const WindowedRunRequest& request) {
         if (bot) bot->BeforeFrame();
         // Frames are drawn from just before the moment on; should the game's clock outrun that
         // guess (a time scale above 1), the next frame is drawn and kept instead.
-        if (screenshot && ScreenshotDue(engine.GetTime(), options.screenshotAt - 1.5 * dt)) view.SetDrawing(true);
+        if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt - 1.5 * dt)) {
+            view.SetDrawing(true);
+        }
         const bool drawn = view.IsDrawing();
         engine.Frame(dt);
         ++frames;
-        if (screenshot && ScreenshotDue(engine.GetTime(), options.screenshotAt)) {
+        if (engine.GetTime().TimeScale() == 0.0f) frozenSeconds += engine.GetTime().UnscaledDeltaTime();
+        if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt)) {
             if (!drawn) {
                 view.SetDrawing(true);
                 continue;
@@ -153,7 +161,7 @@ int RunWindowed(const WindowedRunRequest& request) {
                 std::cerr << error << "\n";
                 return BadInput;
             }
-            std::cout << "screenshot at " << engine.GetTime().GameTime() << " s of game time: " << *options.screenshot << " ("
+            std::cout << "screenshot at " << RunMoment(engine.GetTime(), frozenSeconds) << " s: " << *options.screenshot << " ("
                       << picture.width << "x" << picture.height << ")\n";
             return EXIT_SUCCESS;
         }
