@@ -100,7 +100,10 @@ void GameCore::ActivateGameLevel() {
         ui->GameplayMenu(true);
         if (ui->inGameMenu) ui->inGameMenu->SetParameters(playerData->levelProgress + 1);
     }
-    if (LevelController::instance) LevelController::instance->startGame = true;
+    if (LevelController::instance) {
+        LevelController::instance->startGame = true;
+        LevelController::instance->startGameFrame = GetTime().FrameCount();  // runs from the next
+    }
     if (ui) ui->MainMenu(false);
 }
 

@@ -138,7 +138,9 @@ std::vector<engine::Ref<Human>> LevelController::EnemiesOnIteration() const {
 
 void LevelController::AfterFrameStep() {
     ControlOfGameplayUIProgress();
-    if (!startGame) return;
+    // The level runs from the frame after the start control set startGame: the tap that pressed
+    // it (down and up in one frame) must not also throw at the floor by the player's feet.
+    if (!startGame || startGameFrame == GetTime().FrameCount()) return;
     AttackController();
     LevelProgressController();
     ControlOfWherePlayerLookingDuringMovementAndAttack();

@@ -12,6 +12,7 @@
 #include "game/level/level.h"
 
 #include <functional>
+#include <cstdint>
 #include <vector>
 
 namespace game {
@@ -27,6 +28,7 @@ public:
 
     // --- fields ---
     bool startGame = false;            ///< the level runs while true
+    std::uint64_t startGameFrame = 0;  ///< frame in which the start control set startGame
     engine::Ref<Player> player;        ///< authored: the player's character in this scene
     std::vector<Level> levels;         ///< authored: the patterns of this scene
     int currentLevel = 0;              ///< index in `levels` of the pattern played
