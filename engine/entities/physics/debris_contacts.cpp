@@ -94,7 +94,6 @@ void DebrisWorld::FindContacts(float h) {
         const bool fast = glm::dot(velocity, velocity) > def_.wakeSpeed * def_.wakeSpeed ||
                           glm::dot(spin, spin) * radius * radius > def_.wakeSpeed * def_.wakeSpeed;
         const debris::OrientedBox box = BoxOf(slot);
-        const Cell centre = cells_[slot];
 
         // How fast a corner can move: spin matters as much as speed for a tumbling cube.
         const float cornerSpeed = std::sqrt(glm::dot(spin, spin)) * radius;
@@ -117,57 +116,48 @@ void DebrisWorld::FindContacts(float h) {
             }
         }
 
-        for (int dz = -1; dz <= 1; ++dz) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
-                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
-                         other = nextInBucket_[other]) {
-                        if (other == slot || !(cells_[other] == cell)) continue;
-                        const std::uint32_t otherAwake = awakeIndex_[other];
-                        // An awake pair is taken once, from its body listed first.
-                        if (otherAwake != NotAwake && otherAwake < k) continue;
-                        const glm::vec3 d = positions_[other] - position;
-                        const float distanceSq = glm::dot(d, d);
-                        // Most bodies of a crowded cell are out of reach even at the widest gap.
-                        const float widestReach = radius + boundingRadii_[other] + maxSpeculative;
-                        if (distanceSq > widestReach * widestReach) continue;
-                        const glm::vec3 otherVelocity =
-                            otherAwake == NotAwake ? glm::vec3(0.0f)
-                                                   : glm::vec3(solverBodies_[otherAwake + 1].linear);
-                        // Widen the contact gap by how far the pair closes in one step.
-                        const float distance = std::sqrt(distanceSq);
-                        const float linearClosing =
-                            distance > 0 ? -glm::dot(otherVelocity - velocity, d) / distance : 0.0f;
-                        float spinning = cornerSpeed;
-                        if (otherAwake != NotAwake) {
-                            const glm::vec3 otherSpin(solverBodies_[otherAwake + 1].angular);
-                            spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
-                                        boundingRadii_[other];
-                        }
-                        // Flying apart faster than a step of gravity could turn round: no
-                        // contact this step (a fresh burst is full of such touching pairs).
-                        if (linearClosing + spinning < -separatingSpeed) continue;
-                        const float closing = std::max(linearClosing, 0.0f) + spinning;
-                        const float margin =
-                            std::min(def_.speculativeDistance + closing * h, maxSpeculative);
-                        const float reach = radius + boundingRadii_[other] + margin;
-                        if (distanceSq > reach * reach) continue;
-
-                        debris::BoxManifold found;
-                        const bool selfFirst = slot < other;
-                        const debris::OrientedBox otherBox = BoxOf(other);
-                        const bool hit =
-                            selfFirst ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
-                                      : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
-                        if (!hit) continue;
-                        AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
-                                    selfFirst ? box.axes : otherBox.axes, found);
-                        if (otherAwake == NotAwake && fast) toWake_.push_back(other);
-                    }
-                }
+        ForEachGridNeighbour(slot, [&](std::uint32_t other) {
+            const std::uint32_t otherAwake = awakeIndex_[other];
+            // An awake pair is taken once, from its body listed first.
+            if (otherAwake != NotAwake && otherAwake < k) return;
+            const glm::vec3 d = positions_[other] - position;
+            const float distanceSq = glm::dot(d, d);
+            // Most bodies of a crowded cell are out of reach even at the widest gap.
+            const float widestReach = radius + boundingRadii_[other] + maxSpeculative;
+            if (distanceSq > widestReach * widestReach) return;
+            const glm::vec3 otherVelocity =
+                otherAwake == NotAwake ? glm::vec3(0.0f)
+                                       : glm::vec3(solverBodies_[otherAwake + 1].linear);
+            // Widen the contact gap by how far the pair closes in one step.
+            const float distance = std::sqrt(distanceSq);
+            const float linearClosing =
+                distance > 0 ? -glm::dot(otherVelocity - velocity, d) / distance : 0.0f;
+            float spinning = cornerSpeed;
+            if (otherAwake != NotAwake) {
+                const glm::vec3 otherSpin(solverBodies_[otherAwake + 1].angular);
+                spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
+                            boundingRadii_[other];
             }
-        }
+            // Flying apart faster than a step of gravity could turn round: no
+            // contact this step (a fresh burst is full of such touching pairs).
+            if (linearClosing + spinning < -separatingSpeed) return;
+            const float closing = std::max(linearClosing, 0.0f) + spinning;
+            const float margin =
+                std::min(def_.speculativeDistance + closing * h, maxSpeculative);
+            const float reach = radius + boundingRadii_[other] + margin;
+            if (distanceSq > reach * reach) return;
+
+            debris::BoxManifold found;
+            const bool selfFirst = slot < other;
+            const debris::OrientedBox otherBox = BoxOf(other);
+            const bool hit =
+                selfFirst ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
+                          : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
+            if (!hit) return;
+            AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
+                        selfFirst ? box.axes : otherBox.axes, found);
+            if (otherAwake == NotAwake && fast) toWake_.push_back(other);
+        });
     }
 }
 

@@ -359,27 +359,15 @@ void DebrisWorld::WakeNeighbours(std::uint32_t slot) {
 void DebrisWorld::WakeQueuedPiles() {
     for (std::size_t next = 0; next < wakeQueue_.size(); ++next) {
         const std::uint32_t current = wakeQueue_[next];
-        const Cell centre = cells_[current];
         const float reach = boundingRadii_[current] + def_.speculativeDistance + def_.linearSlop;
-        for (int dz = -1; dz <= 1; ++dz) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
-                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
-                         other = nextInBucket_[other]) {
-                        if (other == current || !(cells_[other] == cell) ||
-                            awakeIndex_[other] != NotAwake) {
-                            continue;
-                        }
-                        const float limit = reach + boundingRadii_[other];
-                        const glm::vec3 d = positions_[other] - positions_[current];
-                        if (glm::dot(d, d) > limit * limit) continue;
-                        WakeSlot(other);
-                        wakeQueue_.push_back(other);
-                    }
-                }
-            }
-        }
+        ForEachGridNeighbour(current, [&](std::uint32_t other) {
+            if (awakeIndex_[other] != NotAwake) return;
+            const float limit = reach + boundingRadii_[other];
+            const glm::vec3 d = positions_[other] - positions_[current];
+            if (glm::dot(d, d) > limit * limit) return;
+            WakeSlot(other);
+            wakeQueue_.push_back(other);
+        });
     }
     wakeQueue_.clear();
 }

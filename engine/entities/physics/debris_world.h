@@ -298,6 +298,23 @@ private:
     void GridRemove(std::uint32_t slot);
     void GridMove(std::uint32_t slot);
     void RebuildGrid(float cellSize, std::size_t bucketCount);
+    /// Calls visit(other) for every body in the 27 grid cells around `slot`'s, in the grid's
+    /// fixed order (which keeps runs deterministic); `slot` itself is skipped.
+    template <typename Visit>
+    void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
+        const Cell centre = cells_[slot];
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
+                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
+                         other = nextInBucket_[other]) {
+                        if (other != slot && cells_[other] == cell) visit(other);
+                    }
+                }
+            }
+        }
+    }
 
     // step phases
     void LoadSolverBodies();
