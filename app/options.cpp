@@ -49,7 +49,7 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::os
         cli.add_option("--frame-dt", o.frameSeconds, "frame time of headless runs in seconds (default 1/60)")
             ->type_name("SECONDS")
             ->check(CLI::Range(0.0001f, 0.25f));
-    CLI::Option* maxFrames = cli.add_option("--max-frames", o.maxFrames, "stop a headless run after N frames")
+    CLI::Option* maxFrames = cli.add_option("--max-frames", o.maxFrames, "stop the run after N frames")
         ->type_name("N")
         ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
     cli.add_flag("--offline", o.offline, "the device reports that the internet is not reachable (and no advert loads)");

@@ -94,19 +94,17 @@ int RunWindowed(const WindowedRunRequest& request) {
     engine::Engine& engine = session.GetEngine();
     engine.GetLog().Info("render: {}", window->GlDescription());
 
-    // The pointer: the window's, or the bot's finger.
+    // The pointer is the window's mouse (or finger). The bot's finger moves it too: its taps
+    // become the window's own mouse events, handled as a person's clicks are.
+    engine.Module<engine::PointerInput>().SetSource(window->MakePointerSource());
+    engine::ScriptedPointerSource botFinger;
     std::optional<AutoplayBot> bot;
     if (options.autoplay) {
-        auto finger = std::make_unique<engine::ScriptedPointerSource>();
-        engine::ScriptedPointerSource& scripted = *finger;
-        engine.Module<engine::PointerInput>().SetSource(std::move(finger));
         BotSettings botSettings;
         botSettings.accuracy = options.botAccuracy;
         botSettings.rescue = options.botRescue;
         botSettings.seed = options.seed;
-        bot.emplace(engine, scripted, botSettings);
-    } else {
-        engine.Module<engine::PointerInput>().SetSource(window->MakePointerSource());
+        bot.emplace(engine, botFinger, botSettings);
     }
     if (!screenshot) {  // a screenshot run stays quiet
         if (auto mixer = render::MixerAudioBackend::Open(error)) {
@@ -134,6 +132,11 @@ int RunWindowed(const WindowedRunRequest& request) {
         }
         if (options.levels && session.Tally().LevelEnds() >= *options.levels) break;
         if (options.maxFrames && frames >= *options.maxFrames) break;
+        if (bot) {
+            bot->BeforeFrame();
+            const engine::PointerSample tap = botFinger.Sample(engine.GetTime().FrameCount() + 1);
+            if (tap.wentDown || tap.wentUp) window->PostMouse(tap);
+        }
         window->PumpEvents(view.EventFilter());
         float dt = ScreenshotFrameSeconds;
         if (!screenshot) {
@@ -141,7 +144,6 @@ int RunWindowed(const WindowedRunRequest& request) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        if (bot) bot->BeforeFrame();
         // Frames are drawn from just before the moment on; should the game's clock outrun that
         // guess (a time scale above 1), the next frame is drawn and kept instead.
         if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt - 1.5 * dt)) {

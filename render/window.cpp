@@ -4,6 +4,7 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <string>
 
 namespace render {
@@ -69,6 +70,39 @@ Window::~Window() {
 
 std::unique_ptr<engine::PointerSource> Window::MakePointerSource() const {
     return std::make_unique<WindowPointerSource>(pointer);
+}
+
+void Window::PostMouse(const engine::PointerSample& sample) {
+    const float sx = drawableWidth > 0 ? static_cast<float>(windowWidth) / static_cast<float>(drawableWidth) : 1.0f;
+    const float sy = drawableHeight > 0 ? static_cast<float>(windowHeight) / static_cast<float>(drawableHeight) : 1.0f;
+    const int x = static_cast<int>(std::lround(sample.position.x * sx));
+    const int y = static_cast<int>(std::lround((static_cast<float>(drawableHeight) - sample.position.y) * sy));
+    const Uint32 id = SDL_GetWindowID(window);
+    SDL_Event motion{};
+    motion.motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = id;
+    motion.motion.state = sample.pressed && !sample.wentDown ? SDL_BUTTON_LMASK : 0;
+    motion.motion.x = x;
+    motion.motion.y = y;
+    SDL_PushEvent(&motion);
+    auto button = [&](Uint32 type) {
+        SDL_Event event{};
+        event.button.type = type;
+        event.button.windowID = id;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = x;
+        event.button.y = y;
+        SDL_PushEvent(&event);
+    };
+    if (sample.wentDown && sample.wentUp && sample.pressed) {  // let go, then down again
+        button(SDL_MOUSEBUTTONUP);
+        button(SDL_MOUSEBUTTONDOWN);
+        return;
+    }
+    if (sample.wentDown) button(SDL_MOUSEBUTTONDOWN);
+    if (sample.wentUp) button(SDL_MOUSEBUTTONUP);
 }
 
 void Window::RefreshSize() {

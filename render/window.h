@@ -62,6 +62,10 @@ public:
     [[nodiscard]] bool CloseRequested() const noexcept { return closeRequested; }
     /// A pointer source for the engine, fed by this window's events.
     [[nodiscard]] std::unique_ptr<engine::PointerSource> MakePointerSource() const;
+    /// Queues the mouse events that make this window's pointer do what `sample` says (a move to
+    /// its position, then the left button going down and/or up), to be handled by the next
+    /// PumpEvents like a real mouse's: the autoplay bot plays through them.
+    void PostMouse(const engine::PointerSample& sample);
 
     // --- size ---
     /// Size of the drawing surface in pixels (points × the display's scale).

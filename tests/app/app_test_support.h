@@ -34,11 +34,13 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-/// Runs the built tapstrike with `arguments` (already quoted for the shell) without a display.
-inline ProcessResult RunTapstrike(const std::string& arguments, const std::filesystem::path& scratch) {
+/// Runs the built tapstrike with `arguments` (already quoted for the shell), by default without
+/// a display; `environment` is what env(1) is given before the program (settings and -u NAME).
+inline ProcessResult RunTapstrike(const std::string& arguments, const std::filesystem::path& scratch,
+                                  const std::string& environment = "-u DISPLAY -u WAYLAND_DISPLAY") {
     const std::filesystem::path out = scratch / "stdout.txt";
     const std::filesystem::path err = scratch / "stderr.txt";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(TAPSTRIKE_APP_BINARY) + "' " +
+    const std::string command = "env " + environment + " '" + std::string(TAPSTRIKE_APP_BINARY) + "' " +
                                 arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
     ProcessResult result;
