@@ -60,6 +60,7 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     engine::EngineConfig config;
     config.seed = settings.seed;
     config.log.console = settings.logToConsole;
+    config.log.consoleEngineLog = settings.engineLogToConsole;
     if (settings.dataDirectory) config.log.directory = *settings.dataDirectory;
     else config.log.capture = true;  // no files: the run drains the error lines to report them
     config.application.versionText = TAPSTRIKE_VERSION;

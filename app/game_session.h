@@ -28,8 +28,10 @@ struct SessionSettings {
     std::optional<std::filesystem::path> dataDirectory;
     std::uint64_t seed = 1;
     bool offline = false;  ///< the device reports no internet; the local network then never fills
-    /// Echo the engine log and the error log on stderr (besides the files).
+    /// Echo the error log on stderr (besides the file), and the engine log too unless
+    /// `engineLogToConsole` is false.
     bool logToConsole = false;
+    bool engineLogToConsole = true;
     /// Replaces the settings file's local-network behaviour (a replay uses the recorded one).
     std::optional<sdk::LocalAdNetworkSettings> adNetwork;
     /// Written into the store before the game starts (a replay's recorded start).

@@ -80,6 +80,8 @@ int RunWindowed(const WindowedRunRequest& request) {
     settings.seed = options.seed;
     settings.offline = options.offline;
     settings.logToConsole = true;
+    // The engine log's diagnostic lines go to engine.log; the terminal shows errors only.
+    settings.engineLogToConsole = !settings.dataDirectory.has_value();
     settings.makePresenter = [unattended] {
         render::WindowAdPresenterDef def;
         def.closesByItself = unattended;  // nobody is there to press close
@@ -93,6 +95,12 @@ int RunWindowed(const WindowedRunRequest& request) {
     GameSession& session = *opened.session;
     engine::Engine& engine = session.GetEngine();
     engine.GetLog().Info("render: {}", window->GlDescription());
+    if (!screenshot) {
+        std::cout << "Tapstrike " << engine.GetApplication().VersionText() << ": ";
+        if (settings.dataDirectory) std::cout << "save and logs in " << settings.dataDirectory->string() << "\n";
+        else std::cout << "nothing saved\n";
+        std::cout << std::flush;
+    }
 
     // The pointer is the window's mouse (or finger). The bot's finger moves it too: its taps
     // become the window's own mouse events, handled as a person's clicks are.
@@ -111,6 +119,7 @@ int RunWindowed(const WindowedRunRequest& request) {
             engine.Module<engine::AudioModule>().SetBackend(std::move(mixer));
         } else {
             engine.GetLog().Info("{}; playing without sound", error);
+            std::cerr << error << "; playing without sound\n";
         }
     }
 

@@ -16,7 +16,7 @@ namespace {
 std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, const LogOptions& options,
                                            const char* fileName) {
     std::vector<spdlog::sink_ptr> sinks;
-    if (options.console) {
+    if (options.console && (name == "error" || options.consoleEngineLog)) {
         auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         console->set_pattern(name == "error" ? "[error] %v" : "%v");
         sinks.push_back(console);

@@ -18,6 +18,9 @@ namespace engine {
 
 struct LogOptions {
     bool console = true;                  ///< echo lines on stderr
+    /// With `console`: the engine log's lines too; false leaves stderr to the error log's lines
+    /// (the engine log's are in the file).
+    bool consoleEngineLog = true;
     bool capture = false;                 ///< keep every line in memory (tests)
     std::filesystem::path directory;      ///< where engine.log and errors.log go; empty: no files
 };
