@@ -9,22 +9,19 @@
 #include "engine/scene/scene_object.h"
 #include "game/characters/human.h"
 #include "game/weapons/tnt_logic.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace app {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 using engine::Vec3;
 
-engine::EngineConfig QuietConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 class MissCheck : public ::testing::Test {
 protected:
@@ -87,7 +84,7 @@ protected:
     [[nodiscard]] ThrowPath Path(const engine::Ray& tap) { return PathOfTap(physics, tap, knife->Position()); }
     [[nodiscard]] bool Clear(const engine::Ray& tap) { return PathIsClear(physics, Path(tap), *knife, *thrower); }
 
-    engine::Engine engine{QuietConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::PhysicsWorld& physics = engine.Module<engine::PhysicsWorld>();
     engine::SceneObject* thrower = nullptr;
     engine::SceneObject* knife = nullptr;

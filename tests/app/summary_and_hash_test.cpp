@@ -5,11 +5,14 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/storage.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace app {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 TEST(FrameTimes, PercentilesByNearestRank) {
@@ -59,7 +62,7 @@ TEST(Summary, JsonHoldsExactlyTheNamedMembers) {
 
 /// An engine with three objects, made in the order given.
 struct SmallWorld {
-    explicit SmallWorld(bool reversed) : engine(Config()) {
+    explicit SmallWorld(bool reversed) : engine(QuietEngineConfig()) {
         const char* names[] = {"A", "B", "C"};
         for (int i = 0; i < 3; ++i) {
             const int k = reversed ? 2 - i : i;
@@ -69,11 +72,6 @@ struct SmallWorld {
         }
         engine.Module<engine::Storage>().Store().SetText("GameData", "{\"x\":1}");
         engine.Frame(1.0f / 60.0f);
-    }
-    static engine::EngineConfig Config() {
-        engine::EngineConfig config;
-        config.log.console = false;
-        return config;
     }
     engine::Engine engine;
     engine::SceneObject* objects[3] = {};

@@ -6,6 +6,7 @@
 #include "engine/assets/json_field_reader.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <fstream>
 #include <map>
@@ -13,12 +14,8 @@
 
 namespace engine::testing {
 
-inline EngineConfig QuietConfig() {
-    EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
+using tapstrike::testing_support::QuietEngineConfig;
+
 
 /// Reads an asset's "fields" into a controller asset and checks it; errors land in `errors`.
 inline void ReadControllerText(std::string_view text, std::string_view file, StoredAsset<AnimationControllerAsset>& into,

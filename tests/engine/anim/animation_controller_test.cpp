@@ -41,7 +41,7 @@ protected:
     }
     SceneObject& Bone(const char* path) { return *model.FindChild(path); }
 
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     StoredAsset<AnimationControllerAsset> asset{"Character"};
     SceneObject& model = engine.CreateObject("Model");
     OperationCounter* counter = nullptr;
@@ -149,7 +149,7 @@ protected:
         counter.onCall = [this](const std::string& name) { alphaAtCall[name] = group.alpha; };
         anim.SetController(AssetRef<AnimationControllerAsset>(asset));
     }
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     StoredAsset<AnimationControllerAsset> asset{"Shadow"};
     SceneObject& overlay = engine.CreateObject("Shadow");
     CanvasGroup& group = overlay.AddBehaviour<CanvasGroup>();
@@ -193,7 +193,7 @@ TEST_F(Overlay, UnscaledControllersFadeWhileTimeIsFrozen) {
 }
 
 TEST(GenericClips, PulseAndSpinLoop) {
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     StoredAsset<AnimationControllerAsset> asset{"Pulse"};
     ContentErrors errors;
     ReadControllerText(ReadFixture("Pulse.asset.json"), "Pulse.asset.json", asset, errors);
@@ -215,7 +215,7 @@ TEST(GenericClips, PulseAndSpinLoop) {
 
 TEST(GenericClips, EventsOfAVeryShortLoopFireEveryFrameWithABoundedCount) {
     // 1e-30 s: a frame passes more cycles than a 64-bit integer counts.
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     StoredAsset<AnimationControllerAsset> asset{"Tick"};
     ContentErrors errors;
     ReadControllerText(R"({"fields": {"clips": [{"name": "Tick", "length": 1e-30, "loop": true,

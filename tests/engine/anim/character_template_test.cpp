@@ -13,7 +13,7 @@ namespace {
 constexpr float Dt = 1.0f / 60.0f;
 
 TEST(CharacterTemplate, WalksAndThrowsHeadless) {
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     RegisterAnimationTypes(content.Types().behaviours, content.Types().assets);
     content.Types().behaviours.Add({"OperationCounter", typeid(OperationCounter), [] {

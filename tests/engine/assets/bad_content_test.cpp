@@ -169,7 +169,7 @@ TEST(BadContent, AFailedLoadLeavesNothingBehind) {
         {"name": "Bad", "children": [{"template": "Enemy"}], "behaviours": [{"type": "LevelLogic", "fields": {"player": "ghost"}}]}
     ]})");
     Journal journal;
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     content.Types() = FixtureTypes(&journal);
     ASSERT_TRUE(content.Open(folder.root).empty());
@@ -196,7 +196,7 @@ TEST(BadContent, AFailedLoadLeavesNothingBehind) {
 TEST(BadContent, ABuildEntryOutsideTheFolderIsNeverLoaded) {
     ScratchContent folder;
     folder.Write("build.json", R"({"scenes": ["scenes/../../outside.scene.json"]})");
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     content.Types() = FixtureTypes();
     EXPECT_EQ(content.Open(folder.root).size(), 1u);

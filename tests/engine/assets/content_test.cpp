@@ -27,7 +27,7 @@ protected:
     }
 
     Journal journal;  // outlives the engine, whose teardown may still touch behaviours
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     Content& content = engine.Module<Content>();
 };
 

@@ -4,12 +4,15 @@
 
 #include "engine/assets/animation_curve.h"
 #include "engine/assets/content.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <array>
 #include <string>
 #include <vector>
 
 namespace engine::testing {
+
+using tapstrike::testing_support::QuietEngineConfig;
 
 using Journal = std::vector<std::string>;
 
@@ -122,12 +125,6 @@ inline ContentTypes FixtureTypes(Journal* journal = nullptr) {
     return types;
 }
 
-inline EngineConfig QuietConfig() {
-    EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 inline std::filesystem::path FixtureContent() { return std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "content"; }
 

@@ -7,6 +7,7 @@
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/wav_reader.h"
 #include "engine/scene/scene_object.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,12 @@
 #include <cstring>
 
 namespace engine {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
 
-EngineConfig Quiet() {
-    EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 // A WAV file built byte by byte: header, fmt chunk, data chunk.
 std::vector<std::uint8_t> Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
@@ -111,7 +108,7 @@ TEST(AudioSynth, EveryRecipeIsAudibleBoundedAndRepeatable) {
 class AudioSources : public ::testing::Test {
 protected:
     std::vector<std::unique_ptr<StoredAsset<AudioClip>>> clips;  // the asset store's part
-    Engine engine{Quiet()};
+    Engine engine{QuietEngineConfig()};
     SilentAudioBackend& backend = *engine.Module<AudioModule>().Silent();
     SceneObject& object = engine.CreateObject("Speaker");
 
@@ -170,7 +167,7 @@ TEST_F(AudioSources, DeactivatingTheObjectStopsItsSoundAndAClipLessPlayIsLogged)
 }
 
 TEST(AudioContent, ClipsLoadFromWavFilesAndRecipesAndBadOnesAreReported) {
-    Engine engine(Quiet());
+    Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     RegisterAudioTypes(content.Types().behaviours, content.Types().assets);
     const ContentErrors errors = content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "audio");

@@ -11,7 +11,7 @@ constexpr float Dt = 1.0f / 60.0f;
 class Lifecycle : public ::testing::Test {
 protected:
     Journal journal;  // outlives the engine, whose teardown still writes to it
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
 };
 
 TEST_F(Lifecycle, HooksRunInOrderFromCreationToDestruction) {
@@ -131,7 +131,7 @@ TEST_F(Lifecycle, DestroyingOneBehaviourLeavesItsObject) {
 
 TEST_F(Lifecycle, EngineTeardownRunsDestroyedHooks) {
     {
-        Engine local(QuietConfig());
+        Engine local(QuietEngineConfig());
         local.CreateObject("Manager").AddBehaviour<Recorder>(journal, "m");
     }
     EXPECT_EQ(journal.back(), "m:destroyed");
@@ -188,7 +188,7 @@ TEST(ApplicationServices, RandomSourceReplaysForASeedAndStaysInRange) {
 }
 
 TEST(ApplicationServices, SocialSignInAnswersOnALaterFrame) {
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     std::vector<bool> answers;
     engine.GetApplication().SocialSignIn([&](bool ok) { answers.push_back(ok); });
     EXPECT_TRUE(answers.empty());
@@ -223,7 +223,7 @@ void LateNeed::SampleInput() {
 }
 
 TEST(EngineModules, AModuleMadeDuringAPhaseJoinsThatPhase) {
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     engine.Module<LateNeed>();
     engine.Frame(1.0f / 60.0f);
     engine.Frame(1.0f / 60.0f);

@@ -2,12 +2,15 @@
 // A behaviour that writes every hook it receives into a shared journal, for hook-order tests.
 
 #include "engine/core/engine.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace engine::testing {
+
+using tapstrike::testing_support::QuietEngineConfig;
 
 using Journal = std::vector<std::string>;
 
@@ -34,11 +37,5 @@ private:
     std::string label;
 };
 
-inline EngineConfig QuietConfig() {
-    EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 }  // namespace engine::testing

@@ -50,7 +50,7 @@ public:
 class Routines : public ::testing::Test {
 protected:
     Journal journal;  // outlives the engine, whose teardown still writes to it
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     SceneObject& object = engine.CreateObject("Holder");
     Waiter& waiter = object.AddBehaviour<Waiter>();
 };
@@ -192,7 +192,7 @@ namespace engine::testing {
 namespace {
 
 TEST(RoutineStart, ARoutineThatEndsAtOnceGivesNoId) {
-    Engine engine(QuietConfig());
+    Engine engine(QuietEngineConfig());
     struct Quick : Behaviour {
         int runs = 0;
         Routine Done() {

@@ -17,7 +17,7 @@ struct Other : Behaviour {};
 
 class Transforms : public ::testing::Test {
 protected:
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
 };
 
 TEST_F(Transforms, ChildPlacementFollowsItsParent) {

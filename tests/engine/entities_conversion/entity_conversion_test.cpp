@@ -11,12 +11,15 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigid_body.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace engine {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
@@ -41,12 +44,6 @@ bool Near(const Vec3& a, const Vec3& b) { return glm::length(a - b) < 1e-4f; }
 
 class SceneConversion : public ::testing::Test {
 protected:
-    static EngineConfig Quiet() {
-        EngineConfig config;
-        config.log.console = false;
-        config.log.capture = true;
-        return config;
-    }
 
     void SetUp() override {
         RegisterPhysicsTypes(content.Types().behaviours);
@@ -71,7 +68,7 @@ protected:
         return found;
     }
 
-    Engine engine{Quiet()};
+    Engine engine{QuietEngineConfig()};
     Content& content = engine.Module<Content>();
     World& world = engine.Module<EntityWorldModule>().GetWorld();
 };

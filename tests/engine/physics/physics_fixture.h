@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace engine::testing {
+
+using tapstrike::testing_support::QuietEngineConfig;
 
 using Journal = std::vector<std::string>;
 
@@ -49,12 +52,6 @@ public:
     void FrameStep() override { Object().Translate(velocity * GetTime().DeltaTime()); }
 };
 
-inline EngineConfig QuietConfig() {
-    EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 class PhysicsTest : public ::testing::Test {
 protected:
@@ -88,7 +85,7 @@ protected:
     }
 
     Journal journal;  // outlives the engine
-    Engine engine{QuietConfig()};
+    Engine engine{QuietEngineConfig()};
     PhysicsWorld& physics = engine.Module<PhysicsWorld>();
 };
 

@@ -2,10 +2,13 @@
 #include "engine/core/engine.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/scene/scene_object.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
 namespace engine {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
@@ -19,12 +22,7 @@ protected:
         system.duration = 0.2f;  // a burst: playing ends with the last particle
         system.gravity = 0.0f;
     }
-    EngineConfig Quiet() {
-        EngineConfig c;
-        c.log.console = false;
-        return c;
-    }
-    Engine engine{Quiet()};
+    Engine engine{QuietEngineConfig()};
     SceneObject& effect = engine.CreateObject("HitEffect");
     ParticleSystem& system = effect.AddBehaviour<ParticleSystem>();
 };

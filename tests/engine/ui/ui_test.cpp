@@ -13,17 +13,15 @@
 
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/render_data/screen.h"
+#include "tests/support/quiet_engine_config.h"
 
 namespace engine {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
 
-EngineConfig Quiet() {
-    EngineConfig config;
-    config.log.console = false;
-    return config;
-}
 
 class Ui : public ::testing::Test {
 protected:
@@ -55,7 +53,7 @@ protected:
     void SetScreen(Vec2 size) { engine.Module<Screen>().SetSize(static_cast<int>(size.x), static_cast<int>(size.y)); }
     void Tap(Vec2 at) { Tap(at, at); }
 
-    Engine engine{Quiet()};
+    Engine engine{QuietEngineConfig()};
     UiModule& ui = engine.Module<UiModule>();
     SceneObject& root = engine.CreateObject("Canvas");
     Canvas& canvas = root.AddBehaviour<Canvas>();

@@ -8,6 +8,7 @@
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
 #include "sdk/social/scripted_social_sdk.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <string>
 #include <variant>
@@ -15,17 +16,13 @@
 
 namespace game::testing {
 
+using tapstrike::testing_support::QuietEngineConfig;
+
 inline constexpr float Dt = 1.0f / 60.0f;
 
-inline engine::EngineConfig QuietConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 struct TestEngine {
-    engine::Engine engine{QuietConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     sdk::PlatformServices& services = engine.Module<sdk::PlatformServices>();
 
     [[nodiscard]] sdk::ScriptedAdMediation& Ads() {

@@ -24,6 +24,7 @@
 #include "sdk/services/platform_services.h"
 
 #include "game/content_types.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,13 @@
 
 namespace game::testing {
 
+using tapstrike::testing_support::QuietEngineConfig;
+
 inline constexpr float ArenaDt = 1.0f / 60.0f;
 
-inline engine::EngineConfig ArenaConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 struct Arena {
-    engine::Engine engine{ArenaConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     sdk::PlatformServices& services = engine.Module<sdk::PlatformServices>();
     std::optional<engine::Engine::HookBatch> batch;  // open until Start: the level is built first

@@ -21,7 +21,7 @@ namespace {
 
 /// The arena's content types with the shipped content folder opened instead of the fixtures.
 struct ShippedContent {
-    engine::Engine engine{ArenaConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
 
     ShippedContent() {

@@ -5,6 +5,7 @@
 #include "game/analytics/gameplay_analytics.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@
 #include <vector>
 
 namespace game {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
-engine::EngineConfig QuietConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 /// A world table whose world w has `levelsPerWorld[w]` levels paying 100 × (w + 1) + level.
 std::vector<WorldData> Table(const std::vector<int>& levelsPerWorld) {
@@ -41,7 +38,7 @@ std::vector<WorldData> Table(const std::vector<int>& levelsPerWorld) {
 
 /// A game core on its own (no screens, no save, no level) with assets held by the test.
 struct CoreFixture {
-    engine::Engine engine{QuietConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::StoredAsset<PlayerData> progress{"PlayerData"};
     std::vector<std::unique_ptr<engine::StoredAsset<WeaponData>>> weapons;
     GameCore* core = nullptr;

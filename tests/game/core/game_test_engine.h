@@ -25,6 +25,7 @@
 #include "sdk/services/platform_services.h"
 
 #include "game/content_types.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@
 #include <string>
 
 namespace game::testing {
+
+using tapstrike::testing_support::QuietEngineConfig;
 
 inline constexpr float FrameSeconds = 1.0f / 60.0f;
 
@@ -49,12 +52,6 @@ inline void MakeModules(engine::Engine& engine) {
     engine.Module<sdk::PlatformServices>();
 }
 
-inline engine::EngineConfig QuietEngineConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
 
 /// `tests/data/game/<folder>`.
 inline std::filesystem::path FixtureFolder(const std::string& folder) {

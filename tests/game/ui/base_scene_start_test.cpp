@@ -26,7 +26,7 @@ struct BaseScene {
         EXPECT_TRUE(load->IsDone() && !load->Failed()) << engine::FormatErrors(load->Errors());
         EXPECT_FALSE(engine.GetLog().HasErrorContaining("GameData"));
     }
-    engine::Engine engine{ScreensConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     std::shared_ptr<engine::SceneOperation> load;
 };
 

@@ -13,7 +13,7 @@ namespace game::testing {
 namespace {
 
 struct Counter {
-    engine::Engine engine{ScreensConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::TextLabel* label = nullptr;
     FPSCounter* counter = nullptr;
 

@@ -14,6 +14,7 @@
 #include "game/save/save_manager.h"
 #include "game/ui/ui_controller.h"
 #include "sdk/services/platform_services.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <memory>
 #include <string>
@@ -21,12 +22,8 @@
 
 namespace game::testing {
 
-inline engine::EngineConfig ScreensConfig() {
-    engine::EngineConfig config;
-    config.log.console = false;
-    config.log.capture = true;
-    return config;
-}
+using tapstrike::testing_support::QuietEngineConfig;
+
 
 /// One weapon of the test catalog; an empty name leaves the catalog slot empty.
 struct TestWeapon {
@@ -153,7 +150,7 @@ struct ScreensWorld {
     }
 
     std::unique_ptr<engine::MemoryKeyValueStore> ownStore;  // before the engine: it outlives it
-    engine::Engine engine{ScreensConfig()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     BorrowedStore* store = nullptr;
     PlayerData* player = nullptr;

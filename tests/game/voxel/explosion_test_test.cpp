@@ -6,21 +6,19 @@
 #include "game/voxel/explosion_test.h"
 #include "game/voxel/voxel_setup.h"
 #include "tests/game/voxel/voxel_test_world.h"
+#include "tests/support/quiet_engine_config.h"
 
 namespace game::voxel_test {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 using engine::Entity;
 
 class ExplosionTestTaps : public ::testing::Test {
 protected:
-    static engine::EngineConfig Quiet() {
-        engine::EngineConfig config;
-        config.log = CapturedLog();
-        return config;
-    }
 
-    engine::Engine engine{Quiet()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::World& world = engine.Module<engine::EntityWorldModule>().GetWorld();
     bool pointerDown = false;
     ExplosionTest& tester = [this]() -> ExplosionTest& {

@@ -8,18 +8,14 @@
 #include "game/voxel/cube_body_components.h"
 #include "game/voxel/explosion_authoring.h"
 #include "game/voxel/explosion_components.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <cmath>
 #include <vector>
 
 namespace game::voxel_test {
 
-inline engine::LogOptions CapturedLog() {
-    engine::LogOptions options;
-    options.console = false;
-    options.capture = true;
-    return options;
-}
+using tapstrike::testing_support::CapturedLog;
 
 /// One cube of a model template, relative to the model's origin.
 struct CubeSpec {

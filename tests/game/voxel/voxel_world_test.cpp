@@ -15,11 +15,14 @@
 #include "game/voxel/voxel_model.h"
 #include "game/voxel/voxel_setup.h"
 #include "tests/game/voxel/voxel_test_world.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <algorithm>
 #include <string>
 
 namespace game::voxel_test {
+
+using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 using engine::Entity;
@@ -29,11 +32,6 @@ constexpr float Dt = 1.0f / 60.0f;
 
 class VoxelWorld : public ::testing::Test {
 protected:
-    static engine::EngineConfig Quiet() {
-        engine::EngineConfig config;
-        config.log = CapturedLog();
-        return config;
-    }
 
     void Open(const std::string& folder) {
         content.Types() = AllContentTypes();
@@ -71,7 +69,7 @@ protected:
         return engine.Module<engine::EntityWorldModule>().Physics().Solver();
     }
 
-    engine::Engine engine{Quiet()};
+    engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     engine::World& world = engine.Module<engine::EntityWorldModule>().GetWorld();
 };
