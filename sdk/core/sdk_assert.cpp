@@ -6,9 +6,8 @@
 
 namespace sdk::internal {
 
-void AssertionFailed(std::string_view message, std::source_location where) {
-    std::fprintf(stderr, "%s:%u: sdk assertion failed: %.*s\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), static_cast<int>(message.size()),
+void AssertionFailed(std::string_view message, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: sdk assertion failed: %.*s\n", file, line, static_cast<int>(message.size()),
                  message.data());
     std::abort();
 }

@@ -2,16 +2,14 @@
 // message that names the object and the fix, also in release builds.
 #pragma once
 
-#include <source_location>
 #include <string_view>
 
 namespace sdk::internal {
-[[noreturn]] void AssertionFailed(std::string_view message,
-                                  std::source_location where = std::source_location::current());
+[[noreturn]] void AssertionFailed(std::string_view message, const char* file, int line);
 } // namespace sdk::internal
 
 /// Stops the program with `message` unless `condition` holds.
 #define SDK_ASSERT(condition, message)                                                             \
     do {                                                                                           \
-        if (!(condition)) ::sdk::internal::AssertionFailed(message);                               \
+        if (!(condition)) ::sdk::internal::AssertionFailed(message, __FILE__, __LINE__);           \
     } while (false)
