@@ -90,8 +90,8 @@ std::vector<Cube> MakeBurst(int index, std::uint32_t& random) {
 class DebrisEngine {
 public:
     DebrisEngine() {
-        (void)world_.AddStaticBox({glm::vec3(0, -FloorHalfThickness, 0), glm::quat(1, 0, 0, 0),
-                                   glm::vec3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)});
+        (void)world.AddStaticBox({glm::vec3(0, -FloorHalfThickness, 0), glm::quat(1, 0, 0, 0),
+                                  glm::vec3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)});
     }
     void Add(const std::vector<Cube>& cubes) {
         for (const Cube& c : cubes) {
@@ -99,32 +99,32 @@ public:
             def.position = c.position;
             def.halfExtents = glm::vec3(0.5f * CubeSize);
             def.linearVelocity = c.velocity;
-            (void)world_.AddBody(def);
+            (void)world.AddBody(def);
         }
     }
-    void Step() { world_.Step(StepSeconds); }
-    [[nodiscard]] std::uint32_t Awake() const { return world_.AwakeBodyCount(); }
+    void Step() { world.Step(StepSeconds); }
+    [[nodiscard]] std::uint32_t Awake() const { return world.AwakeBodyCount(); }
 
 private:
-    engine::DebrisWorld world_;
+    engine::DebrisWorld world;
 };
 
 class BulletEngine {
 public:
     BulletEngine()
-        : dispatcher_(&configuration_),
-          world_(&dispatcher_, &broadphase_, &solver_, &configuration_),
-          floorShape_(btVector3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)),
-          cubeShape_(btVector3(0.5f * CubeSize, 0.5f * CubeSize, 0.5f * CubeSize)) {
-        world_.setGravity(btVector3(0, -9.81f, 0));
+        : dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration),
+          floorShape(btVector3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)),
+          cubeShape(btVector3(0.5f * CubeSize, 0.5f * CubeSize, 0.5f * CubeSize)) {
+        world.setGravity(btVector3(0, -9.81f, 0));
         btTransform floorPlace;
         floorPlace.setIdentity();
         floorPlace.setOrigin(btVector3(0, -FloorHalfThickness, 0));
-        AddBody(0.0f, &floorShape_, floorPlace, btVector3(0, 0, 0));
-        cubeShape_.calculateLocalInertia(1.0f, cubeInertia_);
+        AddBody(0.0f, &floorShape, floorPlace, btVector3(0, 0, 0));
+        cubeShape.calculateLocalInertia(1.0f, cubeInertia);
     }
     ~BulletEngine() {
-        for (auto& body : bodies_) world_.removeRigidBody(body.get());
+        for (auto& body : bodies) world.removeRigidBody(body.get());
     }
     BulletEngine(const BulletEngine&) = delete;  // the world keeps pointers to the members
     BulletEngine& operator=(const BulletEngine&) = delete;
@@ -134,13 +134,13 @@ public:
             btTransform place;
             place.setIdentity();
             place.setOrigin(btVector3(c.position.x, c.position.y, c.position.z));
-            AddBody(1.0f, &cubeShape_, place, btVector3(c.velocity.x, c.velocity.y, c.velocity.z));
+            AddBody(1.0f, &cubeShape, place, btVector3(c.velocity.x, c.velocity.y, c.velocity.z));
         }
     }
-    void Step() { world_.stepSimulation(StepSeconds, 1, StepSeconds); }
+    void Step() { world.stepSimulation(StepSeconds, 1, StepSeconds); }
     [[nodiscard]] std::uint32_t Awake() const {
         std::uint32_t awake = 0;
-        for (const auto& body : bodies_) {
+        for (const auto& body : bodies) {
             if (!body->isStaticObject() && body->isActive()) ++awake;
         }
         return awake;
@@ -149,24 +149,24 @@ public:
 private:
     void AddBody(float mass, btCollisionShape* shape, const btTransform& place,
                  const btVector3& velocity) {
-        motionStates_.push_back(std::make_unique<btDefaultMotionState>(place));
+        motionStates.push_back(std::make_unique<btDefaultMotionState>(place));
         btRigidBody::btRigidBodyConstructionInfo info(
-            mass, motionStates_.back().get(), shape, mass > 0 ? cubeInertia_ : btVector3(0, 0, 0));
-        bodies_.push_back(std::make_unique<btRigidBody>(info));
-        bodies_.back()->setLinearVelocity(velocity);
-        world_.addRigidBody(bodies_.back().get());
+            mass, motionStates.back().get(), shape, mass > 0 ? cubeInertia : btVector3(0, 0, 0));
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.back()->setLinearVelocity(velocity);
+        world.addRigidBody(bodies.back().get());
     }
 
-    btDefaultCollisionConfiguration configuration_;
-    btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
-    btBoxShape floorShape_;
-    btBoxShape cubeShape_;
-    btVector3 cubeInertia_{0, 0, 0};
-    std::vector<std::unique_ptr<btDefaultMotionState>> motionStates_;
-    std::vector<std::unique_ptr<btRigidBody>> bodies_;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btBoxShape floorShape;
+    btBoxShape cubeShape;
+    btVector3 cubeInertia{0, 0, 0};
+    std::vector<std::unique_ptr<btDefaultMotionState>> motionStates;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -12,31 +12,31 @@ void CommandBuffer::Record(Operation operation, Entity target, std::uint32_t typ
                            std::uint32_t payload) {
     TAPSTRIKE_ENTITY_CHECK(!target.IsNull(), "CommandBuffer: a command on the null entity; "
                                              "record commands for a real or placeholder entity");
-    TAPSTRIKE_ENTITY_CHECK(!target.IsPlaceholder() || target.Index <= placeholderCount_,
+    TAPSTRIKE_ENTITY_CHECK(!target.IsPlaceholder() || target.Index <= placeholderCount,
                            "CommandBuffer: ", target,
                            " was not created by this buffer; placeholders are valid only in the "
                            "buffer that made them, before it is applied");
-    commands_.push_back(Command{operation, type, target, payload});
+    commands.push_back(Command{operation, type, target, payload});
 }
 
 Entity CommandBuffer::Create() {
-    const Entity placeholder{++placeholderCount_, 0};
-    commands_.push_back(Command{Operation::Create, 0, placeholder, placeholder.Index});
+    const Entity placeholder{++placeholderCount, 0};
+    commands.push_back(Command{Operation::Create, 0, placeholder, placeholder.Index});
     return placeholder;
 }
 
 Entity CommandBuffer::CreateFromTemplate(Entity root) {
     Record(Operation::CreateFromTemplate, root, 0, 0);
-    const Entity placeholder{++placeholderCount_, 0};
-    commands_.back().payload = placeholder.Index;
+    const Entity placeholder{++placeholderCount, 0};
+    commands.back().payload = placeholder.Index;
     return placeholder;
 }
 
 void CommandBuffer::Destroy(Entity entity) { Record(Operation::Destroy, entity, 0, 0); }
 
-Entity CommandBuffer::Resolve(const void* resolved, Entity entity) {
+Entity CommandBuffer::Resolve(const void* resolvedTable, Entity entity) {
     if (!entity.IsPlaceholder()) return entity;
-    const auto& table = *static_cast<const std::vector<Entity>*>(resolved);
+    const auto& table = *static_cast<const std::vector<Entity>*>(resolvedTable);
     TAPSTRIKE_ENTITY_CHECK(entity.Index < table.size() && !table[entity.Index].IsNull(),
                            "CommandBuffer: ", entity,
                            " in a component value was not created earlier in this buffer");
@@ -44,18 +44,18 @@ Entity CommandBuffer::Resolve(const void* resolved, Entity entity) {
 }
 
 void CommandBuffer::ApplyTo(World& world) {
-    resolved_.assign(placeholderCount_ + 1, NullEntity);
-    const EntityRemapper resolve(&CommandBuffer::Resolve, &resolved_);
-    for (const Command& command : commands_) {
+    resolved.assign(placeholderCount + 1, NullEntity);
+    const EntityRemapper resolve(&CommandBuffer::Resolve, &resolved);
+    for (const Command& command : commands) {
         const Entity target = command.operation == Operation::Create
                                   ? NullEntity // its placeholder is what this command resolves
-                                  : Resolve(&resolved_, command.target);
+                                  : Resolve(&resolved, command.target);
         switch (command.operation) {
         case Operation::Create:
-            resolved_[command.payload] = world.Create();
+            resolved[command.payload] = world.Create();
             break;
         case Operation::CreateFromTemplate:
-            resolved_[command.payload] = world.CreateFromTemplate(target);
+            resolved[command.payload] = world.CreateFromTemplate(target);
             break;
         case Operation::Destroy:
             world.Destroy(target);
@@ -63,8 +63,8 @@ void CommandBuffer::ApplyTo(World& world) {
         case Operation::Add:
         case Operation::Set:
         case Operation::Remove:
-            stores_[command.type]->Apply(world, command.operation, target, command.payload,
-                                         resolve);
+            stores[command.type]->Apply(world, command.operation, target, command.payload,
+                                        resolve);
             break;
         }
     }
@@ -72,11 +72,11 @@ void CommandBuffer::ApplyTo(World& world) {
 }
 
 void CommandBuffer::Clear() noexcept {
-    commands_.clear();
-    for (const auto& store : stores_) {
+    commands.clear();
+    for (const auto& store : stores) {
         if (store) store->Clear();
     }
-    placeholderCount_ = 0;
+    placeholderCount = 0;
 }
 
 } // namespace engine

@@ -57,8 +57,8 @@ public:
     void ApplyTo(World& world);
     /// Drops every recorded command.
     void Clear() noexcept;
-    [[nodiscard]] bool IsEmpty() const noexcept { return commands_.empty(); }
-    [[nodiscard]] std::size_t Size() const noexcept { return commands_.size(); }
+    [[nodiscard]] bool IsEmpty() const noexcept { return commands.empty(); }
+    [[nodiscard]] std::size_t Size() const noexcept { return commands.size(); }
 
 private:
     enum class Operation : std::uint8_t { Create, CreateFromTemplate, Destroy, Add, Set, Remove };
@@ -103,17 +103,17 @@ private:
     template <ComponentType T>
     ValueStore<T>& StoreFor() {
         const std::uint32_t index = ComponentTypeIndex<T>();
-        if (index >= stores_.size()) stores_.resize(index + 1);
-        if (!stores_[index]) stores_[index] = std::make_unique<ValueStore<T>>();
-        return static_cast<ValueStore<T>&>(*stores_[index]);
+        if (index >= stores.size()) stores.resize(index + 1);
+        if (!stores[index]) stores[index] = std::make_unique<ValueStore<T>>();
+        return static_cast<ValueStore<T>&>(*stores[index]);
     }
     void Record(Operation operation, Entity target, std::uint32_t type, std::uint32_t payload);
-    [[nodiscard]] static Entity Resolve(const void* resolved, Entity entity);
+    [[nodiscard]] static Entity Resolve(const void* resolvedTable, Entity entity);
 
-    std::vector<Command> commands_;                       // in recorded order
-    std::vector<std::unique_ptr<ValueStoreBase>> stores_; // by ComponentTypeIndex
-    std::uint32_t placeholderCount_ = 0;                  // placeholders handed out (1-based)
-    std::vector<Entity> resolved_;                        // ApplyTo: placeholder -> entity
+    std::vector<Command> commands;                       // in recorded order
+    std::vector<std::unique_ptr<ValueStoreBase>> stores; // by ComponentTypeIndex
+    std::uint32_t placeholderCount = 0;                  // placeholders handed out (1-based)
+    std::vector<Entity> resolved;                        // ApplyTo: placeholder -> entity
 };
 
 } // namespace engine

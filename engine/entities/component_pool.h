@@ -6,8 +6,8 @@
 // reason about. The cost is one indirection (entity index -> dense position) for every pool but
 // the one a query is driven by; queries drive by the smallest pool to keep that cheap.
 //
-// Layout per pool: `sparse_[entity index]` is the dense position or Absent; `dense_[position]` is
-// the entity; `values_[position]` its value (tags keep no values). Removal swaps the last element
+// Layout per pool: `sparse[entity index]` is the dense position or Absent; `dense[position]` is
+// the entity; `values[position]` its value (tags keep no values). Removal swaps the last element
 // into the hole, so dense order changes on removal only.
 #pragma once
 
@@ -31,38 +31,38 @@ class PoolBase {
 public:
     static constexpr std::uint32_t Absent = std::numeric_limits<std::uint32_t>::max();
 
-    PoolBase(std::string name, bool isTag, bool hasEntityLinks)
-        : name_(std::move(name)), isTag_(isTag), hasEntityLinks_(hasEntityLinks) {}
+    PoolBase(std::string displayName, bool isTagType, bool linksEntities)
+        : name(std::move(displayName)), isTag(isTagType), hasEntityLinks(linksEntities) {}
     virtual ~PoolBase() = default;
     PoolBase(const PoolBase&) = delete; // pools are owned by one world and never copied
     PoolBase& operator=(const PoolBase&) = delete;
 
     // --- membership ---
     [[nodiscard]] bool Contains(std::uint32_t index) const noexcept {
-        return index < sparse_.size() && sparse_[index] != Absent;
+        return index < sparse.size() && sparse[index] != Absent;
     }
     /// Dense position of the entity with slot `index`; precondition: Contains(index).
     [[nodiscard]] std::uint32_t PositionOf(std::uint32_t index) const noexcept {
-        return sparse_[index];
+        return sparse[index];
     }
-    [[nodiscard]] std::size_t Size() const noexcept { return dense_.size(); }
-    [[nodiscard]] std::span<const Entity> Entities() const noexcept { return dense_; }
+    [[nodiscard]] std::size_t Size() const noexcept { return dense.size(); }
+    [[nodiscard]] std::span<const Entity> Entities() const noexcept { return dense; }
     /// The sparse array as a raw view, for query loops (valid until the pool changes).
-    [[nodiscard]] std::span<const std::uint32_t> Sparse() const noexcept { return sparse_; }
+    [[nodiscard]] std::span<const std::uint32_t> Sparse() const noexcept { return sparse; }
 
     // --- description ---
-    [[nodiscard]] const std::string& Name() const noexcept { return name_; }
-    void Rename(std::string name) { name_ = std::move(name); }
-    [[nodiscard]] bool IsTag() const noexcept { return isTag_; }
-    [[nodiscard]] bool HasEntityLinks() const noexcept { return hasEntityLinks_; }
+    [[nodiscard]] const std::string& Name() const noexcept { return name; }
+    void Rename(std::string newName) { name = std::move(newName); }
+    [[nodiscard]] bool IsTag() const noexcept { return isTag; }
+    [[nodiscard]] bool HasEntityLinks() const noexcept { return hasEntityLinks; }
 
     // --- iteration lock: structural changes to a pool being walked would invalidate the walk ---
-    void Lock() noexcept { ++locks_; }
-    void Unlock() noexcept { --locks_; }
-    [[nodiscard]] bool IsLocked() const noexcept { return locks_ != 0; }
+    void Lock() noexcept { ++locks; }
+    void Unlock() noexcept { --locks; }
+    [[nodiscard]] bool IsLocked() const noexcept { return locks != 0; }
     void CheckUnlocked(const char* operation, Entity entity) const {
-        TAPSTRIKE_ENTITY_CHECK(locks_ == 0, operation, " of component ", name_, " on ", entity,
-                               " while a query over ", name_,
+        TAPSTRIKE_ENTITY_CHECK(locks == 0, operation, " of component ", name, " on ", entity,
+                               " while a query over ", name,
                                " is running; record it in a CommandBuffer (a system's "
                                "Commands()) and let it apply after the query");
     }
@@ -80,37 +80,37 @@ public:
 protected:
     /// Appends `entity` to the dense array; returns its position.
     std::uint32_t Insert(Entity entity) {
-        if (entity.Index >= sparse_.size()) {
-            sparse_.resize(std::max<std::size_t>(entity.Index + 1, sparse_.size() * 2), Absent);
+        if (entity.Index >= sparse.size()) {
+            sparse.resize(std::max<std::size_t>(entity.Index + 1, sparse.size() * 2), Absent);
         }
-        const auto position = static_cast<std::uint32_t>(dense_.size());
-        sparse_[entity.Index] = position;
-        dense_.push_back(entity);
+        const auto position = static_cast<std::uint32_t>(dense.size());
+        sparse[entity.Index] = position;
+        dense.push_back(entity);
         return position;
     }
     /// Swap-removes the entity with slot `index`; returns (hole position, moved-from position).
     std::pair<std::uint32_t, std::uint32_t> EraseSlot(std::uint32_t index) noexcept {
-        const std::uint32_t hole = sparse_[index];
-        const auto last = static_cast<std::uint32_t>(dense_.size() - 1);
-        const Entity moved = dense_[last];
-        dense_[hole] = moved;
-        sparse_[moved.Index] = hole;
-        sparse_[index] = Absent;
-        dense_.pop_back();
+        const std::uint32_t hole = sparse[index];
+        const auto last = static_cast<std::uint32_t>(dense.size() - 1);
+        const Entity moved = dense[last];
+        dense[hole] = moved;
+        sparse[moved.Index] = hole;
+        sparse[index] = Absent;
+        dense.pop_back();
         return {hole, last};
     }
     void ClearSlots() noexcept {
-        for (const Entity entity : dense_) sparse_[entity.Index] = Absent;
-        dense_.clear();
+        for (const Entity entity : dense) sparse[entity.Index] = Absent;
+        dense.clear();
     }
 
 private:
-    std::vector<std::uint32_t> sparse_; // entity index -> dense position (Absent when missing)
-    std::vector<Entity> dense_;         // entities of this pool, in dense order
-    std::string name_;                  // display name for messages
-    int locks_ = 0;                     // running queries over this pool
-    bool isTag_;
-    bool hasEntityLinks_;
+    std::vector<std::uint32_t> sparse; // entity index -> dense position (Absent when missing)
+    std::vector<Entity> dense;         // entities of this pool, in dense order
+    std::string name;                  // display name for messages
+    int locks = 0;                     // running queries over this pool
+    bool isTag;
+    bool hasEntityLinks;
 };
 
 /// The typed pool of component type `T`. Tags (empty types) keep no values: every member shares
@@ -118,8 +118,8 @@ private:
 template <ComponentType T>
 class ComponentPool final : public PoolBase {
 public:
-    explicit ComponentPool(std::string name)
-        : PoolBase(std::move(name), IsTagComponent<T>, engine::HasEntityLinks<T>) {}
+    explicit ComponentPool(std::string displayName)
+        : PoolBase(std::move(displayName), IsTagComponent<T>, engine::HasEntityLinks<T>) {}
 
     /// Adds `entity` with `value`; precondition: not present.
     T& Emplace(Entity entity, T&& value) {
@@ -127,9 +127,9 @@ public:
         if constexpr (IsTagComponent<T>) {
             (void)position;
             (void)value;
-            return tag_;
+            return tag;
         } else {
-            return values_.emplace_back(std::move(value));
+            return values.emplace_back(std::move(value));
         }
     }
 
@@ -137,47 +137,47 @@ public:
     [[nodiscard]] T& At(std::uint32_t index) noexcept {
         if constexpr (IsTagComponent<T>) {
             (void)index;
-            return tag_;
+            return tag;
         } else {
-            return values_[PositionOf(index)];
+            return values[PositionOf(index)];
         }
     }
     /// The values in dense order (for tags: the one shared value, whatever the position).
     [[nodiscard]] T* Values() noexcept {
         if constexpr (IsTagComponent<T>) {
-            return &tag_;
+            return &tag;
         } else {
-            return values_.data();
+            return values.data();
         }
     }
     /// The value at dense position `position` (the order of Entities()).
     [[nodiscard]] T& AtPosition(std::uint32_t position) noexcept {
         if constexpr (IsTagComponent<T>) {
             (void)position;
-            return tag_;
+            return tag;
         } else {
-            return values_[position];
+            return values[position];
         }
     }
 
     void Erase(std::uint32_t index) override {
         const auto [hole, last] = EraseSlot(index);
         if constexpr (!IsTagComponent<T>) {
-            if (hole != last) values_[hole] = std::move(values_[last]);
-            values_.pop_back();
+            if (hole != last) values[hole] = std::move(values[last]);
+            values.pop_back();
         }
     }
 
     void Clear() override {
         ClearSlots();
-        if constexpr (!IsTagComponent<T>) values_.clear();
+        if constexpr (!IsTagComponent<T>) values.clear();
     }
 
     void CopyMembers(std::span<const Entity> sources, std::span<const Entity> copies,
                      const EntityRemapper& remap) override {
         for (std::size_t i = 0; i < sources.size(); ++i) {
             if (!Contains(sources[i].Index)) continue;
-            T copy = At(sources[i].Index); // copied first: emplacing may reallocate values_
+            T copy = At(sources[i].Index); // copied first: emplacing may reallocate `values`
             if constexpr (engine::HasEntityLinks<T>) T::RemapEntities(copy, remap);
             Emplace(copies[i], std::move(copy));
         }
@@ -187,8 +187,8 @@ private:
     struct NoValue {};
     using TagValue = std::conditional_t<IsTagComponent<T>, T, NoValue>;
 
-    [[no_unique_address]] TagValue tag_{}; // the shared value of a tag type (unused otherwise)
-    std::vector<T> values_;         // values in dense order (empty for tags)
+    [[no_unique_address]] TagValue tag{}; // the shared value of a tag type (unused otherwise)
+    std::vector<T> values;         // values in dense order (empty for tags)
 };
 
 } // namespace engine::entity_internal

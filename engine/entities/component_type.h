@@ -23,17 +23,17 @@ class EntityRemapper {
 public:
     using MapFunction = Entity (*)(const void* context, Entity entity);
 
-    constexpr EntityRemapper(MapFunction map, const void* context) noexcept
-        : map_(map), context_(context) {}
+    constexpr EntityRemapper(MapFunction mapFunction, const void* mapContext) noexcept
+        : map(mapFunction), context(mapContext) {}
 
     /// Rewrites `link` in place to its mapped entity.
-    void operator()(Entity& link) const { link = map_(context_, link); }
+    void operator()(Entity& link) const { link = map(context, link); }
     /// The entity `entity` maps to (itself when it is not in the mapped set).
-    [[nodiscard]] Entity Map(Entity entity) const { return map_(context_, entity); }
+    [[nodiscard]] Entity Map(Entity entity) const { return map(context, entity); }
 
 private:
-    MapFunction map_;     // plain function pointer: no allocation, cheap to pass
-    const void* context_; // the mapping table the function reads
+    MapFunction map;     // plain function pointer: no allocation, cheap to pass
+    const void* context; // the mapping table the function reads
 };
 
 /// A component type that declares entity fields to remap.

@@ -10,10 +10,10 @@ namespace engine::entity_internal {
 [[noreturn]] void FailCheck(const char* file, int line, const std::string& message);
 
 /// Streams every argument into one string; only called on the failure path.
-template <typename... Parts>
-[[nodiscard]] std::string JoinMessage(const Parts&... parts) {
+template <typename... Pieces>
+[[nodiscard]] std::string JoinMessage(const Pieces&... pieces) {
     std::ostringstream out;
-    (out << ... << parts);
+    (out << ... << pieces);
     return out.str();
 }
 

@@ -6,14 +6,14 @@ namespace engine {
 System::~System() = default;
 
 bool System::ShouldRun() const {
-    return runCondition_ == nullptr || (world_ != nullptr && runCondition_(*world_));
+    return runCondition == nullptr || (world != nullptr && runCondition(*world));
 }
 
 World& System::GetWorld() const {
-    TAPSTRIKE_ENTITY_CHECK(world_ != nullptr, "System::GetWorld called before the system joined "
-                                              "a world; reach the world from Created, not the "
-                                              "constructor");
-    return *world_;
+    TAPSTRIKE_ENTITY_CHECK(world != nullptr, "System::GetWorld called before the system joined "
+                                             "a world; reach the world from Created, not the "
+                                             "constructor");
+    return *world;
 }
 
 } // namespace engine

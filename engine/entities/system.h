@@ -38,25 +38,25 @@ protected:
     /// (from the constructor: use Created).
     [[nodiscard]] World& GetWorld() const;
     /// This system's command buffer.
-    [[nodiscard]] CommandBuffer& Commands() noexcept { return commands_; }
+    [[nodiscard]] CommandBuffer& Commands() noexcept { return commands; }
 
     /// Runs the system only on updates where an entity has all `Required` and no `Excluded`
     /// (templates excluded, as in every query). Call from the constructor or Created.
     template <typename... Required, typename... Excluded>
     void RunWhenMatching(Exclude<Excluded...> = {}) {
-        runCondition_ = [](const World& world) {
-            return world.AnyMatching<Required...>(Exclude<Excluded...>{});
+        runCondition = [](const World& owner) {
+            return owner.AnyMatching<Required...>(Exclude<Excluded...>{});
         };
     }
     /// Runs the system on every update (the default).
-    void RunAlways() noexcept { runCondition_ = nullptr; }
+    void RunAlways() noexcept { runCondition = nullptr; }
 
 private:
     friend class World;
 
-    World* world_ = nullptr;                       // the owning world (non-owning back link)
-    CommandBuffer commands_;                       // applied after each of this system's steps
-    bool (*runCondition_)(const World&) = nullptr; // null: runs on every update
+    World* world = nullptr;                       // the owning world (non-owning back link)
+    CommandBuffer commands;                       // applied after each of this system's steps
+    bool (*runCondition)(const World&) = nullptr; // null: runs on every update
 };
 
 } // namespace engine

@@ -16,18 +16,18 @@ World::~World() = default;
 
 Entity World::Create() {
     std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
     } else {
-        TAPSTRIKE_ENTITY_CHECK(slots_.size() < std::numeric_limits<std::uint32_t>::max(),
+        TAPSTRIKE_ENTITY_CHECK(slots.size() < std::numeric_limits<std::uint32_t>::max(),
                                "Create: the world ran out of entity indices");
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
+        index = static_cast<std::uint32_t>(slots.size());
+        slots.emplace_back();
     }
-    Slot& slot = slots_[index];
+    Slot& slot = slots[index];
     slot.alive = true;
-    ++aliveCount_;
+    ++aliveCount;
     return Entity{index, slot.generation};
 }
 
@@ -45,21 +45,21 @@ void World::ReportNotAlive(Entity entity, const char* operation,
 
 void World::Destroy(Entity entity) {
     CheckAlive(entity, "Destroy");
-    for (const auto& pool : pools_) {
+    for (const auto& pool : pools) {
         if (pool && pool->Contains(entity.Index)) {
             pool->CheckUnlocked("Destroy (removal)", entity);
             pool->Erase(entity.Index);
         }
     }
-    Slot& slot = slots_[entity.Index];
+    Slot& slot = slots[entity.Index];
     slot.alive = false;
-    --aliveCount_;
+    --aliveCount;
     // A slot whose generation is exhausted is retired for good instead of wrapping to an old
     // generation: that is what guarantees a stale handle never aliases a new entity. At one
     // reuse per frame a slot lasts 2^32 frames, so retirement is a theoretical cost.
     if (slot.generation == std::numeric_limits<std::uint32_t>::max()) return;
     ++slot.generation;
-    freeSlots_.push_back(entity.Index);
+    freeSlots.push_back(entity.Index);
 }
 
 void World::DestroyWithGroup(Entity root) {
@@ -73,35 +73,35 @@ void World::DestroyWithGroup(Entity root) {
 }
 
 void World::DestroyAll() {
-    for (const auto& pool : pools_) {
+    for (const auto& pool : pools) {
         if (pool) {
             TAPSTRIKE_ENTITY_CHECK(!pool->IsLocked(), "DestroyAll while a query over ",
                                    pool->Name(),
                                    " is running; call it between queries (outside Each)");
         }
     }
-    for (const auto& pool : pools_) {
+    for (const auto& pool : pools) {
         if (pool) pool->Clear();
     }
-    for (std::uint32_t index = 0; index < slots_.size(); ++index) {
-        Slot& slot = slots_[index];
+    for (std::uint32_t index = 0; index < slots.size(); ++index) {
+        Slot& slot = slots[index];
         if (!slot.alive) continue;
         slot.alive = false;
         if (slot.generation == std::numeric_limits<std::uint32_t>::max()) continue; // retired
         ++slot.generation;
-        freeSlots_.push_back(index);
+        freeSlots.push_back(index);
     }
-    aliveCount_ = 0;
-    for (const auto& system : systems_) system->commands_.Clear();
+    aliveCount = 0;
+    for (const auto& system : systems) system->commands.Clear();
 }
 
 // --- entity templates -------------------------------------------------------------------------
 
 Entity World::MapCopiedEntity(const void* world, Entity entity) {
     const auto& self = *static_cast<const World*>(world);
-    if (entity.Index < self.copyMap_.size()) {
-        const CopyMapEntry& entry = self.copyMap_[entity.Index];
-        if (entry.stamp == self.copyStamp_ && entry.generation == entity.Generation) {
+    if (entity.Index < self.copyMap.size()) {
+        const CopyMapEntry& entry = self.copyMap[entity.Index];
+        if (entry.stamp == self.copyStamp && entry.generation == entity.Generation) {
             return entry.copy;
         }
     }
@@ -110,16 +110,16 @@ Entity World::MapCopiedEntity(const void* world, Entity entity) {
 
 Entity World::CreateFromTemplate(Entity root) {
     CheckAlive(root, "CreateFromTemplate");
-    copySources_.clear();
+    copySources.clear();
     if (const auto* group = TryGet<LinkedGroup>(root); group != nullptr && !group->IsEmpty()) {
-        copySources_ = group->Items;
-        if (std::find(copySources_.begin(), copySources_.end(), root) == copySources_.end()) {
-            copySources_.insert(copySources_.begin(), root); // a group always holds its root
+        copySources = group->Items;
+        if (std::find(copySources.begin(), copySources.end(), root) == copySources.end()) {
+            copySources.insert(copySources.begin(), root); // a group always holds its root
         }
     } else {
-        copySources_.push_back(root);
+        copySources.push_back(root);
     }
-    for (const Entity member : copySources_) {
+    for (const Entity member : copySources) {
         TAPSTRIKE_ENTITY_CHECK(IsAlive(member), "CreateFromTemplate: ", root,
                                " lists ", member,
                                " in its LinkedGroup but that entity is not alive; keep every "
@@ -127,26 +127,26 @@ Entity World::CreateFromTemplate(Entity root) {
     }
 
     // Stamp the source -> copy map; a new stamp invalidates every older entry at once.
-    if (++copyStamp_ == 0) {
-        std::fill(copyMap_.begin(), copyMap_.end(), CopyMapEntry{});
-        copyStamp_ = 1;
+    if (++copyStamp == 0) {
+        std::fill(copyMap.begin(), copyMap.end(), CopyMapEntry{});
+        copyStamp = 1;
     }
-    if (copyMap_.size() < slots_.size()) copyMap_.resize(slots_.size());
-    copyTargets_.clear();
-    for (const Entity source : copySources_) {
-        CopyMapEntry& entry = copyMap_[source.Index];
-        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp_, "CreateFromTemplate: ", root,
+    if (copyMap.size() < slots.size()) copyMap.resize(slots.size());
+    copyTargets.clear();
+    for (const Entity source : copySources) {
+        CopyMapEntry& entry = copyMap[source.Index];
+        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp, "CreateFromTemplate: ", root,
                                " lists ", source, " twice in its LinkedGroup; list each once");
-        copyTargets_.push_back(Create());
-        entry = CopyMapEntry{copyStamp_, source.Generation, copyTargets_.back()};
+        copyTargets.push_back(Create());
+        entry = CopyMapEntry{copyStamp, source.Generation, copyTargets.back()};
     }
 
     const EntityRemapper remap(&World::MapCopiedEntity, this);
     auto* templatePool = FindPool<TemplateTag>();
-    for (const auto& pool : pools_) {
+    for (const auto& pool : pools) {
         if (!pool || pool.get() == templatePool || pool->Size() == 0) continue;
         bool anyMember = false;
-        for (const Entity source : copySources_) {
+        for (const Entity source : copySources) {
             if (pool->Contains(source.Index)) {
                 anyMember = true;
                 break;
@@ -154,7 +154,7 @@ Entity World::CreateFromTemplate(Entity root) {
         }
         if (!anyMember) continue;
         pool->CheckUnlocked("CreateFromTemplate (copy)", root);
-        pool->CopyMembers(copySources_, copyTargets_, remap);
+        pool->CopyMembers(copySources, copyTargets, remap);
     }
     return MapCopiedEntity(this, root);
 }
@@ -162,18 +162,18 @@ Entity World::CreateFromTemplate(Entity root) {
 // --- systems ----------------------------------------------------------------------------------
 
 void World::InsertSystem(std::size_t position, std::unique_ptr<System> system) {
-    TAPSTRIKE_ENTITY_CHECK(!updating_, "AddSystem during World::Update; add systems between "
-                                       "updates (a system cannot add another from its step)");
+    TAPSTRIKE_ENTITY_CHECK(!updating, "AddSystem during World::Update; add systems between "
+                                      "updates (a system cannot add another from its step)");
     System& added = *system;
-    added.world_ = this;
-    systems_.insert(systems_.begin() + static_cast<std::ptrdiff_t>(position), std::move(system));
+    added.world = this;
+    systems.insert(systems.begin() + static_cast<std::ptrdiff_t>(position), std::move(system));
     added.Created();
-    added.commands_.ApplyTo(*this);
+    added.commands.ApplyTo(*this);
 }
 
 std::size_t World::IndexOfSystem(const System& system) const {
-    for (std::size_t i = 0; i < systems_.size(); ++i) {
-        if (systems_[i].get() == &system) return i;
+    for (std::size_t i = 0; i < systems.size(); ++i) {
+        if (systems[i].get() == &system) return i;
     }
     TAPSTRIKE_ENTITY_CHECK(false, "AddSystemBefore: the anchor system does not belong to this "
                                   "world; pass a system returned by this world's AddSystem");
@@ -181,14 +181,14 @@ std::size_t World::IndexOfSystem(const System& system) const {
 }
 
 void World::Update(float frameSeconds) {
-    TAPSTRIKE_ENTITY_CHECK(!updating_, "World::Update called from inside a system's step");
-    updating_ = true;
-    for (const auto& system : systems_) {
+    TAPSTRIKE_ENTITY_CHECK(!updating, "World::Update called from inside a system's step");
+    updating = true;
+    for (const auto& system : systems) {
         if (!system->ShouldRun()) continue;
         system->Step(frameSeconds);
-        system->commands_.ApplyTo(*this);
+        system->commands.ApplyTo(*this);
     }
-    updating_ = false;
+    updating = false;
 }
 
 } // namespace engine

@@ -53,11 +53,11 @@ public:
     void DestroyWithGroup(Entity root);
     /// Whether `entity` was created by this world and not destroyed since.
     [[nodiscard]] bool IsAlive(Entity entity) const noexcept {
-        return entity.Index < slots_.size() && slots_[entity.Index].alive &&
-               slots_[entity.Index].generation == entity.Generation;
+        return entity.Index < slots.size() && slots[entity.Index].alive &&
+               slots[entity.Index].generation == entity.Generation;
     }
     /// Number of live entities (templates included).
-    [[nodiscard]] std::size_t AliveCount() const noexcept { return aliveCount_; }
+    [[nodiscard]] std::size_t AliveCount() const noexcept { return aliveCount; }
     /// Destroys every entity, templates and unique components included; drops every system's
     /// pending commands (they refer to the old entities). Systems stay. Old handles read as gone.
     void DestroyAll();
@@ -152,7 +152,7 @@ public:
     /// The first system of type `T`, or null.
     template <typename T>
     [[nodiscard]] T* FindSystem() const;
-    [[nodiscard]] std::size_t SystemCount() const noexcept { return systems_.size(); }
+    [[nodiscard]] std::size_t SystemCount() const noexcept { return systems.size(); }
 
     /// Runs every system whose run condition holds, in order, each followed by the playback of
     /// its command buffer. The engine calls this once per frame.
@@ -208,15 +208,15 @@ private:
     [[nodiscard]] std::size_t IndexOfSystem(const System& system) const;
     [[nodiscard]] static Entity MapCopiedEntity(const void* world, Entity entity);
 
-    std::vector<Slot> slots_;                     // one per entity index ever used
-    std::vector<std::uint32_t> freeSlots_;        // reusable slot indices (LIFO)
-    std::size_t aliveCount_ = 0;                  // live entities
-    std::vector<std::unique_ptr<entity_internal::PoolBase>> pools_; // by ComponentTypeIndex
-    std::vector<std::unique_ptr<System>> systems_; // in update order
-    bool updating_ = false;                       // inside Update: the system list is fixed
-    std::vector<CopyMapEntry> copyMap_;           // CreateFromTemplate: source index -> copy
-    std::uint32_t copyStamp_ = 0;                 // current copy operation
-    std::vector<Entity> copySources_, copyTargets_; // scratch of CreateFromTemplate
+    std::vector<Slot> slots;                     // one per entity index ever used
+    std::vector<std::uint32_t> freeSlots;        // reusable slot indices (LIFO)
+    std::size_t aliveCount = 0;                  // live entities
+    std::vector<std::unique_ptr<entity_internal::PoolBase>> pools; // by ComponentTypeIndex
+    std::vector<std::unique_ptr<System>> systems; // in update order
+    bool updating = false;                       // inside Update: the system list is fixed
+    std::vector<CopyMapEntry> copyMap;           // CreateFromTemplate: source index -> copy
+    std::uint32_t copyStamp = 0;                 // current copy operation
+    std::vector<Entity> copySources, copyTargets; // scratch of CreateFromTemplate
 };
 
 // ----------------------------------------------------------------------------------------------
@@ -226,18 +226,18 @@ private:
 template <ComponentType T>
 entity_internal::ComponentPool<T>* World::FindPool() const noexcept {
     const std::uint32_t index = ComponentTypeIndex<T>();
-    if (index >= pools_.size()) return nullptr;
-    return static_cast<entity_internal::ComponentPool<T>*>(pools_[index].get());
+    if (index >= pools.size()) return nullptr;
+    return static_cast<entity_internal::ComponentPool<T>*>(pools[index].get());
 }
 
 template <ComponentType T>
 entity_internal::ComponentPool<T>& World::PoolFor() {
     const std::uint32_t index = ComponentTypeIndex<T>();
-    if (index >= pools_.size()) pools_.resize(index + 1);
-    if (!pools_[index]) {
-        pools_[index] = std::make_unique<entity_internal::ComponentPool<T>>(DefaultComponentName<T>());
+    if (index >= pools.size()) pools.resize(index + 1);
+    if (!pools[index]) {
+        pools[index] = std::make_unique<entity_internal::ComponentPool<T>>(DefaultComponentName<T>());
     }
-    return static_cast<entity_internal::ComponentPool<T>&>(*pools_[index]);
+    return static_cast<entity_internal::ComponentPool<T>&>(*pools[index]);
 }
 
 template <ComponentType T>
@@ -387,12 +387,12 @@ void World::Each(Exclude<Excluded...> exclude, Fn&& fn) {
     const PoolArray<sizeof...(Required) + sizeof...(Excluded)> locked{&PoolFor<Required>()...,
                                                                       &PoolFor<Excluded>()...};
     struct LockGuard {
-        const decltype(locked)& pools;
-        explicit LockGuard(const decltype(locked)& p) : pools(p) {
-            for (auto* pool : pools) pool->Lock();
+        const decltype(locked)& lockedPools;
+        explicit LockGuard(const decltype(locked)& p) : lockedPools(p) {
+            for (auto* pool : lockedPools) pool->Lock();
         }
         ~LockGuard() {
-            for (auto* pool : pools) pool->Unlock();
+            for (auto* pool : lockedPools) pool->Unlock();
         }
         LockGuard(const LockGuard&) = delete;
         LockGuard& operator=(const LockGuard&) = delete;
@@ -472,7 +472,7 @@ template <typename T, typename... Args>
 T& World::AddSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *system;
-    InsertSystem(systems_.size(), std::move(system));
+    InsertSystem(systems.size(), std::move(system));
     return added;
 }
 
@@ -487,7 +487,7 @@ T& World::AddSystemBefore(const System& anchor, Args&&... args) {
 
 template <typename T>
 T* World::FindSystem() const {
-    for (const auto& system : systems_) {
+    for (const auto& system : systems) {
         if (auto* found = dynamic_cast<T*>(system.get())) return found;
     }
     return nullptr;

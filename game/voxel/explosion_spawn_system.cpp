@@ -14,22 +14,22 @@ ExplosionSpawnSystem::ExplosionSpawnSystem(engine::Log& log) : log(log) {
 }
 
 void ExplosionSpawnSystem::Step(float /*deltaSeconds*/) {
-    engine::World& world = GetWorld();
+    engine::World& entityWorld = GetWorld();
     // Copies are made outside the query: instantiating adds entities and components.
     pending.clear();
-    world.Each<ExplosionEvent>([this](engine::Entity entity, const ExplosionEvent& request) {
+    entityWorld.Each<ExplosionEvent>([this](engine::Entity entity, const ExplosionEvent& request) {
         pending.emplace_back(entity, request);
     });
     for (const auto& [entity, request] : pending) {
         const engine::Entity model = ModelFor(request);
-        if (!model.IsNull()) PlaceCopy(world, world.CreateFromTemplate(model), request);
+        if (!model.IsNull()) PlaceCopy(entityWorld, entityWorld.CreateFromTemplate(model), request);
         Commands().Destroy(entity);
     }
 }
 
 engine::Entity ExplosionSpawnSystem::ModelFor(const ExplosionEvent& request) {
-    engine::World& world = GetWorld();
-    const std::size_t references = world.Count<ExplosionPrefabRef>();
+    engine::World& entityWorld = GetWorld();
+    const std::size_t references = entityWorld.Count<ExplosionPrefabRef>();
     if (references != 1) {
         log.Error("ExplosionSpawnSystem: explosion request dropped: the entity world holds {} "
                   "ExplosionPrefabRef, expected exactly 1 (is a level scene with its reference "
@@ -37,7 +37,7 @@ engine::Entity ExplosionSpawnSystem::ModelFor(const ExplosionEvent& request) {
                   references);
         return engine::NullEntity;
     }
-    const ExplosionPrefabRef& models = world.GetUnique<ExplosionPrefabRef>();
+    const ExplosionPrefabRef& models = entityWorld.GetUnique<ExplosionPrefabRef>();
     const engine::Entity model = request.IsCivilian ? models.Civilian : models.Enemy;
     const char* which = request.IsCivilian ? "Civilian" : "Enemy";
     if (model.IsNull()) {
@@ -46,7 +46,7 @@ engine::Entity ExplosionSpawnSystem::ModelFor(const ExplosionEvent& request) {
                   which, which);
         return engine::NullEntity;
     }
-    if (!world.IsAlive(model)) {
+    if (!entityWorld.IsAlive(model)) {
         log.Error("ExplosionSpawnSystem: explosion request dropped: ExplosionPrefabRef.{} refers "
                   "to {}, which no longer exists",
                   which, engine::ToString(model));

@@ -34,7 +34,7 @@ engine::Vec3 ExplosionSystem::PushVelocity(const VoxelComponent& voxel,
 }
 
 void ExplosionSystem::Step(float /*deltaSeconds*/) {
-    engine::CommandBuffer& commands = Commands();
+    engine::CommandBuffer& commandBuffer = Commands();
     GetWorld().Each<VoxelComponent, BodyVelocity, BodyRotation>(
         engine::Exclude<ExplodedTag>{},
         [&](engine::Entity cube, const VoxelComponent& voxel, BodyVelocity& velocity,
@@ -45,7 +45,7 @@ void ExplosionSystem::Step(float /*deltaSeconds*/) {
             angles.z = random.Range(-MaxAngleDeviation, MaxAngleDeviation);
             const float magnitude = random.Range(MinMagnitude, MaxMagnitude);
             velocity.Linear = PushVelocity(voxel, angles, magnitude);
-            commands.Add<ExplodedTag>(cube);
+            commandBuffer.Add<ExplodedTag>(cube);
         });
 }
 

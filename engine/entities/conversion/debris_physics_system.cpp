@@ -49,8 +49,8 @@ void DebrisPhysicsSystem::Step(float deltaSeconds) {
 void DebrisPhysicsSystem::Discover() {
     ++stamp;
     visited = 0;
-    World& world = GetWorld();
-    world.Each<BodyPosition, BodyRotation, BodyBox>(
+    World& entityWorld = GetWorld();
+    entityWorld.Each<BodyPosition, BodyRotation, BodyBox>(
         [&](Entity entity, const BodyPosition&, const BodyRotation&, const BodyBox&) {
             ++visited;
             if (entity.Index >= bindings.size()) bindings.resize(entity.Index + 1);
@@ -65,13 +65,13 @@ void DebrisPhysicsSystem::Discover() {
 }
 
 void DebrisPhysicsSystem::Bind(Entity entity, Binding& binding) {
-    World& world = GetWorld();
-    const BodyPosition& position = world.Get<BodyPosition>(entity);
-    const BodyRotation& rotation = world.Get<BodyRotation>(entity);
-    const BodyBox& box = world.Get<BodyBox>(entity);
-    const BodyScaleMatrix* scale = world.TryGet<BodyScaleMatrix>(entity);
+    World& entityWorld = GetWorld();
+    const BodyPosition& position = entityWorld.Get<BodyPosition>(entity);
+    const BodyRotation& rotation = entityWorld.Get<BodyRotation>(entity);
+    const BodyBox& box = entityWorld.Get<BodyBox>(entity);
+    const BodyScaleMatrix* scale = entityWorld.TryGet<BodyScaleMatrix>(entity);
     const Mat4 scaleMatrix = scale != nullptr ? scale->Value : Mat4(1.0f);
-    const BodyMass* mass = world.TryGet<BodyMass>(entity);
+    const BodyMass* mass = entityWorld.TryGet<BodyMass>(entity);
 
     binding.entity = entity;
     binding.centerOffset = BodyCenterOffset(box, scaleMatrix);
@@ -114,7 +114,7 @@ void DebrisPhysicsSystem::Bind(Entity entity, Binding& binding) {
     def.rotation = turn;
     def.halfExtents = halfExtents;
     def.mass = mass->Value;
-    if (const BodyVelocity* velocity = world.TryGet<BodyVelocity>(entity)) {
+    if (const BodyVelocity* velocity = entityWorld.TryGet<BodyVelocity>(entity)) {
         def.linearVelocity = IsFinite(velocity->Linear) ? velocity->Linear : Vec3(0.0f);
         def.angularVelocity = IsFinite(velocity->Angular) ? velocity->Angular : Vec3(0.0f);
     }
@@ -156,16 +156,16 @@ void DebrisPhysicsSystem::RemoveVanished() {
 }
 
 void DebrisPhysicsSystem::WriteBack() {
-    World& world = GetWorld();
+    World& entityWorld = GetWorld();
     solver.ForEachMovedBody([&](DebrisBodyId, std::uint64_t key, const glm::vec3& center,
                                 const glm::quat& rotation, const glm::vec3& linear,
                                 const glm::vec3& angular) {
         const Entity entity = UnpackEntity(key);
         const Binding& binding = bindings[entity.Index];
         if (binding.entity != entity) return;
-        world.Get<BodyPosition>(entity).Value = center - rotation * binding.centerOffset;
-        world.Get<BodyRotation>(entity).Value = rotation;
-        if (BodyVelocity* velocity = world.TryGet<BodyVelocity>(entity)) {
+        entityWorld.Get<BodyPosition>(entity).Value = center - rotation * binding.centerOffset;
+        entityWorld.Get<BodyRotation>(entity).Value = rotation;
+        if (BodyVelocity* velocity = entityWorld.TryGet<BodyVelocity>(entity)) {
             velocity->Linear = linear;
             velocity->Angular = angular;
         }

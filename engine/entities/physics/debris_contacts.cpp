@@ -73,26 +73,26 @@ std::uint64_t MixKey(std::uint64_t key) noexcept { return key * 0x9E3779B97F4A7C
 }  // namespace
 
 void DebrisWorld::FindContacts(float h) {
-    manifolds_.clear();
-    staticManifolds_.clear();
+    manifolds.clear();
+    staticManifolds.clear();
     // Grow the empty buffers up front (a fresh burst has some four manifolds per body, and a
     // body touches few statics), so manifolds are never copied by a reallocation mid-step.
-    const std::size_t expected = 4 * awake_.size() + 64;
-    if (manifolds_.capacity() < expected) manifolds_.reserve(expected);
-    const std::size_t expectedStatic = 2 * awake_.size() + 64;
-    if (staticManifolds_.capacity() < expectedStatic) staticManifolds_.reserve(expectedStatic);
-    const float maxSpeculative = def_.maxSpeculativeDistance;
-    const float tolerance = 0.5f * def_.linearSlop;
-    const float separatingSpeed = 3.0f * glm::length(def_.gravity) * h + 0.1f;
-    const std::uint32_t count = static_cast<std::uint32_t>(awake_.size());
+    const std::size_t expected = 4 * awake.size() + 64;
+    if (manifolds.capacity() < expected) manifolds.reserve(expected);
+    const std::size_t expectedStatic = 2 * awake.size() + 64;
+    if (staticManifolds.capacity() < expectedStatic) staticManifolds.reserve(expectedStatic);
+    const float maxSpeculative = def.maxSpeculativeDistance;
+    const float tolerance = 0.5f * def.linearSlop;
+    const float separatingSpeed = 3.0f * glm::length(def.gravity) * h + 0.1f;
+    const std::uint32_t count = static_cast<std::uint32_t>(awake.size());
     for (std::uint32_t k = 0; k < count; ++k) {
-        const std::uint32_t slot = awake_[k];
-        const glm::vec3 position = positions_[slot];
-        const float radius = boundingRadii_[slot];
-        const glm::vec3 velocity(solverBodies_[k + 1].linear);
-        const glm::vec3 spin(solverBodies_[k + 1].angular);
-        const bool fast = glm::dot(velocity, velocity) > def_.wakeSpeed * def_.wakeSpeed ||
-                          glm::dot(spin, spin) * radius * radius > def_.wakeSpeed * def_.wakeSpeed;
+        const std::uint32_t slot = awake[k];
+        const glm::vec3 position = positions[slot];
+        const float radius = boundingRadii[slot];
+        const glm::vec3 velocity(solverBodies[k + 1].linear);
+        const glm::vec3 spin(solverBodies[k + 1].angular);
+        const bool fast = glm::dot(velocity, velocity) > def.wakeSpeed * def.wakeSpeed ||
+                          glm::dot(spin, spin) * radius * radius > def.wakeSpeed * def.wakeSpeed;
         const debris::OrientedBox box = BoxOf(slot);
 
         // How fast a corner can move: spin matters as much as speed for a tumbling cube.
@@ -100,10 +100,10 @@ void DebrisWorld::FindContacts(float h) {
 
         // Statics are few (a floor, some walls): test each against the body's swept box.
         const float speed = std::sqrt(glm::dot(velocity, velocity));
-        const float staticMargin = def_.speculativeDistance + (speed + cornerSpeed) * h;
+        const float staticMargin = def.speculativeDistance + (speed + cornerSpeed) * h;
         const glm::vec3 half = AabbHalfSize(box.axes, box.halfExtents) + staticMargin;
-        for (std::uint32_t s = 0; s < statics_.size(); ++s) {
-            const StaticBox& fixed = statics_[s];
+        for (std::uint32_t s = 0; s < statics.size(); ++s) {
+            const StaticBox& fixed = statics[s];
             if (!fixed.alive) continue;
             if (position.x + half.x < fixed.aabbMin.x || position.x - half.x > fixed.aabbMax.x ||
                 position.y + half.y < fixed.aabbMin.y || position.y - half.y > fixed.aabbMax.y ||
@@ -117,34 +117,34 @@ void DebrisWorld::FindContacts(float h) {
         }
 
         ForEachGridNeighbour(slot, [&](std::uint32_t other) {
-            const std::uint32_t otherAwake = awakeIndex_[other];
+            const std::uint32_t otherAwake = awakeIndex[other];
             // An awake pair is taken once, from its body listed first.
             if (otherAwake != NotAwake && otherAwake < k) return;
-            const glm::vec3 d = positions_[other] - position;
+            const glm::vec3 d = positions[other] - position;
             const float distanceSq = glm::dot(d, d);
             // Most bodies of a crowded cell are out of reach even at the widest gap.
-            const float widestReach = radius + boundingRadii_[other] + maxSpeculative;
+            const float widestReach = radius + boundingRadii[other] + maxSpeculative;
             if (distanceSq > widestReach * widestReach) return;
             const glm::vec3 otherVelocity =
                 otherAwake == NotAwake ? glm::vec3(0.0f)
-                                       : glm::vec3(solverBodies_[otherAwake + 1].linear);
+                                       : glm::vec3(solverBodies[otherAwake + 1].linear);
             // Widen the contact gap by how far the pair closes in one step.
             const float distance = std::sqrt(distanceSq);
             const float linearClosing =
                 distance > 0 ? -glm::dot(otherVelocity - velocity, d) / distance : 0.0f;
             float spinning = cornerSpeed;
             if (otherAwake != NotAwake) {
-                const glm::vec3 otherSpin(solverBodies_[otherAwake + 1].angular);
+                const glm::vec3 otherSpin(solverBodies[otherAwake + 1].angular);
                 spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
-                            boundingRadii_[other];
+                            boundingRadii[other];
             }
             // Flying apart faster than a step of gravity could turn round: no
             // contact this step (a fresh burst is full of such touching pairs).
             if (linearClosing + spinning < -separatingSpeed) return;
             const float closing = std::max(linearClosing, 0.0f) + spinning;
             const float margin =
-                std::min(def_.speculativeDistance + closing * h, maxSpeculative);
-            const float reach = radius + boundingRadii_[other] + margin;
+                std::min(def.speculativeDistance + closing * h, maxSpeculative);
+            const float reach = radius + boundingRadii[other] + margin;
             if (distanceSq > reach * reach) return;
 
             debris::BoxManifold found;
@@ -156,7 +156,7 @@ void DebrisWorld::FindContacts(float h) {
             if (!hit) return;
             AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
                         selfFirst ? box.axes : otherBox.axes, found);
-            if (otherAwake == NotAwake && fast) toWake_.push_back(other);
+            if (otherAwake == NotAwake && fast) toWake.push_back(other);
         });
     }
 }
@@ -164,16 +164,16 @@ void DebrisWorld::FindContacts(float h) {
 void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
                               const glm::mat3& axesA, const debris::BoxManifold& found) {
     const bool isStatic = slotB == NoBody;
-    Manifold& m = (isStatic ? staticManifolds_ : manifolds_).emplace_back();
+    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back();
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
-    m.generationA = generations_[slotA];
-    m.generationB = isStatic ? statics_[staticIndex].generation : generations_[slotB];
-    const std::uint32_t awakeA = awakeIndex_[slotA];
-    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex_[slotB];
+    m.generationA = generations[slotA];
+    m.generationB = isStatic ? statics[staticIndex].generation : generations[slotB];
+    const std::uint32_t awakeA = awakeIndex[slotA];
+    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
     m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
     m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
-    m.inverseMassA = m.solverA ? inverseMasses_[slotA] : 0.0f;
-    m.inverseMassB = m.solverB ? inverseMasses_[slotB] : 0.0f;
+    m.inverseMassA = m.solverA ? inverseMasses[slotA] : 0.0f;
+    m.inverseMassB = m.solverB ? inverseMasses[slotB] : 0.0f;
     glm::vec3 tangent[2];
     TangentBasis(found.normal, tangent[0], tangent[1]);
     const Float4 n = Padded4(found.normal);
@@ -183,16 +183,16 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     Store(m.tangent[1], tangent4[1]);
     m.pointCount = found.pointCount;
 
-    const Float4 centreA = Padded4(positions_[slotA]);
+    const Float4 centreA = Padded4(positions[slotA]);
     const Float4 centreB =
-        Padded4(isStatic ? statics_[staticIndex].box.centre : positions_[slotB]);
+        Padded4(isStatic ? statics[staticIndex].box.centre : positions[slotB]);
     const Float4 axisA[3] = {Padded4(axesA[0]), Padded4(axesA[1]), Padded4(axesA[2])};
-    const Matrix4 inertiaA(solverInertias_[m.solverA]);
-    const Matrix4 inertiaB(solverInertias_[m.solverB]);
-    const Float4 relativeLinear = Load(solverBodies_[m.solverB].linear) -
-                                  Load(solverBodies_[m.solverA].linear);
-    const Float4 angularA = Load(solverBodies_[m.solverA].angular);
-    const Float4 angularB = Load(solverBodies_[m.solverB].angular);
+    const Matrix4 inertiaA(solverInertias[m.solverA]);
+    const Matrix4 inertiaB(solverInertias[m.solverB]);
+    const Float4 relativeLinear = Load(solverBodies[m.solverB].linear) -
+                                  Load(solverBodies[m.solverA].linear);
+    const Float4 angularA = Load(solverBodies[m.solverA].angular);
+    const Float4 angularB = Load(solverBodies[m.solverB].angular);
     const float massSum = m.inverseMassA + m.inverseMassB;
 
     for (int i = m.pointCount; i < MaxPoints; ++i) {
@@ -212,7 +212,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         m.localAnchorA[i] = glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA),
                                       Sum3(axisA[2] * rA));
         m.separation[i] = found.points[i].separation;
-        stats_.deepestPenetration = std::max(stats_.deepestPenetration, -m.separation[i]);
+        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
 
         const Float4 normalA = Cross(rA, n);
         const Float4 normalB = Cross(rB, n);
@@ -259,30 +259,30 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.twistRadius = radius / static_cast<float>(m.pointCount);
 
     WarmStart(m);
-    stats_.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
     if (isStatic) {
-        ++stats_.staticPairs;
+        ++stats.staticPairs;
     } else {
-        ++stats_.bodyPairs;
+        ++stats.bodyPairs;
     }
 }
 
 void DebrisWorld::WarmStart(Manifold& m) const {
-    if (previousManifolds_.empty() && previousStaticManifolds_.empty()) return;
-    const std::size_t mask = warmStartIndex_.size() - 1;
+    if (previousManifolds.empty() && previousStaticManifolds.empty()) return;
+    const std::size_t mask = warmStartIndex.size() - 1;
     for (std::size_t probe = MixKey(m.key) >> 40;; ++probe) {
-        const std::uint32_t entry = warmStartIndex_[probe & mask];
+        const std::uint32_t entry = warmStartIndex[probe & mask];
         if (entry == NoBody) return;
         const Manifold& old = (entry & StaticKeyBit) != 0
-                                  ? previousStaticManifolds_[entry & ~StaticKeyBit]
-                                  : previousManifolds_[entry];
+                                  ? previousStaticManifolds[entry & ~StaticKeyBit]
+                                  : previousManifolds[entry];
         if (old.key != m.key) continue;
         if (old.generationA != m.generationA || old.generationB != m.generationB ||
             glm::dot(old.normal, m.normal) < 0.95f) {
             return;
         }
         // Same pair: each point takes the impulse of the old point nearest to it on a.
-        const glm::vec3 e = halfExtents_[static_cast<std::uint32_t>(m.key >> 32)];
+        const glm::vec3 e = halfExtents[static_cast<std::uint32_t>(m.key >> 32)];
         const float match = 0.25f * std::min(e.x, std::min(e.y, e.z));
         for (int i = 0; i < m.pointCount; ++i) {
             float bestSq = match * match;
@@ -305,20 +305,20 @@ void DebrisWorld::WarmStart(Manifold& m) const {
 }
 
 void DebrisWorld::BuildWarmStartIndex() {
-    const std::size_t total = previousManifolds_.size() + previousStaticManifolds_.size();
+    const std::size_t total = previousManifolds.size() + previousStaticManifolds.size();
     std::size_t size = 64;
     while (size < total * 2) size *= 2;
-    warmStartIndex_.assign(size, NoBody);
+    warmStartIndex.assign(size, NoBody);
     const std::size_t mask = size - 1;
     const auto insert = [&](const std::vector<Manifold>& list, std::uint32_t tag) {
         for (std::uint32_t i = 0; i < list.size(); ++i) {
             std::size_t probe = MixKey(list[i].key) >> 40;
-            while (warmStartIndex_[probe & mask] != NoBody) ++probe;
-            warmStartIndex_[probe & mask] = i | tag;
+            while (warmStartIndex[probe & mask] != NoBody) ++probe;
+            warmStartIndex[probe & mask] = i | tag;
         }
     };
-    insert(previousManifolds_, 0);
-    insert(previousStaticManifolds_, StaticKeyBit);
+    insert(previousManifolds, 0);
+    insert(previousStaticManifolds, StaticKeyBit);
 }
 
 // The solver works on one manifold at a time; `HasB` false is a body-static manifold, whose b
@@ -379,7 +379,7 @@ struct DebrisWorld::ManifoldSolver {
         const Float4 turnB = HasB ? Load(b.deltaRotation) : Float4{};
         const Float4 movedBy = HasB ? Load(b.deltaPosition) - Load(a.deltaPosition)
                                     : -Load(a.deltaPosition);
-        const float moved = Sum3(movedBy * n);
+        const float movedAlongNormal = Sum3(movedBy * n);
 
         float totalNormalImpulse = 0;
         const int count = m.pointCount;
@@ -389,7 +389,7 @@ struct DebrisWorld::ManifoldSolver {
             const Float4 normalA = Load(m.normalA[i]);
             const Float4 normalB = Load(m.normalB[i]);
             const Float4 turned = HasB ? turnB * normalB - turnA * normalA : -(turnA * normalA);
-            const float s = m.separation[i] + moved + Sum3(turned);
+            const float s = m.separation[i] + movedAlongNormal + Sum3(turned);
             float bias = 0;
             float massScale = 1;
             float impulseScale = 0;
@@ -476,15 +476,15 @@ struct DebrisWorld::ManifoldSolver {
 };
 
 void DebrisWorld::ApplyWarmStart() {
-    for (const Manifold& m : manifolds_) {
-        ManifoldSolver::WarmStart<true>(m, solverBodies_[m.solverA], solverBodies_[m.solverB]);
+    for (const Manifold& m : manifolds) {
+        ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
     }
-    for (const Manifold& m : staticManifolds_) {
-        ManifoldSolver::WarmStart<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
+    for (const Manifold& m : staticManifolds) {
+        ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
     }
     // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
     // at rest.
-    solverBodies_[0] = {};
+    solverBodies[0] = {};
 }
 
 // Soft contacts: the push-out of an overlap is a damped spring (contactHertz,
@@ -494,8 +494,8 @@ void DebrisWorld::ApplyWarmStart() {
 // again without the push-out, so that little of its velocity is left behind.
 void DebrisWorld::SolveContacts(float h, bool usePushout) {
     const float inverseH = 1.0f / h;
-    const float omega = 2.0f * 3.14159265f * std::min(def_.contactHertz, 0.25f * inverseH);
-    const float a1 = 2.0f * def_.contactDampingRatio + h * omega;
+    const float omega = 2.0f * 3.14159265f * std::min(def.contactHertz, 0.25f * inverseH);
+    const float a1 = 2.0f * def.contactDampingRatio + h * omega;
     const float a2 = h * omega * a1;
     const float a3 = 1.0f / (1.0f + a2);
     ManifoldSolver::Pass pass{};
@@ -503,30 +503,30 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
     pass.biasRate = omega / a1;
     pass.softMassScale = a2 * a3;
     pass.softImpulseScale = a3;
-    pass.maxPushout = def_.maxPushoutSpeed;
-    pass.friction = def_.friction;
-    pass.slop = def_.linearSlop;
+    pass.maxPushout = def.maxPushoutSpeed;
+    pass.friction = def.friction;
+    pass.slop = def.linearSlop;
     // Alternate the sweep direction: impulses then travel both up and down a pile.
-    pass.backwards = (solvePass_++ & 1) != 0;
+    pass.backwards = (solvePass++ & 1) != 0;
 
     const auto sweep = [&](auto solveOne) {
         // Static contacts first and once more last: they carry a whole pile, and having the
         // last word keeps it out of the floor when one pass per sub-step has not spread an
         // impact through it.
-        const std::size_t statics = staticManifolds_.size();
-        const std::size_t bodies = manifolds_.size();
-        for (std::size_t k = 0; k < statics; ++k) {
-            Manifold& m = staticManifolds_[pass.backwards ? statics - 1 - k : k];
-            solveOne.template operator()<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
+        const std::size_t staticCount = staticManifolds.size();
+        const std::size_t bodies = manifolds.size();
+        for (std::size_t k = 0; k < staticCount; ++k) {
+            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
+            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
         }
         for (std::size_t k = 0; k < bodies; ++k) {
-            Manifold& m = manifolds_[pass.backwards ? bodies - 1 - k : k];
-            solveOne.template operator()<true>(m, solverBodies_[m.solverA],
-                                               solverBodies_[m.solverB]);
+            Manifold& m = manifolds[pass.backwards ? bodies - 1 - k : k];
+            solveOne.template operator()<true>(m, solverBodies[m.solverA],
+                                               solverBodies[m.solverB]);
         }
-        for (std::size_t k = 0; k < statics; ++k) {
-            Manifold& m = staticManifolds_[pass.backwards ? statics - 1 - k : k];
-            solveOne.template operator()<false>(m, solverBodies_[m.solverA], solverBodies_[0]);
+        for (std::size_t k = 0; k < staticCount; ++k) {
+            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
+            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
         }
     };
     if (usePushout) {
@@ -538,16 +538,16 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
             ManifoldSolver::Solve<HasB, false>(m, a, b, pass);
         });
     }
-    solverBodies_[0] = {};
+    solverBodies[0] = {};
 }
 
 void DebrisWorld::ApplyRestitution() {
-    const float e = def_.restitution;
+    const float e = def.restitution;
     if (e <= 0) return;
-    const float threshold = -def_.restitutionThreshold;
+    const float threshold = -def.restitutionThreshold;
     const auto restitute = [&](Manifold& m, bool hasB) {
-        SolverBody& a = solverBodies_[m.solverA];
-        SolverBody& b = solverBodies_[hasB ? m.solverB : 0];
+        SolverBody& a = solverBodies[m.solverA];
+        SolverBody& b = solverBodies[hasB ? m.solverB : 0];
         const glm::vec3 n(m.normal);
         for (int i = 0; i < m.pointCount; ++i) {
             if (m.approachSpeed[i] > threshold || m.maxNormalImpulse[i] <= 0) continue;
@@ -566,9 +566,9 @@ void DebrisWorld::ApplyRestitution() {
             b.angular += m.normalIB[i] * lambda;
         }
     };
-    for (Manifold& m : manifolds_) restitute(m, true);
-    for (Manifold& m : staticManifolds_) restitute(m, false);
-    solverBodies_[0] = {};
+    for (Manifold& m : manifolds) restitute(m, true);
+    for (Manifold& m : staticManifolds) restitute(m, false);
+    solverBodies[0] = {};
 }
 
 }  // namespace engine

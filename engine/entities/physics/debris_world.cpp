@@ -51,56 +51,56 @@ constexpr std::size_t MinBuckets = 1024;
 // ---------------------------------------------------------------------------------------------
 // construction and slots
 
-DebrisWorld::DebrisWorld(const DebrisWorldDef& def) : def_(def) {
-    Require(def.fixedStepSeconds > 0 && std::isfinite(def.fixedStepSeconds),
+DebrisWorld::DebrisWorld(const DebrisWorldDef& settings) : def(settings) {
+    Require(settings.fixedStepSeconds > 0 && std::isfinite(settings.fixedStepSeconds),
             "DebrisWorldDef::fixedStepSeconds must be a positive number of seconds");
-    Require(def.maxStepsPerFrame >= 1, "DebrisWorldDef::maxStepsPerFrame must be at least 1");
-    Require(def.substeps >= 1, "DebrisWorldDef::substeps must be at least 1");
-    Require(def.contactHertz > 0 && def.contactDampingRatio >= 0,
+    Require(settings.maxStepsPerFrame >= 1, "DebrisWorldDef::maxStepsPerFrame must be at least 1");
+    Require(settings.substeps >= 1, "DebrisWorldDef::substeps must be at least 1");
+    Require(settings.contactHertz > 0 && settings.contactDampingRatio >= 0,
             "DebrisWorldDef: contactHertz must be positive, contactDampingRatio not negative");
-    Require(def.cellSize > 0, "DebrisWorldDef::cellSize must be positive");
-    Require(def.speculativeDistance >= 0 &&
-                def.maxSpeculativeDistance >= def.speculativeDistance,
+    Require(settings.cellSize > 0, "DebrisWorldDef::cellSize must be positive");
+    Require(settings.speculativeDistance >= 0 &&
+                settings.maxSpeculativeDistance >= settings.speculativeDistance,
             "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
-    Require(IsFinite(def.gravity), "DebrisWorldDef::gravity must be finite");
-    RebuildGrid(def.cellSize, MinBuckets);
-    solverBodies_.push_back({});
-    solverInertias_.push_back(glm::mat3(0.0f));
+    Require(IsFinite(settings.gravity), "DebrisWorldDef::gravity must be finite");
+    RebuildGrid(settings.cellSize, MinBuckets);
+    solverBodies.push_back({});
+    solverInertias.push_back(glm::mat3(0.0f));
 }
 
 std::uint32_t DebrisWorld::AllocateSlot() {
-    if (!freeSlots_.empty()) {
-        const std::uint32_t slot = freeSlots_.back();
-        freeSlots_.pop_back();
+    if (!freeSlots.empty()) {
+        const std::uint32_t slot = freeSlots.back();
+        freeSlots.pop_back();
         return slot;
     }
-    const auto slot = static_cast<std::uint32_t>(generations_.size());
+    const auto slot = static_cast<std::uint32_t>(generations.size());
     Require(slot < StaticKeyBit, "AddBody: too many bodies in one world");
-    positions_.emplace_back();
-    rotations_.emplace_back();
-    linearVelocities_.emplace_back();
-    angularVelocities_.emplace_back();
-    halfExtents_.emplace_back();
-    inverseMasses_.emplace_back();
-    inverseInertias_.emplace_back();
-    boundingRadii_.emplace_back();
-    sleepTimers_.emplace_back();
-    awakeIndex_.emplace_back(NotAwake);
-    generations_.emplace_back(0);
-    userData_.emplace_back();
-    alive_.emplace_back(0);
-    inMoved_.emplace_back(0);
-    cells_.emplace_back();
-    bucketOf_.emplace_back();
-    nextInBucket_.emplace_back(NoBody);
-    previousInBucket_.emplace_back(NoBody);
+    positions.emplace_back();
+    rotations.emplace_back();
+    linearVelocities.emplace_back();
+    angularVelocities.emplace_back();
+    halfExtents.emplace_back();
+    inverseMasses.emplace_back();
+    inverseInertias.emplace_back();
+    boundingRadii.emplace_back();
+    sleepTimers.emplace_back();
+    awakeIndex.emplace_back(NotAwake);
+    generations.emplace_back(0);
+    userData.emplace_back();
+    alive.emplace_back(0);
+    inMoved.emplace_back(0);
+    cells.emplace_back();
+    bucketOf.emplace_back();
+    nextInBucket.emplace_back(NoBody);
+    previousInBucket.emplace_back(NoBody);
     // Lists that a step fills up to one entry per body grow here, never inside a step.
-    moved_.reserve(generations_.capacity());
-    awake_.reserve(generations_.capacity());
-    toWake_.reserve(generations_.capacity());
-    solverBodies_.reserve(generations_.capacity() + 1);
-    solverInertias_.reserve(generations_.capacity() + 1);
-    sleepCandidates_.reserve(generations_.capacity() + 1);
+    moved.reserve(generations.capacity());
+    awake.reserve(generations.capacity());
+    toWake.reserve(generations.capacity());
+    solverBodies.reserve(generations.capacity() + 1);
+    solverInertias.reserve(generations.capacity() + 1);
+    sleepCandidates.reserve(generations.capacity() + 1);
     return slot;
 }
 
@@ -115,105 +115,105 @@ void DebrisWorld::CheckId(DebrisBodyId id, const char* operation) const {
 }
 
 bool DebrisWorld::IsValid(DebrisBodyId id) const noexcept {
-    return id.index < generations_.size() && alive_[id.index] != 0 &&
-           generations_[id.index] == id.generation;
+    return id.index < generations.size() && alive[id.index] != 0 &&
+           generations[id.index] == id.generation;
 }
 
 bool DebrisWorld::IsValid(DebrisStaticBoxId id) const noexcept {
-    return id.index < statics_.size() && statics_[id.index].alive &&
-           statics_[id.index].generation == id.generation;
+    return id.index < statics.size() && statics[id.index].alive &&
+           statics[id.index].generation == id.generation;
 }
 
 debris::OrientedBox DebrisWorld::BoxOf(std::uint32_t slot) const noexcept {
-    return {positions_[slot], glm::mat3_cast(rotations_[slot]), halfExtents_[slot]};
+    return {positions[slot], glm::mat3_cast(rotations[slot]), halfExtents[slot]};
 }
 
-DebrisBodyId DebrisWorld::AddBody(const DebrisBodyDef& def) {
-    Require(def.halfExtents.x > 0 && def.halfExtents.y > 0 && def.halfExtents.z > 0 &&
-                IsFinite(def.halfExtents),
+DebrisBodyId DebrisWorld::AddBody(const DebrisBodyDef& body) {
+    Require(body.halfExtents.x > 0 && body.halfExtents.y > 0 && body.halfExtents.z > 0 &&
+                IsFinite(body.halfExtents),
             "AddBody: halfExtents must be positive and finite");
-    Require(def.mass > 0 && std::isfinite(def.mass), "AddBody: mass must be positive (kg)");
-    Require(IsFinite(def.position) && IsFinite(def.rotation) && IsFinite(def.linearVelocity) &&
-                IsFinite(def.angularVelocity),
+    Require(body.mass > 0 && std::isfinite(body.mass), "AddBody: mass must be positive (kg)");
+    Require(IsFinite(body.position) && IsFinite(body.rotation) && IsFinite(body.linearVelocity) &&
+                IsFinite(body.angularVelocity),
             "AddBody: position, rotation and velocities must be finite");
-    const float rotationLength = glm::length(def.rotation);
+    const float rotationLength = glm::length(body.rotation);
     Require(rotationLength > 0.5f, "AddBody: rotation must be a unit quaternion");
 
     const std::uint32_t slot = AllocateSlot();
-    const glm::vec3 e = def.halfExtents;
-    positions_[slot] = def.position;
-    rotations_[slot] = def.rotation / rotationLength;
-    halfExtents_[slot] = e;
-    inverseMasses_[slot] = 1.0f / def.mass;
+    const glm::vec3 e = body.halfExtents;
+    positions[slot] = body.position;
+    rotations[slot] = body.rotation / rotationLength;
+    halfExtents[slot] = e;
+    inverseMasses[slot] = 1.0f / body.mass;
     // Box inertia about its centre: m/3 * (sum of the other two half sizes squared).
-    inverseInertias_[slot] = glm::vec3(3.0f / (def.mass * (e.y * e.y + e.z * e.z)),
-                                       3.0f / (def.mass * (e.x * e.x + e.z * e.z)),
-                                       3.0f / (def.mass * (e.x * e.x + e.y * e.y)));
-    boundingRadii_[slot] = glm::length(e);
-    sleepTimers_[slot] = 0;
-    userData_[slot] = def.userData;
-    ++bodyCount_;
+    inverseInertias[slot] = glm::vec3(3.0f / (body.mass * (e.y * e.y + e.z * e.z)),
+                                      3.0f / (body.mass * (e.x * e.x + e.z * e.z)),
+                                      3.0f / (body.mass * (e.x * e.x + e.y * e.y)));
+    boundingRadii[slot] = glm::length(e);
+    sleepTimers[slot] = 0;
+    userData[slot] = body.userData;
+    ++bodyCount;
 
-    const float neededCell = 2.0f * boundingRadii_[slot] + def_.maxSpeculativeDistance;
-    if (neededCell > cellSize_ || bodyCount_ * 2 > bucketHeads_.size()) {
-        RebuildGrid(std::max(cellSize_, neededCell),
-                    std::max(bucketHeads_.size(), std::bit_ceil(std::size_t{bodyCount_} * 2)));
+    const float neededCell = 2.0f * boundingRadii[slot] + def.maxSpeculativeDistance;
+    if (neededCell > cellSize || bodyCount * 2 > bucketHeads.size()) {
+        RebuildGrid(std::max(cellSize, neededCell),
+                    std::max(bucketHeads.size(), std::bit_ceil(std::size_t{bodyCount} * 2)));
     }
-    largestRadius_ = std::max(largestRadius_, boundingRadii_[slot]);
-    alive_[slot] = 1;  // after any rebuild, which inserts every live body itself
+    largestRadius = std::max(largestRadius, boundingRadii[slot]);
+    alive[slot] = 1;  // after any rebuild, which inserts every live body itself
     GridInsert(slot);
 
-    if (def.startAsleep) {
-        linearVelocities_[slot] = glm::vec3(0.0f);
-        angularVelocities_[slot] = glm::vec3(0.0f);
-        awakeIndex_[slot] = NotAwake;
+    if (body.startAsleep) {
+        linearVelocities[slot] = glm::vec3(0.0f);
+        angularVelocities[slot] = glm::vec3(0.0f);
+        awakeIndex[slot] = NotAwake;
     } else {
-        linearVelocities_[slot] = def.linearVelocity;
-        angularVelocities_[slot] = def.angularVelocity;
-        awakeIndex_[slot] = NotAwake;
+        linearVelocities[slot] = body.linearVelocity;
+        angularVelocities[slot] = body.angularVelocity;
+        awakeIndex[slot] = NotAwake;
         WakeSlot(slot);
     }
-    return {slot, generations_[slot]};
+    return {slot, generations[slot]};
 }
 
 void DebrisWorld::RemoveBody(DebrisBodyId id) {
     CheckId(id, "RemoveBody");
     const std::uint32_t slot = id.index;
     WakeNeighbours(slot);
-    if (awakeIndex_[slot] != NotAwake) RemoveFromAwake(slot);
+    if (awakeIndex[slot] != NotAwake) RemoveFromAwake(slot);
     GridRemove(slot);
-    alive_[slot] = 0;
-    ++generations_[slot];
-    freeSlots_.push_back(slot);
-    --bodyCount_;
+    alive[slot] = 0;
+    ++generations[slot];
+    freeSlots.push_back(slot);
+    --bodyCount;
 }
 
 void DebrisWorld::RemoveAllBodies() {
     // Highest slot first onto the free list, so new bodies take slots from 0 up again.
-    for (std::uint32_t slot = static_cast<std::uint32_t>(generations_.size()); slot-- > 0;) {
-        if (alive_[slot]) {
-            alive_[slot] = 0;
-            ++generations_[slot];
+    for (std::uint32_t slot = static_cast<std::uint32_t>(generations.size()); slot-- > 0;) {
+        if (alive[slot]) {
+            alive[slot] = 0;
+            ++generations[slot];
         }
-        inMoved_[slot] = 0;
-        nextInBucket_[slot] = NoBody;
-        previousInBucket_[slot] = NoBody;
-        awakeIndex_[slot] = NotAwake;
+        inMoved[slot] = 0;
+        nextInBucket[slot] = NoBody;
+        previousInBucket[slot] = NoBody;
+        awakeIndex[slot] = NotAwake;
     }
-    freeSlots_.clear();
-    for (std::uint32_t slot = static_cast<std::uint32_t>(generations_.size()); slot-- > 0;) {
-        freeSlots_.push_back(slot);
+    freeSlots.clear();
+    for (std::uint32_t slot = static_cast<std::uint32_t>(generations.size()); slot-- > 0;) {
+        freeSlots.push_back(slot);
     }
-    std::fill(bucketHeads_.begin(), bucketHeads_.end(), NoBody);
-    awake_.clear();
-    moved_.clear();
-    toWake_.clear();
-    manifolds_.clear();
-    staticManifolds_.clear();
-    previousManifolds_.clear();
-    previousStaticManifolds_.clear();
+    std::fill(bucketHeads.begin(), bucketHeads.end(), NoBody);
+    awake.clear();
+    moved.clear();
+    toWake.clear();
+    manifolds.clear();
+    staticManifolds.clear();
+    previousManifolds.clear();
+    previousStaticManifolds.clear();
     BuildWarmStartIndex();
-    bodyCount_ = 0;
+    bodyCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,42 +221,42 @@ void DebrisWorld::RemoveAllBodies() {
 
 glm::vec3 DebrisWorld::Position(DebrisBodyId id) const {
     CheckId(id, "Position");
-    return positions_[id.index];
+    return positions[id.index];
 }
 
 glm::quat DebrisWorld::Rotation(DebrisBodyId id) const {
     CheckId(id, "Rotation");
-    return rotations_[id.index];
+    return rotations[id.index];
 }
 
 glm::vec3 DebrisWorld::HalfExtents(DebrisBodyId id) const {
     CheckId(id, "HalfExtents");
-    return halfExtents_[id.index];
+    return halfExtents[id.index];
 }
 
 glm::vec3 DebrisWorld::LinearVelocity(DebrisBodyId id) const {
     CheckId(id, "LinearVelocity");
-    return linearVelocities_[id.index];
+    return linearVelocities[id.index];
 }
 
 glm::vec3 DebrisWorld::AngularVelocity(DebrisBodyId id) const {
     CheckId(id, "AngularVelocity");
-    return angularVelocities_[id.index];
+    return angularVelocities[id.index];
 }
 
 float DebrisWorld::Mass(DebrisBodyId id) const {
     CheckId(id, "Mass");
-    return 1.0f / inverseMasses_[id.index];
+    return 1.0f / inverseMasses[id.index];
 }
 
 bool DebrisWorld::IsAsleep(DebrisBodyId id) const {
     CheckId(id, "IsAsleep");
-    return awakeIndex_[id.index] == NotAwake;
+    return awakeIndex[id.index] == NotAwake;
 }
 
 std::uint64_t DebrisWorld::UserData(DebrisBodyId id) const {
     CheckId(id, "UserData");
-    return userData_[id.index];
+    return userData[id.index];
 }
 
 void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
@@ -266,8 +266,8 @@ void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
             "SetPlacement: position must be finite and rotation a unit quaternion");
     const std::uint32_t slot = id.index;
     WakeNeighbours(slot);
-    positions_[slot] = position;
-    rotations_[slot] = glm::normalize(rotation);
+    positions[slot] = position;
+    rotations[slot] = glm::normalize(rotation);
     GridMove(slot);
     WakeSlot(slot);
 }
@@ -276,15 +276,15 @@ void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear,
                               const glm::vec3& angular) {
     CheckId(id, "SetVelocity");
     Require(IsFinite(linear) && IsFinite(angular), "SetVelocity: velocities must be finite");
-    linearVelocities_[id.index] = linear;
-    angularVelocities_[id.index] = angular;
+    linearVelocities[id.index] = linear;
+    angularVelocities[id.index] = angular;
     WakeSlot(id.index);
 }
 
 void DebrisWorld::ApplyImpulse(DebrisBodyId id, const glm::vec3& impulse) {
     CheckId(id, "ApplyImpulse");
     Require(IsFinite(impulse), "ApplyImpulse: impulse must be finite");
-    linearVelocities_[id.index] += impulse * inverseMasses_[id.index];
+    linearVelocities[id.index] += impulse * inverseMasses[id.index];
     WakeSlot(id.index);
 }
 
@@ -294,14 +294,14 @@ void DebrisWorld::ApplyImpulseAtPoint(DebrisBodyId id, const glm::vec3& impulse,
     Require(IsFinite(impulse) && IsFinite(point),
             "ApplyImpulseAtPoint: impulse and point must be finite");
     const std::uint32_t slot = id.index;
-    const glm::mat3 axes = glm::mat3_cast(rotations_[slot]);
+    const glm::mat3 axes = glm::mat3_cast(rotations[slot]);
     const glm::mat3 inverseInertia =
-        axes * glm::mat3(glm::vec3(inverseInertias_[slot].x, 0, 0),
-                         glm::vec3(0, inverseInertias_[slot].y, 0),
-                         glm::vec3(0, 0, inverseInertias_[slot].z)) *
+        axes * glm::mat3(glm::vec3(inverseInertias[slot].x, 0, 0),
+                         glm::vec3(0, inverseInertias[slot].y, 0),
+                         glm::vec3(0, 0, inverseInertias[slot].z)) *
         glm::transpose(axes);
-    linearVelocities_[slot] += impulse * inverseMasses_[slot];
-    angularVelocities_[slot] += inverseInertia * glm::cross(point - positions_[slot], impulse);
+    linearVelocities[slot] += impulse * inverseMasses[slot];
+    angularVelocities[slot] += inverseInertia * glm::cross(point - positions[slot], impulse);
     WakeSlot(slot);
 }
 
@@ -311,78 +311,78 @@ void DebrisWorld::Wake(DebrisBodyId id) {
 }
 
 void DebrisWorld::ForgetMovedBodies() noexcept {
-    for (const std::uint32_t slot : moved_) inMoved_[slot] = 0;
-    moved_.clear();
+    for (const std::uint32_t slot : moved) inMoved[slot] = 0;
+    moved.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // sleeping
 
 void DebrisWorld::MarkMoved(std::uint32_t slot) {
-    if (inMoved_[slot]) return;
-    inMoved_[slot] = 1;
-    moved_.push_back(slot);
+    if (inMoved[slot]) return;
+    inMoved[slot] = 1;
+    moved.push_back(slot);
 }
 
 void DebrisWorld::WakeSlot(std::uint32_t slot) {
-    sleepTimers_[slot] = 0;
-    if (awakeIndex_[slot] != NotAwake) return;
-    awakeIndex_[slot] = static_cast<std::uint32_t>(awake_.size());
-    awake_.push_back(slot);
+    sleepTimers[slot] = 0;
+    if (awakeIndex[slot] != NotAwake) return;
+    awakeIndex[slot] = static_cast<std::uint32_t>(awake.size());
+    awake.push_back(slot);
     MarkMoved(slot);
 }
 
 void DebrisWorld::RemoveFromAwake(std::uint32_t slot) {
-    const std::uint32_t index = awakeIndex_[slot];
-    const std::uint32_t last = awake_.back();
-    awake_[index] = last;
-    awakeIndex_[last] = index;
-    awake_.pop_back();
-    awakeIndex_[slot] = NotAwake;
+    const std::uint32_t index = awakeIndex[slot];
+    const std::uint32_t last = awake.back();
+    awake[index] = last;
+    awakeIndex[last] = index;
+    awake.pop_back();
+    awakeIndex[slot] = NotAwake;
 }
 
 void DebrisWorld::SleepSlot(std::uint32_t slot) {
     RemoveFromAwake(slot);
-    linearVelocities_[slot] = glm::vec3(0.0f);
-    angularVelocities_[slot] = glm::vec3(0.0f);
+    linearVelocities[slot] = glm::vec3(0.0f);
+    angularVelocities[slot] = glm::vec3(0.0f);
     MarkMoved(slot);
 }
 
 // Wakes the sleeping bodies touching `slot`, those touching them, and so on: a pile that
 // loses its support must fall as a whole, since sleeping bodies only wake on a fast touch.
 void DebrisWorld::WakeNeighbours(std::uint32_t slot) {
-    wakeQueue_.clear();
-    wakeQueue_.push_back(slot);
+    wakeQueue.clear();
+    wakeQueue.push_back(slot);
     WakeQueuedPiles();
 }
 
 void DebrisWorld::WakeQueuedPiles() {
-    for (std::size_t next = 0; next < wakeQueue_.size(); ++next) {
-        const std::uint32_t current = wakeQueue_[next];
-        const float reach = boundingRadii_[current] + def_.speculativeDistance + def_.linearSlop;
+    for (std::size_t next = 0; next < wakeQueue.size(); ++next) {
+        const std::uint32_t current = wakeQueue[next];
+        const float reach = boundingRadii[current] + def.speculativeDistance + def.linearSlop;
         ForEachGridNeighbour(current, [&](std::uint32_t other) {
-            if (awakeIndex_[other] != NotAwake) return;
-            const float limit = reach + boundingRadii_[other];
-            const glm::vec3 d = positions_[other] - positions_[current];
+            if (awakeIndex[other] != NotAwake) return;
+            const float limit = reach + boundingRadii[other];
+            const glm::vec3 d = positions[other] - positions[current];
             if (glm::dot(d, d) > limit * limit) return;
             WakeSlot(other);
-            wakeQueue_.push_back(other);
+            wakeQueue.push_back(other);
         });
     }
-    wakeQueue_.clear();
+    wakeQueue.clear();
 }
 
 void DebrisWorld::WakeBodiesInBox(const glm::vec3& aabbMin, const glm::vec3& aabbMax) {
     // Only on adding or removing a static box, so a scan of all bodies is fine.
-    wakeQueue_.clear();
-    for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
-        if (!alive_[slot] || awakeIndex_[slot] != NotAwake) continue;
-        const glm::vec3 p = positions_[slot];
-        const float r = boundingRadii_[slot] + def_.speculativeDistance;
+    wakeQueue.clear();
+    for (std::uint32_t slot = 0; slot < generations.size(); ++slot) {
+        if (!alive[slot] || awakeIndex[slot] != NotAwake) continue;
+        const glm::vec3 p = positions[slot];
+        const float r = boundingRadii[slot] + def.speculativeDistance;
         if (p.x + r >= aabbMin.x && p.x - r <= aabbMax.x && p.y + r >= aabbMin.y &&
             p.y - r <= aabbMax.y && p.z + r >= aabbMin.z && p.z - r <= aabbMax.z) {
             WakeSlot(slot);
-            wakeQueue_.push_back(slot);
+            wakeQueue.push_back(slot);
         }
     }
     WakeQueuedPiles();
@@ -391,26 +391,26 @@ void DebrisWorld::WakeBodiesInBox(const glm::vec3& aabbMin, const glm::vec3& aab
 // ---------------------------------------------------------------------------------------------
 // static boxes
 
-DebrisStaticBoxId DebrisWorld::AddStaticBox(const DebrisStaticBoxDef& def) {
-    Require(def.halfExtents.x > 0 && def.halfExtents.y > 0 && def.halfExtents.z > 0 &&
-                IsFinite(def.halfExtents) && IsFinite(def.position) && IsFinite(def.rotation) &&
-                glm::length(def.rotation) > 0.5f,
+DebrisStaticBoxId DebrisWorld::AddStaticBox(const DebrisStaticBoxDef& box) {
+    Require(box.halfExtents.x > 0 && box.halfExtents.y > 0 && box.halfExtents.z > 0 &&
+                IsFinite(box.halfExtents) && IsFinite(box.position) && IsFinite(box.rotation) &&
+                glm::length(box.rotation) > 0.5f,
             "AddStaticBox: halfExtents must be positive, placement finite, rotation a unit "
             "quaternion");
     std::uint32_t index = 0;
-    if (!freeStatics_.empty()) {
-        index = freeStatics_.back();
-        freeStatics_.pop_back();
+    if (!freeStatics.empty()) {
+        index = freeStatics.back();
+        freeStatics.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(statics_.size());
+        index = static_cast<std::uint32_t>(statics.size());
         Require(index < StaticKeyBit, "AddStaticBox: too many static boxes");
-        statics_.emplace_back();
+        statics.emplace_back();
     }
-    StaticBox& s = statics_[index];
-    s.box = {def.position, glm::mat3_cast(glm::normalize(def.rotation)), def.halfExtents};
+    StaticBox& s = statics[index];
+    s.box = {box.position, glm::mat3_cast(glm::normalize(box.rotation)), box.halfExtents};
     const glm::vec3 half = AabbHalfSize(s.box.axes, s.box.halfExtents);
-    s.aabbMin = def.position - half;
-    s.aabbMax = def.position + half;
+    s.aabbMin = box.position - half;
+    s.aabbMax = box.position + half;
     s.alive = true;
     WakeBodiesInBox(s.aabbMin, s.aabbMax);
     return {index, s.generation};
@@ -424,10 +424,10 @@ void DebrisWorld::RemoveStaticBox(DebrisStaticBoxId id) {
                      id.index, id.generation);
         std::abort();
     }
-    StaticBox& s = statics_[id.index];
+    StaticBox& s = statics[id.index];
     s.alive = false;
     ++s.generation;
-    freeStatics_.push_back(id.index);
+    freeStatics.push_back(id.index);
     WakeBodiesInBox(s.aabbMin, s.aabbMax);
 }
 
@@ -439,7 +439,7 @@ void DebrisWorld::RemoveStaticBox(DebrisStaticBoxId id) {
 
 DebrisWorld::Cell DebrisWorld::CellOf(const glm::vec3& p) const noexcept {
     const auto toCell = [this](float v) {
-        const float c = std::floor(std::clamp(v * inverseCellSize_, -1.0e9f, 1.0e9f));
+        const float c = std::floor(std::clamp(v * inverseCellSize, -1.0e9f, 1.0e9f));
         return static_cast<std::int32_t>(c);
     };
     return {toCell(p.x), toCell(p.y), toCell(p.z)};
@@ -449,45 +449,45 @@ std::uint32_t DebrisWorld::BucketOf(const Cell& cell) const noexcept {
     const std::uint32_t h = (static_cast<std::uint32_t>(cell.x) * 73856093u) ^
                             (static_cast<std::uint32_t>(cell.y) * 19349663u) ^
                             (static_cast<std::uint32_t>(cell.z) * 83492791u);
-    return h & static_cast<std::uint32_t>(bucketHeads_.size() - 1);
+    return h & static_cast<std::uint32_t>(bucketHeads.size() - 1);
 }
 
 void DebrisWorld::GridInsert(std::uint32_t slot) {
-    cells_[slot] = CellOf(positions_[slot]);
-    const std::uint32_t bucket = BucketOf(cells_[slot]);
-    bucketOf_[slot] = bucket;
-    const std::uint32_t head = bucketHeads_[bucket];
-    nextInBucket_[slot] = head;
-    previousInBucket_[slot] = NoBody;
-    if (head != NoBody) previousInBucket_[head] = slot;
-    bucketHeads_[bucket] = slot;
+    cells[slot] = CellOf(positions[slot]);
+    const std::uint32_t bucket = BucketOf(cells[slot]);
+    bucketOf[slot] = bucket;
+    const std::uint32_t head = bucketHeads[bucket];
+    nextInBucket[slot] = head;
+    previousInBucket[slot] = NoBody;
+    if (head != NoBody) previousInBucket[head] = slot;
+    bucketHeads[bucket] = slot;
 }
 
 void DebrisWorld::GridRemove(std::uint32_t slot) {
-    const std::uint32_t next = nextInBucket_[slot];
-    const std::uint32_t previous = previousInBucket_[slot];
+    const std::uint32_t next = nextInBucket[slot];
+    const std::uint32_t previous = previousInBucket[slot];
     if (previous != NoBody) {
-        nextInBucket_[previous] = next;
+        nextInBucket[previous] = next;
     } else {
-        bucketHeads_[bucketOf_[slot]] = next;
+        bucketHeads[bucketOf[slot]] = next;
     }
-    if (next != NoBody) previousInBucket_[next] = previous;
-    nextInBucket_[slot] = NoBody;
-    previousInBucket_[slot] = NoBody;
+    if (next != NoBody) previousInBucket[next] = previous;
+    nextInBucket[slot] = NoBody;
+    previousInBucket[slot] = NoBody;
 }
 
 void DebrisWorld::GridMove(std::uint32_t slot) {
-    if (CellOf(positions_[slot]) == cells_[slot]) return;
+    if (CellOf(positions[slot]) == cells[slot]) return;
     GridRemove(slot);
     GridInsert(slot);
 }
 
-void DebrisWorld::RebuildGrid(float cellSize, std::size_t bucketCount) {
-    cellSize_ = cellSize;
-    inverseCellSize_ = 1.0f / cellSize;
-    bucketHeads_.assign(std::bit_ceil(std::max(bucketCount, MinBuckets)), NoBody);
-    for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
-        if (alive_[slot]) GridInsert(slot);
+void DebrisWorld::RebuildGrid(float newCellSize, std::size_t bucketCount) {
+    cellSize = newCellSize;
+    inverseCellSize = 1.0f / newCellSize;
+    bucketHeads.assign(std::bit_ceil(std::max(bucketCount, MinBuckets)), NoBody);
+    for (std::uint32_t slot = 0; slot < generations.size(); ++slot) {
+        if (alive[slot]) GridInsert(slot);
     }
 }
 
@@ -497,29 +497,29 @@ void DebrisWorld::RebuildGrid(float cellSize, std::size_t bucketCount) {
 int DebrisWorld::Step(float frameSeconds) {
     Require(std::isfinite(frameSeconds) && frameSeconds >= 0,
             "Step: frameSeconds must be a finite, non-negative number of seconds");
-    accumulatedSeconds_ += frameSeconds;
-    const double h = def_.fixedStepSeconds;
+    accumulatedSeconds += frameSeconds;
+    const double h = def.fixedStepSeconds;
     int steps = 0;
-    while (accumulatedSeconds_ >= h && steps < def_.maxStepsPerFrame) {
+    while (accumulatedSeconds >= h && steps < def.maxStepsPerFrame) {
         StepOnce();
-        accumulatedSeconds_ -= h;
+        accumulatedSeconds -= h;
         ++steps;
     }
     // Falling behind: drop the backlog rather than spiral into ever longer frames.
-    if (accumulatedSeconds_ >= h) accumulatedSeconds_ = 0;
+    if (accumulatedSeconds >= h) accumulatedSeconds = 0;
     return steps;
 }
 
 void DebrisWorld::StepOnce() {
-    const float h = def_.fixedStepSeconds;
-    const float substep = h / static_cast<float>(def_.substeps);
-    stats_ = {};
-    stats_.awakeBodies = static_cast<std::uint32_t>(awake_.size());
-    for (const std::uint32_t slot : awake_) MarkMoved(slot);
+    const float h = def.fixedStepSeconds;
+    const float substep = h / static_cast<float>(def.substeps);
+    stats = {};
+    stats.awakeBodies = static_cast<std::uint32_t>(awake.size());
+    for (const std::uint32_t slot : awake) MarkMoved(slot);
 
     LoadSolverBodies();
     FindContacts(h);
-    for (int i = 0; i < def_.substeps; ++i) {
+    for (int i = 0; i < def.substeps; ++i) {
         IntegrateVelocities(substep);
         ApplyWarmStart();
         SolveContacts(substep, true);
@@ -527,98 +527,98 @@ void DebrisWorld::StepOnce() {
         SolveContacts(substep, false);
     }
     ApplyRestitution();
-    for (const std::uint32_t slot : awake_) GridMove(slot);
+    for (const std::uint32_t slot : awake) GridMove(slot);
     UpdateSleep(h);
 
-    std::swap(manifolds_, previousManifolds_);
-    std::swap(staticManifolds_, previousStaticManifolds_);
+    std::swap(manifolds, previousManifolds);
+    std::swap(staticManifolds, previousStaticManifolds);
     BuildWarmStartIndex();
-    for (const std::uint32_t slot : toWake_) {
-        if (alive_[slot]) WakeSlot(slot);
+    for (const std::uint32_t slot : toWake) {
+        if (alive[slot]) WakeSlot(slot);
     }
-    toWake_.clear();
+    toWake.clear();
 }
 
 void DebrisWorld::LoadSolverBodies() {
-    const std::size_t count = awake_.size();
-    solverBodies_.resize(count + 1);
-    solverInertias_.resize(count + 1);
-    solverBodies_[0] = {};
-    solverInertias_[0] = glm::mat3(0.0f);
+    const std::size_t count = awake.size();
+    solverBodies.resize(count + 1);
+    solverInertias.resize(count + 1);
+    solverBodies[0] = {};
+    solverInertias[0] = glm::mat3(0.0f);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t slot = awake_[k];
-        solverBodies_[k + 1] = {glm::vec4(linearVelocities_[slot], 0.0f),
-                                glm::vec4(angularVelocities_[slot], 0.0f), glm::vec4(0.0f),
-                                glm::vec4(0.0f)};
-        const glm::vec3 inverse = inverseInertias_[slot];
+        const std::uint32_t slot = awake[k];
+        solverBodies[k + 1] = {glm::vec4(linearVelocities[slot], 0.0f),
+                               glm::vec4(angularVelocities[slot], 0.0f), glm::vec4(0.0f),
+                               glm::vec4(0.0f)};
+        const glm::vec3 inverse = inverseInertias[slot];
         if (inverse.x == inverse.y && inverse.y == inverse.z) {
-            solverInertias_[k + 1] = glm::mat3(inverse.x);  // a cube: the same about any axis
+            solverInertias[k + 1] = glm::mat3(inverse.x);  // a cube: the same about any axis
         } else {
             // Kept for the whole step: a body turns little within 1/60 s.
-            const glm::mat3 axes = glm::mat3_cast(rotations_[slot]);
+            const glm::mat3 axes = glm::mat3_cast(rotations[slot]);
             const glm::mat3 scaled(axes[0] * inverse.x, axes[1] * inverse.y, axes[2] * inverse.z);
-            solverInertias_[k + 1] = scaled * glm::transpose(axes);
+            solverInertias[k + 1] = scaled * glm::transpose(axes);
         }
     }
 }
 
 void DebrisWorld::IntegrateVelocities(float h) {
-    const float linearKeep = 1.0f / (1.0f + h * def_.linearDamping);
-    const float angularKeep = 1.0f / (1.0f + h * def_.angularDamping);
-    const glm::vec4 gravityStep(def_.gravity * h, 0.0f);
-    for (std::size_t k = 1; k < solverBodies_.size(); ++k) {
-        SolverBody& body = solverBodies_[k];
+    const float linearKeep = 1.0f / (1.0f + h * def.linearDamping);
+    const float angularKeep = 1.0f / (1.0f + h * def.angularDamping);
+    const glm::vec4 gravityStep(def.gravity * h, 0.0f);
+    for (std::size_t k = 1; k < solverBodies.size(); ++k) {
+        SolverBody& body = solverBodies[k];
         body.linear = (body.linear + gravityStep) * linearKeep;
         body.angular *= angularKeep;
     }
 }
 
 void DebrisWorld::IntegratePositions(float h) {
-    for (std::size_t k = 0; k < awake_.size(); ++k) {
-        const std::uint32_t slot = awake_[k];
-        SolverBody& body = solverBodies_[k + 1];
-        body.linear = ClampLength(body.linear, def_.maxLinearSpeed);
-        body.angular = ClampLength(body.angular, def_.maxAngularSpeed);
+    for (std::size_t k = 0; k < awake.size(); ++k) {
+        const std::uint32_t slot = awake[k];
+        SolverBody& body = solverBodies[k + 1];
+        body.linear = ClampLength(body.linear, def.maxLinearSpeed);
+        body.angular = ClampLength(body.angular, def.maxAngularSpeed);
         const glm::vec4 move = body.linear * h;
         const glm::vec4 turn = body.angular * h;
-        positions_[slot] += glm::vec3(move);
+        positions[slot] += glm::vec3(move);
         body.deltaPosition += move;
         body.deltaRotation += turn;
         const glm::quat spin(0.0f, turn.x, turn.y, turn.z);
-        rotations_[slot] = glm::normalize(rotations_[slot] + 0.5f * (spin * rotations_[slot]));
+        rotations[slot] = glm::normalize(rotations[slot] + 0.5f * (spin * rotations[slot]));
     }
 }
 
 void DebrisWorld::UpdateSleep(float h) {
-    const std::size_t count = awake_.size();
-    const float linearLimit = def_.sleepLinearSpeed * def_.sleepLinearSpeed;
-    const float angularLimit = def_.sleepAngularSpeed * def_.sleepAngularSpeed;
-    sleepCandidates_.assign(count + 1, 0);
+    const std::size_t count = awake.size();
+    const float linearLimit = def.sleepLinearSpeed * def.sleepLinearSpeed;
+    const float angularLimit = def.sleepAngularSpeed * def.sleepAngularSpeed;
+    sleepCandidates.assign(count + 1, 0);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t slot = awake_[k];
-        const SolverBody& body = solverBodies_[k + 1];
-        linearVelocities_[slot] = glm::vec3(body.linear);
-        angularVelocities_[slot] = glm::vec3(body.angular);
+        const std::uint32_t slot = awake[k];
+        const SolverBody& body = solverBodies[k + 1];
+        linearVelocities[slot] = glm::vec3(body.linear);
+        angularVelocities[slot] = glm::vec3(body.angular);
         if (glm::dot(body.linear, body.linear) < linearLimit &&
             glm::dot(body.angular, body.angular) < angularLimit) {
-            sleepTimers_[slot] += h;
+            sleepTimers[slot] += h;
         } else {
-            sleepTimers_[slot] = 0;
+            sleepTimers[slot] = 0;
         }
-        sleepCandidates_[k + 1] = sleepTimers_[slot] >= def_.timeToSleep ? 1 : 0;
+        sleepCandidates[k + 1] = sleepTimers[slot] >= def.timeToSleep ? 1 : 0;
     }
     // A resting body stays awake while it touches an awake body that is not resting, so a pile
     // falls asleep together and nothing is left hanging on a support that still moves.
-    for (const Manifold& m : manifolds_) {
+    for (const Manifold& m : manifolds) {
         if (m.solverA == 0 || m.solverB == 0) continue;
-        const std::uint8_t a = sleepCandidates_[m.solverA] & 1;
-        const std::uint8_t b = sleepCandidates_[m.solverB] & 1;
-        if (a && !b) sleepCandidates_[m.solverA] |= 2;
-        if (b && !a) sleepCandidates_[m.solverB] |= 2;
+        const std::uint8_t a = sleepCandidates[m.solverA] & 1;
+        const std::uint8_t b = sleepCandidates[m.solverB] & 1;
+        if (a && !b) sleepCandidates[m.solverA] |= 2;
+        if (b && !a) sleepCandidates[m.solverB] |= 2;
     }
     // Backwards, so the body swapped into a freed place has been looked at already.
     for (std::size_t k = count; k-- > 0;) {
-        if (sleepCandidates_[k + 1] == 1) SleepSlot(awake_[k]);
+        if (sleepCandidates[k + 1] == 1) SleepSlot(awake[k]);
     }
 }
 

@@ -104,7 +104,7 @@ struct DebrisStepStats {
 ///
 /// Data layout: bodies live in slots (structure of arrays, one vector per property); a slot is
 /// reused after removal with its generation bumped. Awake bodies are listed densely in
-/// `awake_`, and a step touches only them and the bodies they touch, so a sleeping body costs
+/// `awake`, and a step touches only them and the bodies they touch, so a sleeping body costs
 /// only its memory. Sleeping bodies behave as static in contacts until an awake body moving
 /// faster than `wakeSpeed` touches them.
 ///
@@ -122,19 +122,19 @@ struct DebrisStepStats {
 /// nothing depends on hash iteration order or threads, so the same calls give the same bits.
 class DebrisWorld {
 public:
-    explicit DebrisWorld(const DebrisWorldDef& def = {});
+    explicit DebrisWorld(const DebrisWorldDef& settings = {});
 
     // bodies
     /// Adds a dynamic box; asserts on a non-positive size or mass or a non-finite placement.
-    [[nodiscard]] DebrisBodyId AddBody(const DebrisBodyDef& def);
+    [[nodiscard]] DebrisBodyId AddBody(const DebrisBodyDef& body);
     /// Removes a body and wakes the sleeping piles it touched; asserts on a stale id.
     void RemoveBody(DebrisBodyId id);
     /// Removes every body (static boxes stay).
     void RemoveAllBodies();
     [[nodiscard]] bool IsValid(DebrisBodyId id) const noexcept;
-    [[nodiscard]] std::uint32_t BodyCount() const noexcept { return bodyCount_; }
+    [[nodiscard]] std::uint32_t BodyCount() const noexcept { return bodyCount; }
     [[nodiscard]] std::uint32_t AwakeBodyCount() const noexcept {
-        return static_cast<std::uint32_t>(awake_.size());
+        return static_cast<std::uint32_t>(awake.size());
     }
 
     // one body's state (all assert on a stale id)
@@ -158,7 +158,7 @@ public:
 
     // static boxes
     /// Adds a static box and wakes the bodies it overlaps.
-    [[nodiscard]] DebrisStaticBoxId AddStaticBox(const DebrisStaticBoxDef& def);
+    [[nodiscard]] DebrisStaticBoxId AddStaticBox(const DebrisStaticBoxDef& box);
     /// Removes a static box and wakes the piles on it, so they fall; asserts on a stale id.
     void RemoveStaticBox(DebrisStaticBoxId id);
     [[nodiscard]] bool IsValid(DebrisStaticBoxId id) const noexcept;
@@ -169,17 +169,17 @@ public:
     int Step(float frameSeconds);
     /// Runs exactly one fixed step.
     void StepOnce();
-    [[nodiscard]] const DebrisStepStats& LastStepStats() const noexcept { return stats_; }
-    [[nodiscard]] const DebrisWorldDef& Settings() const noexcept { return def_; }
+    [[nodiscard]] const DebrisStepStats& LastStepStats() const noexcept { return stats; }
+    [[nodiscard]] const DebrisWorldDef& Settings() const noexcept { return def; }
 
     // iteration, for rendering and for writing poses back to their owners
     /// Calls f(id, position, rotation, halfExtents, asleep) for every body, in slot order.
     template <typename F>
     void ForEachBody(F&& f) const {
-        for (std::uint32_t slot = 0; slot < generations_.size(); ++slot) {
-            if (!alive_[slot]) continue;
-            f(DebrisBodyId{slot, generations_[slot]}, positions_[slot], rotations_[slot],
-              halfExtents_[slot], awakeIndex_[slot] == NotAwake);
+        for (std::uint32_t slot = 0; slot < generations.size(); ++slot) {
+            if (!alive[slot]) continue;
+            f(DebrisBodyId{slot, generations[slot]}, positions[slot], rotations[slot],
+              halfExtents[slot], awakeIndex[slot] == NotAwake);
         }
     }
     /// Calls f(id, userData, position, rotation, linearVelocity, angularVelocity) for every body
@@ -187,10 +187,10 @@ public:
     /// in them included, with their resting pose), so an owner can copy back only what changed.
     template <typename F>
     void ForEachMovedBody(F&& f) const {
-        for (const std::uint32_t slot : moved_) {
-            if (!alive_[slot]) continue;
-            f(DebrisBodyId{slot, generations_[slot]}, userData_[slot], positions_[slot],
-              rotations_[slot], linearVelocities_[slot], angularVelocities_[slot]);
+        for (const std::uint32_t slot : moved) {
+            if (!alive[slot]) continue;
+            f(DebrisBodyId{slot, generations[slot]}, userData[slot], positions[slot],
+              rotations[slot], linearVelocities[slot], angularVelocities[slot]);
         }
     }
     /// Clears the moved list; the owner calls it after copying the poses back.
@@ -199,12 +199,12 @@ public:
     /// (speculative ones included); exactly one of bodyB and staticBox is not null.
     template <typename F>
     void ForEachContact(F&& f) const {
-        for (const Manifold& m : previousManifolds_) {
+        for (const Manifold& m : previousManifolds) {
             f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
               DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB}, DebrisStaticBoxId{},
               m.pointCount);
         }
-        for (const Manifold& m : previousStaticManifolds_) {
+        for (const Manifold& m : previousStaticManifolds) {
             f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA}, DebrisBodyId{},
               DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit, m.generationB},
               m.pointCount);
@@ -230,7 +230,7 @@ private:
         // solver rows
         glm::vec4 normal;            // from a to b
         glm::vec4 tangent[2];
-        std::uint32_t solverA;       // index into solverBodies_, 0 = static stand-in
+        std::uint32_t solverA;       // index into solverBodies, 0 = static stand-in
         std::uint32_t solverB;
         float inverseMassA, inverseMassB;
         glm::vec4 normalA[MaxPoints], normalB[MaxPoints];    // r × normal
@@ -297,19 +297,19 @@ private:
     void GridInsert(std::uint32_t slot);
     void GridRemove(std::uint32_t slot);
     void GridMove(std::uint32_t slot);
-    void RebuildGrid(float cellSize, std::size_t bucketCount);
+    void RebuildGrid(float newCellSize, std::size_t bucketCount);
     /// Calls visit(other) for every body in the 27 grid cells around `slot`'s, in the grid's
     /// fixed order (which keeps runs deterministic); `slot` itself is skipped.
     template <typename Visit>
     void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
-        const Cell centre = cells_[slot];
+        const Cell centre = cells[slot];
         for (int dz = -1; dz <= 1; ++dz) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
-                    for (std::uint32_t other = bucketHeads_[BucketOf(cell)]; other != NoBody;
-                         other = nextInBucket_[other]) {
-                        if (other != slot && cells_[other] == cell) visit(other);
+                    for (std::uint32_t other = bucketHeads[BucketOf(cell)]; other != NoBody;
+                         other = nextInBucket[other]) {
+                        if (other != slot && cells[other] == cell) visit(other);
                     }
                 }
             }
@@ -330,59 +330,59 @@ private:
     void UpdateSleep(float h);
     void BuildWarmStartIndex();
 
-    DebrisWorldDef def_;
-    double accumulatedSeconds_ = 0;  // double: whole frames of 1/60 s subtract to exactly 0
+    DebrisWorldDef def;
+    double accumulatedSeconds = 0;  // double: whole frames of 1/60 s subtract to exactly 0
 
     // body slots (structure of arrays)
-    std::vector<glm::vec3> positions_;
-    std::vector<glm::quat> rotations_;
-    std::vector<glm::vec3> linearVelocities_;
-    std::vector<glm::vec3> angularVelocities_;
-    std::vector<glm::vec3> halfExtents_;
-    std::vector<float> inverseMasses_;
-    std::vector<glm::vec3> inverseInertias_;  // body frame, diagonal of a box
-    std::vector<float> boundingRadii_;        // |halfExtents|
-    std::vector<float> sleepTimers_;          // s of rest so far
-    std::vector<std::uint32_t> awakeIndex_;   // position in awake_, or NotAwake
-    std::vector<std::uint32_t> generations_;
-    std::vector<std::uint64_t> userData_;
-    std::vector<std::uint8_t> alive_;
-    std::vector<std::uint32_t> freeSlots_;
-    std::uint32_t bodyCount_ = 0;
-    float largestRadius_ = 0;
+    std::vector<glm::vec3> positions;
+    std::vector<glm::quat> rotations;
+    std::vector<glm::vec3> linearVelocities;
+    std::vector<glm::vec3> angularVelocities;
+    std::vector<glm::vec3> halfExtents;
+    std::vector<float> inverseMasses;
+    std::vector<glm::vec3> inverseInertias;  // body frame, diagonal of a box
+    std::vector<float> boundingRadii;        // |halfExtents|
+    std::vector<float> sleepTimers;          // s of rest so far
+    std::vector<std::uint32_t> awakeIndex;   // position in `awake`, or NotAwake
+    std::vector<std::uint32_t> generations;
+    std::vector<std::uint64_t> userData;
+    std::vector<std::uint8_t> alive;
+    std::vector<std::uint32_t> freeSlots;
+    std::uint32_t bodyCount = 0;
+    float largestRadius = 0;
 
     // awake set and the per-step moved list
-    std::vector<std::uint32_t> awake_;
-    std::vector<std::uint32_t> moved_;
-    std::vector<std::uint8_t> inMoved_;  // per slot, avoids duplicates in moved_
-    std::vector<std::uint32_t> toWake_;  // sleeping bodies hit this step, woken at its end
-    std::vector<std::uint32_t> wakeQueue_;  // bodies whose sleeping neighbours are to wake
-    std::vector<std::uint8_t> sleepCandidates_;  // per solver body: 1 resting, |2 held awake
+    std::vector<std::uint32_t> awake;
+    std::vector<std::uint32_t> moved;
+    std::vector<std::uint8_t> inMoved;  // per slot, avoids duplicates in `moved`
+    std::vector<std::uint32_t> toWake;  // sleeping bodies hit this step, woken at its end
+    std::vector<std::uint32_t> wakeQueue;  // bodies whose sleeping neighbours are to wake
+    std::vector<std::uint8_t> sleepCandidates;  // per solver body: 1 resting, |2 held awake
 
     // grid: per-slot cell and intrusive bucket list
-    float cellSize_ = 0;
-    float inverseCellSize_ = 0;
-    std::vector<std::uint32_t> bucketHeads_;
-    std::vector<Cell> cells_;
-    std::vector<std::uint32_t> bucketOf_;
-    std::vector<std::uint32_t> nextInBucket_;
-    std::vector<std::uint32_t> previousInBucket_;
+    float cellSize = 0;
+    float inverseCellSize = 0;
+    std::vector<std::uint32_t> bucketHeads;
+    std::vector<Cell> cells;
+    std::vector<std::uint32_t> bucketOf;
+    std::vector<std::uint32_t> nextInBucket;
+    std::vector<std::uint32_t> previousInBucket;
 
     // statics
-    std::vector<StaticBox> statics_;
-    std::vector<std::uint32_t> freeStatics_;
+    std::vector<StaticBox> statics;
+    std::vector<std::uint32_t> freeStatics;
 
     // solver state, reused every step
-    std::vector<SolverBody> solverBodies_;   // [0] is the static stand-in, then awake_ order
-    std::vector<glm::mat3> solverInertias_;  // world inverse inertia of each solver body
-    std::vector<Manifold> manifolds_;        // body-body, in the order the grid found them
-    std::vector<Manifold> staticManifolds_;  // body-static
-    std::vector<Manifold> previousManifolds_;
-    std::vector<Manifold> previousStaticManifolds_;
-    std::vector<std::uint32_t> warmStartIndex_;  // open addressing over the previous two lists
-    std::uint32_t solvePass_ = 0;                // counts solver sweeps, for their direction
+    std::vector<SolverBody> solverBodies;   // [0] is the static stand-in, then `awake` order
+    std::vector<glm::mat3> solverInertias;  // world inverse inertia of each solver body
+    std::vector<Manifold> manifolds;        // body-body, in the order the grid found them
+    std::vector<Manifold> staticManifolds;  // body-static
+    std::vector<Manifold> previousManifolds;
+    std::vector<Manifold> previousStaticManifolds;
+    std::vector<std::uint32_t> warmStartIndex;  // open addressing over the previous two lists
+    std::uint32_t solvePass = 0;                // counts solver sweeps, for their direction
 
-    DebrisStepStats stats_;
+    DebrisStepStats stats;
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ using Log = std::vector<std::string>;
 // many marked ones it could see during its own step.
 class MarkingSystem final : public System {
 public:
-    MarkingSystem(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
+    MarkingSystem(std::string label, Log& out) : name(std::move(label)), log(out) {}
     int createdCalls = 0;
     int markedSeenInStep = -1;
     float lastDelta = 0;
@@ -26,31 +26,31 @@ public:
 protected:
     void Created() override {
         ++createdCalls;
-        log_.push_back(name_ + " created, world has " + std::to_string(GetWorld().AliveCount()));
+        log.push_back(name + " created, world has " + std::to_string(GetWorld().AliveCount()));
     }
     void Step(float deltaSeconds) override {
         lastDelta = deltaSeconds;
-        log_.push_back(name_);
+        log.push_back(name);
         GetWorld().Each<Health>(Exclude<SleepingTag>{},
                                 [&](Entity e, Health&) { Commands().Add<SleepingTag>(e); });
         markedSeenInStep = static_cast<int>(GetWorld().CountMatching<Health, SleepingTag>());
     }
 
 private:
-    std::string name_;
-    Log& log_;
+    std::string name;
+    Log& log;
 };
 
 // Runs only while an entity has Velocity and is not sleeping.
 class MovingSystem final : public System {
 public:
-    explicit MovingSystem(Log& log) : log_(log) { RunWhenMatching<Velocity>(Exclude<SleepingTag>{}); }
+    explicit MovingSystem(Log& out) : log(out) { RunWhenMatching<Velocity>(Exclude<SleepingTag>{}); }
 
 protected:
-    void Step(float) override { log_.push_back("moving"); }
+    void Step(float) override { log.push_back("moving"); }
 
 private:
-    Log& log_;
+    Log& log;
 };
 
 TEST(EntitySystems, RunInOrderEachFollowedByItsCommands) {

@@ -224,27 +224,27 @@ struct BurstRun {
 class BurstOf200 : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        run_ = new BurstRun();
+        run = new BurstRun();
         DebrisWorld world;
         AddFloor(world);
         std::uint32_t random = 0x9E3779B9u;
-        run_->ids = AddBurst(world, glm::vec3(0.0f), random);
-        const std::size_t n = run_->ids.size();
-        run_->lastContactChange.assign(n, 0);
-        run_->fellAsleep.assign(n, -1);
+        run->ids = AddBurst(world, glm::vec3(0.0f), random);
+        const std::size_t n = run->ids.size();
+        run->lastContactChange.assign(n, 0);
+        run->fellAsleep.assign(n, -1);
         std::map<std::uint32_t, std::size_t> cubeOfSlot;
-        for (std::size_t i = 0; i < n; ++i) cubeOfSlot[run_->ids[i].index] = i;
+        for (std::size_t i = 0; i < n; ++i) cubeOfSlot[run->ids[i].index] = i;
         std::vector<std::uint64_t> signature(n, 0);
 
-        run_->pushEnergy = Energy(world, run_->ids);  // the push is the only input
+        run->pushEnergy = Energy(world, run->ids);  // the push is the only input
         for (int step = 1; step <= 360; ++step) {
             world.Step(Frame);
             const float t = step * Frame;
-            run_->worstFloorDepth = std::max(run_->worstFloorDepth, FloorDepth(world, true));
+            run->worstFloorDepth = std::max(run->worstFloorDepth, FloorDepth(world, true));
             if (step % 10 == 0) {
-                run_->worstCubeDepth = std::max(run_->worstCubeDepth, CubeDepth(world, true));
+                run->worstCubeDepth = std::max(run->worstCubeDepth, CubeDepth(world, true));
             }
-            run_->mostEnergy = std::max(run_->mostEnergy, Energy(world, run_->ids));
+            run->mostEnergy = std::max(run->mostEnergy, Energy(world, run->ids));
 
             // A cube's contact signature: which partners it has this step.
             std::vector<std::uint64_t> current(n, 0);
@@ -254,56 +254,56 @@ protected:
                 if (!b.IsNull()) current[cubeOfSlot[b.index]] += (a.index + 2) * 0x9E3779B97F4A7C15ull;
             });
             for (std::size_t i = 0; i < n; ++i) {
-                const bool asleep = world.IsAsleep(run_->ids[i]);
+                const bool asleep = world.IsAsleep(run->ids[i]);
                 if (!asleep) {
-                    if (current[i] != signature[i]) run_->lastContactChange[i] = t;
-                    run_->fellAsleep[i] = -1;
-                } else if (run_->fellAsleep[i] < 0) {
-                    run_->fellAsleep[i] = t;
+                    if (current[i] != signature[i]) run->lastContactChange[i] = t;
+                    run->fellAsleep[i] = -1;
+                } else if (run->fellAsleep[i] < 0) {
+                    run->fellAsleep[i] = t;
                 }
                 signature[i] = asleep ? 0 : current[i];
             }
         }
-        run_->awakeAtEnd = world.AwakeBodyCount();
-        run_->finalFloorDepth = FloorDepth(world);
-        run_->finalCubeDepth = CubeDepth(world);
-        for (const DebrisBodyId id : run_->ids) {
+        run->awakeAtEnd = world.AwakeBodyCount();
+        run->finalFloorDepth = FloorDepth(world);
+        run->finalCubeDepth = CubeDepth(world);
+        for (const DebrisBodyId id : run->ids) {
             const float y = world.Position(id).y;
-            run_->highestRestingCentre = std::max(run_->highestRestingCentre, y);
-            if (y > CubeSize) ++run_->cubesOnCubes;
+            run->highestRestingCentre = std::max(run->highestRestingCentre, y);
+            if (y > CubeSize) ++run->cubesOnCubes;
         }
     }
     static void TearDownTestSuite() {
-        delete run_;
-        run_ = nullptr;
+        delete run;
+        run = nullptr;
     }
-    static inline BurstRun* run_ = nullptr;
+    static inline BurstRun* run = nullptr;
 };
 
 TEST_F(BurstOf200, NoRestingCubeSinksIntoTheFloorOrAnotherCube) {
-    EXPECT_LE(run_->worstFloorDepth, AllowedDepth);
-    EXPECT_LE(run_->worstCubeDepth, AllowedDepth);
-    EXPECT_LE(run_->finalFloorDepth, AllowedDepth);
-    EXPECT_LE(run_->finalCubeDepth, AllowedDepth);
+    EXPECT_LE(run->worstFloorDepth, AllowedDepth);
+    EXPECT_LE(run->worstCubeDepth, AllowedDepth);
+    EXPECT_LE(run->finalFloorDepth, AllowedDepth);
+    EXPECT_LE(run->finalCubeDepth, AllowedDepth);
 }
 
 TEST_F(BurstOf200, NeverHoldsMoreEnergyThanThePushGave) {
-    EXPECT_LE(run_->mostEnergy, run_->pushEnergy + 1e-3);
+    EXPECT_LE(run->mostEnergy, run->pushEnergy + 1e-3);
 }
 
 TEST_F(BurstOf200, EveryCubeSleepsWithinTwoSecondsOfItsLastContactChange) {
-    EXPECT_EQ(run_->awakeAtEnd, 0u);
-    for (std::size_t i = 0; i < run_->ids.size(); ++i) {
-        ASSERT_GE(run_->fellAsleep[i], 0) << "cube " << i << " never slept";
-        EXPECT_LE(run_->fellAsleep[i] - run_->lastContactChange[i], 2.0f) << "cube " << i;
+    EXPECT_EQ(run->awakeAtEnd, 0u);
+    for (std::size_t i = 0; i < run->ids.size(); ++i) {
+        ASSERT_GE(run->fellAsleep[i], 0) << "cube " << i << " never slept";
+        EXPECT_LE(run->fellAsleep[i] - run->lastContactChange[i], 2.0f) << "cube " << i;
     }
 }
 
 TEST_F(BurstOf200, SettlesIntoAHeapNotASheet) {
     // A sheet has every centre at half a cube; a heap has cubes lying on cubes, the highest
     // reaching at least two cube sizes above the floor.
-    EXPECT_GE(run_->highestRestingCentre + 0.5f * CubeSize, 2.0f * CubeSize - 0.01f);
-    EXPECT_GE(run_->cubesOnCubes, 20);
+    EXPECT_GE(run->highestRestingCentre + 0.5f * CubeSize, 2.0f * CubeSize - 0.01f);
+    EXPECT_GE(run->cubesOnCubes, 20);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,63 +388,63 @@ TEST(DebrisWorldAllocation, ARepeatedBurstStepsWithoutAllocating) {
 class RestingStack : public testing::Test {
 protected:
     void SetUp() override {
-        floor_ = AddFloor(world_);
+        floor = AddFloor(world);
         for (int i = 0; i < 3; ++i) {
-            stack_.push_back(AddCube(world_, {0, (i + 0.5f) * CubeSize + 0.001f, 0}));
+            stack.push_back(AddCube(world, {0, (i + 0.5f) * CubeSize + 0.001f, 0}));
         }
-        for (int i = 0; i < 120 && world_.AwakeBodyCount() > 0; ++i) world_.Step(Frame);
-        ASSERT_EQ(world_.AwakeBodyCount(), 0u);
+        for (int i = 0; i < 120 && world.AwakeBodyCount() > 0; ++i) world.Step(Frame);
+        ASSERT_EQ(world.AwakeBodyCount(), 0u);
     }
-    DebrisWorld world_;
-    DebrisStaticBoxId floor_;
-    std::vector<DebrisBodyId> stack_;
+    DebrisWorld world;
+    DebrisStaticBoxId floor;
+    std::vector<DebrisBodyId> stack;
 };
 
 TEST_F(RestingStack, ASleepingStepMovesNothing) {
-    world_.ForgetMovedBodies();
-    world_.Step(Frame);
+    world.ForgetMovedBodies();
+    world.Step(Frame);
     int moved = 0;
-    world_.ForEachMovedBody([&](auto&&...) { ++moved; });
+    world.ForEachMovedBody([&](auto&&...) { ++moved; });
     EXPECT_EQ(moved, 0);
-    EXPECT_EQ(world_.LastStepStats().contactPoints, 0u);
+    EXPECT_EQ(world.LastStepStats().contactPoints, 0u);
 }
 
 TEST_F(RestingStack, RemovingTheBottomCubeDropsTheOthers) {
-    world_.RemoveBody(stack_[0]);
-    EXPECT_FALSE(world_.IsValid(stack_[0]));
-    EXPECT_FALSE(world_.IsAsleep(stack_[1]));
-    for (int i = 0; i < 120; ++i) world_.Step(Frame);
-    EXPECT_NEAR(world_.Position(stack_[1]).y, 0.5f * CubeSize, 0.01f);
-    EXPECT_NEAR(world_.Position(stack_[2]).y, 1.5f * CubeSize, 0.01f);
+    world.RemoveBody(stack[0]);
+    EXPECT_FALSE(world.IsValid(stack[0]));
+    EXPECT_FALSE(world.IsAsleep(stack[1]));
+    for (int i = 0; i < 120; ++i) world.Step(Frame);
+    EXPECT_NEAR(world.Position(stack[1]).y, 0.5f * CubeSize, 0.01f);
+    EXPECT_NEAR(world.Position(stack[2]).y, 1.5f * CubeSize, 0.01f);
 }
 
 TEST_F(RestingStack, RemovingTheFloorLetsEverythingFall) {
-    world_.RemoveStaticBox(floor_);
-    for (int i = 0; i < 30; ++i) world_.Step(Frame);
-    for (const DebrisBodyId id : stack_) EXPECT_LT(world_.Position(id).y, -0.5f);
+    world.RemoveStaticBox(floor);
+    for (int i = 0; i < 30; ++i) world.Step(Frame);
+    for (const DebrisBodyId id : stack) EXPECT_LT(world.Position(id).y, -0.5f);
 }
 
 TEST_F(RestingStack, AFallingCubeWakesThePileAndOnlyWhatMovedIsReported) {
-    world_.ForgetMovedBodies();
-    const DebrisBodyId dropped = AddCube(world_, {0.02f, 1.0f, 0});
+    world.ForgetMovedBodies();
+    const DebrisBodyId dropped = AddCube(world, {0.02f, 1.0f, 0});
     bool pileWoke = false;
     for (int i = 0; i < 60; ++i) {
-        world_.Step(Frame);
-        pileWoke = pileWoke || !world_.IsAsleep(stack_[2]);
+        world.Step(Frame);
+        pileWoke = pileWoke || !world.IsAsleep(stack[2]);
     }
     EXPECT_TRUE(pileWoke);
     std::vector<DebrisBodyId> moved;
-    world_.ForEachMovedBody([&](DebrisBodyId id, auto&&...) { moved.push_back(id); });
+    world.ForEachMovedBody([&](DebrisBodyId id, auto&&...) { moved.push_back(id); });
     EXPECT_NE(std::find(moved.begin(), moved.end(), dropped), moved.end());
-    EXPECT_NE(std::find(moved.begin(), moved.end(), stack_[2]), moved.end());
+    EXPECT_NE(std::find(moved.begin(), moved.end(), stack[2]), moved.end());
 }
 
 TEST_F(RestingStack, ImpulseWakesABodyAndMovesIt) {
-    world_.ApplyImpulse(stack_[2], {1.0f, 0, 0});
-    EXPECT_FALSE(world_.IsAsleep(stack_[2]));
-    EXPECT_FLOAT_EQ(world_.LinearVelocity(stack_[2]).x, 1.0f);
-    for (int i = 0; i < 30; ++i) world_.Step(Frame);
-    EXPECT_GT(world_.Position(stack_[2]).x, 0.05f);
+    world.ApplyImpulse(stack[2], {1.0f, 0, 0});
+    EXPECT_FALSE(world.IsAsleep(stack[2]));
+    EXPECT_FLOAT_EQ(world.LinearVelocity(stack[2]).x, 1.0f);
+    for (int i = 0; i < 30; ++i) world.Step(Frame);
+    EXPECT_GT(world.Position(stack[2]).x, 0.05f);
 }
 
 TEST(DebrisWorldIds, StaleIdsAreRefusedLoudly) {
