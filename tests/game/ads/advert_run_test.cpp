@@ -134,7 +134,7 @@ TEST(AdvertRun, AHostageHitIsRescuedByARewardedAdvertAndNextShowsAnInterstitialA
 
         ASSERT_TRUE(game.Play([] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
             << "the level goes on and is won";
-        EXPECT_TRUE(hostage->alive);
+        EXPECT_TRUE(hostageRef.IsGone()) << "the rescued hostage lived to be flown out";
         playedSeconds = time.GameTime() - startedAt;
         ASSERT_TRUE(game.RunUntil([&] { return time.GameTime() - rewardedAt > 31.0; }, 40.0));
         EXPECT_TRUE(AdsManager::Current()->CanShowInterstitial());
