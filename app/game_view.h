@@ -13,6 +13,9 @@ class Engine;
 namespace app {
 
 /// Adds the game's view to `engine`, drawing into `window`; the caller still calls Initialise.
-render::View& AddGameView(engine::Engine& engine, render::Window& window, const std::filesystem::path& contentFolder);
+/// `advert`: the session's advert stand-in (SessionSettings::makePresenter made it), drawn over
+/// the game while it plays; null when the session shows its adverts elsewhere.
+render::View& AddGameView(engine::Engine& engine, render::Window& window, const std::filesystem::path& contentFolder,
+                          render::WindowAdPresenter* advert = nullptr);
 
 }  // namespace app

@@ -82,10 +82,14 @@ int RunWindowed(const WindowedRunRequest& request) {
     settings.logToConsole = true;
     // The engine log's diagnostic lines go to engine.log; the terminal shows errors only.
     settings.engineLogToConsole = !settings.dataDirectory.has_value();
-    settings.makePresenter = [unattended] {
+    // The session owns the advert stand-in (inside its advert network); the view draws it.
+    render::WindowAdPresenter* advert = nullptr;
+    settings.makePresenter = [unattended, &advert] {
         render::WindowAdPresenterDef def;
         def.closesByItself = unattended;  // nobody is there to press close
-        return std::make_unique<render::WindowAdPresenter>(def);
+        auto made = std::make_unique<render::WindowAdPresenter>(def);
+        advert = made.get();
+        return made;
     };
     GameSession::OpenResult opened = GameSession::Open(settings);
     if (!opened.session) {
@@ -123,7 +127,7 @@ int RunWindowed(const WindowedRunRequest& request) {
         }
     }
 
-    render::View& view = AddGameView(engine, *window, request.contentFolder);
+    render::View& view = AddGameView(engine, *window, request.contentFolder, advert);
     if (!view.Initialise(error)) {
         std::cerr << error << "\n";
         return NoWindow;

@@ -6,8 +6,6 @@
 #include "engine/scene/scene.h"
 #include "render/window.h"
 #include "render/window_ad_presenter.h"
-#include "sdk/ads/local_ad_network.h"
-#include "sdk/services/platform_services.h"
 
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
@@ -40,12 +38,7 @@ engine::Camera* View::CurrentCamera() const {
 }
 
 WindowAdPresenter* View::ShownAdvert() const {
-    auto* services = engine.FindModule<sdk::PlatformServices>();
-    if (services == nullptr) return nullptr;
-    auto* network = dynamic_cast<sdk::LocalAdNetwork*>(&services->Ads());
-    if (network == nullptr) return nullptr;
-    auto* presenter = dynamic_cast<WindowAdPresenter*>(&network->Presenter());
-    return presenter != nullptr && presenter->IsPresenting() ? presenter : nullptr;
+    return def.advert != nullptr && def.advert->IsPresenting() ? def.advert : nullptr;
 }
 
 void View::Shake(float strength) {

@@ -38,6 +38,9 @@ struct ViewDef {
     /// The voxel cubes to draw this frame; empty: none.
     CubeGatherer cubes;
     bool finishEveryFrame = false;   ///< wait for the GPU after drawing (honest render timings)
+    /// The advert stand-in whose adverts are drawn over everything and take the taps while they
+    /// play; null: no advert is ever shown in this view. It must outlive the view.
+    WindowAdPresenter* advert = nullptr;
 };
 
 class View final : public engine::EngineModule {

@@ -25,6 +25,7 @@
 #include "game/level/level.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_controller.h"
+#include "game/ads/ads_manager.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/virtual_display.h"
@@ -300,6 +301,75 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     // Out of the menu, the sky still tops the picture.
     EXPECT_GT(CountPixels(play, 0, 0, w, 4, sky), w * 4 / 2);
     EXPECT_EQ(mainMenu(), nullptr) << "the bot never left the main menu";
+}
+
+// The windowed run's advert stand-in, as a player meets it: a rewarded advert covers the game,
+// a tap on its close control does nothing while it plays, and once it has played the tap closes
+// it and the reward comes. Taps go through the window's own mouse events.
+TEST_F(PictureTest, ARewardedAdvertCoversTheGameUntilItHasPlayedAndIsClosed) {
+    render::WindowAdPresenter* advert = nullptr;
+    app::SessionSettings settings;
+    settings.contentFolder = TAPSTRIKE_CONTENT_DIR;
+    settings.adSettingsFile = app::AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
+    settings.makePresenter = [&advert] {
+        auto made = std::make_unique<render::WindowAdPresenter>();
+        advert = made.get();
+        return made;
+    };
+    app::GameSession::OpenResult opened = app::GameSession::Open(settings);
+    ASSERT_TRUE(opened.session) << opened.error;
+    ASSERT_NE(advert, nullptr);
+    Engine& engine = opened.session->GetEngine();
+    engine.Module<PointerInput>().SetSource(window->MakePointerSource());
+    render::View& view = app::AddGameView(engine, *window, TAPSTRIKE_CONTENT_DIR, advert);
+    std::string error;
+    ASSERT_TRUE(view.Initialise(error)) << error;
+    view.SetDrawing(false);
+
+    constexpr float Dt = 1.0f / 60.0f;
+    auto frame = [&] {
+        window->PumpEvents(view.EventFilter());
+        engine.Frame(Dt);
+    };
+    auto tapAt = [&](const Vec2& pixels) {
+        window->PostMouse({true, true, false, pixels});
+        frame();
+        window->PostMouse({false, false, true, pixels});
+        frame();
+    };
+    int frames = 0;
+    for (; frames < 900 && !(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded()); ++frames) frame();
+    ASSERT_TRUE(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded()) << "no rewarded advert loaded";
+
+    bool rewarded = false;
+    game::AdsManager::Current()->TryShowRewardedVideo([&rewarded] { rewarded = true; }, "", 1, "level_1", 1, "", false, "");
+    for (frames = 0; frames < 60 && !advert->IsPresenting(); ++frames) frame();
+    ASSERT_TRUE(advert->IsPresenting());
+    view.SetDrawing(true);
+    frame();
+    const render::Picture shown = TakePicture("_advert");
+    view.SetDrawing(false);
+    const int w = shown.width, h = shown.height;
+    // Its backdrop over the whole screen: orange at the top left, blue at the bottom right, where
+    // the game shows sky and sand.
+    const Rgb topLeft = RgbAt(shown, 3, 3), bottomRight = RgbAt(shown, w - 4, h - 4);
+    EXPECT_GT(topLeft.r, 200);
+    EXPECT_LT(topLeft.b, 140) << topLeft.r << "," << topLeft.g << "," << topLeft.b;
+    EXPECT_GT(bottomRight.b, 200);
+    EXPECT_LT(bottomRight.r, 130) << bottomRight.r << "," << bottomRight.g << "," << bottomRight.b;
+
+    const Vec2 screen(static_cast<float>(window->DrawableWidth()), static_cast<float>(window->DrawableHeight()));
+    const Vec2 close = render::WindowAdPresenter::CloseControlRect(screen).Centre();
+    tapAt(close);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_TRUE(advert->IsPresenting()) << "a rewarded advert cannot be closed while it plays";
+    for (frames = 0; frames < 60 * 60 && !advert->IsClosable(); ++frames) frame();
+    ASSERT_TRUE(advert->IsClosable()) << "the advert never played to its end";
+    EXPECT_TRUE(advert->IsPresenting()) << "nobody closed it yet";
+    tapAt(close);
+    for (frames = 0; frames < 60 && (advert->IsPresenting() || !rewarded); ++frames) frame();
+    EXPECT_FALSE(advert->IsPresenting());
+    EXPECT_TRUE(rewarded);
 }
 
 TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {
