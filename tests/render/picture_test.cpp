@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include <glm/ext/matrix_transform.hpp>
 
 #include <algorithm>
@@ -41,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -370,6 +373,66 @@ TEST_F(PictureTest, ARewardedAdvertCoversTheGameUntilItHasPlayedAndIsClosed) {
     for (frames = 0; frames < 60 && (advert->IsPresenting() || !rewarded); ++frames) frame();
     EXPECT_FALSE(advert->IsPresenting());
     EXPECT_TRUE(rewarded);
+}
+
+// The window's events as the engine's pointer: the mouse's left button (window points, y down)
+// and the first finger (fractions of the window) become samples in drawable pixels from the
+// bottom-left corner; other buttons, a second finger and mouse events SDL makes from touches
+// are not the pointer.
+TEST_F(PictureTest, MouseClicksAndTouchesBecomePointerSamples) {
+    const std::unique_ptr<PointerSource> pointer = window->MakePointerSource();
+    const float w = static_cast<float>(window->DrawableWidth()), h = static_cast<float>(window->DrawableHeight());
+    auto mouse = [](Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.button = button;
+        e.button.which = which;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.tfinger.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    };
+    struct Step {
+        const char* what;
+        std::vector<SDL_Event> events;
+        PointerSample expected;
+    };
+    const std::vector<Step> steps = {
+        {"left button down", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)}, {true, true, false, {10.0f, h - 20.0f}}},
+        {"left button up", {mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22)}, {false, false, true, {12.0f, h - 22.0f}}},
+        {"right button", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50)}, {false, false, false, {12.0f, h - 22.0f}}},
+        {"mouse made from a touch",
+         {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 60, 60, SDL_TOUCH_MOUSEID)},
+         {false, false, false, {12.0f, h - 22.0f}}},
+        {"first finger down", {finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f)}, {true, true, false, {0.25f * w, 0.25f * h}}},
+        {"a second finger", {finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f), finger(SDL_FINGERUP, 8, 0.9f, 0.1f)},
+         {true, false, false, {0.25f * w, 0.25f * h}}},
+        {"first finger moves and lifts",
+         {finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), finger(SDL_FINGERUP, 7, 0.5f, 0.5f)},
+         {false, false, true, {0.5f * w, 0.5f * h}}},
+    };
+    window->PumpEvents();  // what the display sent before (the X pointer entering the window)
+    static_cast<void>(pointer->Sample(0));
+    std::uint64_t frame = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (SDL_Event event : step.events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        window->PumpEvents();
+        const PointerSample sample = pointer->Sample(++frame);
+        EXPECT_EQ(sample.pressed, step.expected.pressed);
+        EXPECT_EQ(sample.wentDown, step.expected.wentDown);
+        EXPECT_EQ(sample.wentUp, step.expected.wentUp);
+        EXPECT_NEAR(sample.position.x, step.expected.position.x, 0.5f);
+        EXPECT_NEAR(sample.position.y, step.expected.position.y, 0.5f);
+    }
 }
 
 TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {
