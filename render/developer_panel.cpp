@@ -92,12 +92,20 @@ private:
 }  // namespace
 
 void DeveloperPanel::Draw(engine::Engine& engine, const FrameFigures& figures) {
+    drawn = false;
     if (!open) return;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(io.DisplaySize.x * 0.7f, io.DisplaySize.y * 0.55f), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.88f);
-    if (!ImGui::Begin("Developer", &open)) {
+    const bool expanded = ImGui::Begin("Developer", &open);
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();  // also when collapsed
+    drawn = true;
+    drawnMin[0] = at.x;
+    drawnMin[1] = at.y;
+    drawnMax[0] = at.x + size.x;
+    drawnMax[1] = at.y + size.y;
+    if (!expanded) {
         ImGui::End();
         return;
     }

@@ -31,6 +31,12 @@ public:
     /// Draws the panel into the current ImGui frame when open.
     void Draw(engine::Engine& engine, const FrameFigures& figures);
 
+    /// True when the panel, as last drawn, covers `pixels` (drawable pixels, top-left origin): a
+    /// press there is the panel's, whatever the window's hover state says yet.
+    [[nodiscard]] bool Covers(float x, float y) const noexcept {
+        return open && drawn && x >= drawnMin[0] && x < drawnMax[0] && y >= drawnMin[1] && y < drawnMax[1];
+    }
+
     /// The object whose fields the inspector shows (reads as null once it is destroyed).
     [[nodiscard]] engine::SceneObject* Selected() const noexcept { return selected.Get(); }
     void Select(engine::SceneObject* object) { selected = object; }
@@ -40,6 +46,8 @@ private:
     void DrawInspector(engine::SceneObject& object);
 
     bool open = false;
+    bool drawn = false;                          // the window's place below is from the last draw
+    float drawnMin[2] = {}, drawnMax[2] = {};    // drawable pixels, top-left origin
     engine::Ref<engine::SceneObject> selected;
 };
 

@@ -95,6 +95,14 @@ void UiRenderer::BeginFrame(int width, int height, float deltaSeconds) {
     screenHeight = height;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    framedMouse[0] = io.MousePos.x;
+    framedMouse[1] = io.MousePos.y;
+    // This frame has seen the presses; the releases held back reach the next one.
+    for (int button = 0; button < 3; ++button) {
+        if (releaseHeldBack[button]) io.MouseDown[button] = false;
+        releaseHeldBack[button] = false;
+        pressedSinceFrame[button] = false;
+    }
 }
 
 void UiRenderer::DrawWidgets(engine::Engine& engine, TextureCache& textures) {
@@ -225,10 +233,21 @@ bool UiRenderer::HandleEvent(const SDL_Event& event, float pixelsPerPoint) {
             if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
             if (button < 0) return false;
             at(event.button.x, event.button.y);
-            io.MouseDown[button] = event.type == SDL_MOUSEBUTTONDOWN;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                io.MouseDown[button] = true;
+                pressedSinceFrame[button] = true;
+                releaseHeldBack[button] = false;
+            } else if (pressedSinceFrame[button]) {
+                releaseHeldBack[button] = true;  // no frame has seen the press yet
+            } else {
+                io.MouseDown[button] = false;
+            }
             // A press over a panel stays with the panel; a release always reaches the game too,
-            // so that a press that began in the game ends there.
-            return event.type == SDL_MOUSEBUTTONDOWN && io.WantCaptureMouse;
+            // so that a press that began in the game ends there. The capture flag speaks for the
+            // place the last frame saw; a press that came with a move elsewhere is the caller's
+            // to judge.
+            const bool hoverKnown = io.MousePos.x == framedMouse[0] && io.MousePos.y == framedMouse[1];
+            return event.type == SDL_MOUSEBUTTONDOWN && hoverKnown && io.WantCaptureMouse;
         }
         case SDL_MOUSEWHEEL:
             io.MouseWheel += static_cast<float>(event.wheel.y);

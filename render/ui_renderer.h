@@ -50,7 +50,8 @@ public:
     void EndFrame();
 
     /// Passes a window event to ImGui; true when ImGui wants it for itself (the mouse is over
-    /// the developer panel, or a field being typed in).
+    /// the developer panel, or a field being typed in). A button press whose place the last frame
+    /// did not see (it came with a move) is not claimed: the caller judges it by the panel's rect.
     bool HandleEvent(const SDL_Event& event, float pixelsPerPoint);
 
     // --- drawing helpers for the advert view ---
@@ -68,6 +69,14 @@ private:
     int screenHeight = 0;
     int drawCalls = 0;
     bool backendReady = false;
+    // This ImGui version reads only the buttons' state at each new frame, so a press and its
+    // release between two frames (a quick click) would never be seen; such a release is held
+    // back until a frame has seen the press.
+    bool pressedSinceFrame[3] = {};
+    bool releaseHeldBack[3] = {};
+    // Where the mouse was when ImGui last worked out what it hovers: its capture flag is only
+    // about that place.
+    float framedMouse[2] = {-1e30f, -1e30f};
 };
 
 /// The font atlas holds the widget font at this size; labels scale it to theirs.

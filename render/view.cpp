@@ -116,7 +116,12 @@ bool View::FilterEvent(const SDL_Event& event) {
     int ww = 0;
     SDL_GetWindowSize(window.Handle(), &ww, nullptr);
     const float pixelsPerPoint = ww > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(ww) : 1.0f;
-    return ui.HandleEvent(event, pixelsPerPoint);
+    // ImGui knows what the mouse hovers only from the frame after it moved there; a press that
+    // comes with its move is judged by where the panel was drawn.
+    const bool pressOnPanel = event.type == SDL_MOUSEBUTTONDOWN &&
+                              panel.Covers(static_cast<float>(event.button.x) * pixelsPerPoint,
+                                           static_cast<float>(event.button.y) * pixelsPerPoint);
+    return ui.HandleEvent(event, pixelsPerPoint) || pressOnPanel;
 }
 
 }  // namespace render

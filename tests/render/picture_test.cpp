@@ -435,6 +435,47 @@ TEST_F(PictureTest, MouseClicksAndTouchesBecomePointerSamples) {
     }
 }
 
+// With the developer panel open, a click on it is the panel's and a click beside it the game's,
+// also when the click comes with the move that brought the mouse there (a quick click, before a
+// frame has seen the mouse's new place).
+TEST_F(PictureTest, TheDeveloperPanelKeepsItsClicksAndLeavesTheOthersToTheGame) {
+    red.value.colour = Colour{0.90f, 0.15f, 0.10f, 1.0f};
+    Engine engine;
+    BuildFixture(engine);
+    engine.Module<PointerInput>().SetSource(window->MakePointerSource());
+    render::View& view = engine.AddModule<render::View>(*window, render::ViewDef{});
+    std::string error;
+    ASSERT_TRUE(view.Initialise(error)) << error;
+    view.Panel().SetOpen(true);
+    const float w = static_cast<float>(window->DrawableWidth()), h = static_cast<float>(window->DrawableHeight());
+    auto frame = [&] {
+        window->PumpEvents(view.EventFilter());
+        engine.Frame(1.0f / 60.0f);
+    };
+    frame();
+    frame();  // drawn: the panel knows its place
+    // Top-left-origin pixels: inside the panel (it opens at the top left), and below it.
+    const Vec2 onPanel(w * 0.3f, h * 0.1f), beside(w * 0.5f, h * 0.9f);
+    ASSERT_TRUE(view.Panel().Covers(onPanel.x, onPanel.y));
+    ASSERT_FALSE(view.Panel().Covers(beside.x, beside.y));
+
+    struct Click {
+        const char* where;
+        Vec2 at;
+        bool gameSeesIt;
+    };
+    for (const Click& click : {Click{"on the panel", onPanel, false}, Click{"beside it", beside, true},
+                               Click{"on the panel again", onPanel, false}}) {
+        SCOPED_TRACE(click.where);
+        const Vec2 pixels(click.at.x, h - click.at.y);  // the pointer's bottom-left origin
+        window->PostMouse({true, true, false, pixels});
+        window->PostMouse({false, false, true, pixels});
+        frame();
+        EXPECT_EQ(engine.Module<PointerInput>().WentDown(), click.gameSeesIt);
+        frame();
+    }
+}
+
 TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {
     Engine engine;
     engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>().skyColour = Colour{0.9f, 0.4f, 0.1f, 1.0f};
