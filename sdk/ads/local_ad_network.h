@@ -51,9 +51,6 @@ public:
     // frame
     void Pump(double realSecondsElapsed) override;
 
-    /// The presenter adverts are shown through (the windowed app draws it).
-    [[nodiscard]] AdPresenter& Presenter() noexcept { return *presenter; }
-
 private:
     enum class EventKind {
         Initialised,
