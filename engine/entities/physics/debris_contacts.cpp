@@ -52,6 +52,25 @@ struct Matrix4 {
     }
 };
 
+// One constraint direction `dir` pushed at lever arms rA and rB: its angular parts on both
+// bodies, those through the inverse inertias, and the effective mass along it.
+struct ConstraintRow {
+    Float4 armA, armB, armIA, armIB;
+    float mass;
+};
+
+ConstraintRow RowAlong(Float4 rA, Float4 rB, Float4 dir, const Matrix4& inertiaA, const Matrix4& inertiaB,
+                       float massSum) noexcept {
+    ConstraintRow row;
+    row.armA = Cross(rA, dir);
+    row.armB = Cross(rB, dir);
+    row.armIA = inertiaA * row.armA;
+    row.armIB = inertiaB * row.armB;
+    const float k = massSum + Sum3(row.armA * row.armIA + row.armB * row.armIB);
+    row.mass = k > 0 ? 1.0f / k : 0.0f;
+    return row;
+}
+
 // A fixed tangent basis per normal, so friction impulses warm-start along the same directions.
 void TangentBasis(const glm::vec3& n, glm::vec3& t1, glm::vec3& t2) noexcept {
     if (std::fabs(n.x) >= 0.57735f) {
@@ -214,17 +233,13 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         m.separation[i] = found.points[i].separation;
         stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
 
-        const Float4 normalA = Cross(rA, n);
-        const Float4 normalB = Cross(rB, n);
-        const Float4 normalIA = inertiaA * normalA;
-        const Float4 normalIB = inertiaB * normalB;
-        Store(m.normalA[i], normalA);
-        Store(m.normalB[i], normalB);
-        Store(m.normalIA[i], normalIA);
-        Store(m.normalIB[i], normalIB);
-        const float kNormal = massSum + Sum3(normalA * normalIA + normalB * normalIB);
-        m.normalMass[i] = kNormal > 0 ? 1.0f / kNormal : 0.0f;
-        m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normalB - angularA * normalA);
+        const ConstraintRow normal = RowAlong(rA, rB, n, inertiaA, inertiaB, massSum);
+        Store(m.normalA[i], normal.armA);
+        Store(m.normalB[i], normal.armB);
+        Store(m.normalIA[i], normal.armIA);
+        Store(m.normalIB[i], normal.armIB);
+        m.normalMass[i] = normal.mass;
+        m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normal.armB - angularA * normal.armA);
     }
     for (int i = 0; i < MaxPoints; ++i) m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
 
@@ -232,16 +247,12 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     const Float4 rA = centre - centreA;
     const Float4 rB = centre - centreB;
     for (int t = 0; t < 2; ++t) {
-        const Float4 tangentA = Cross(rA, tangent4[t]);
-        const Float4 tangentB = Cross(rB, tangent4[t]);
-        const Float4 tangentIA = inertiaA * tangentA;
-        const Float4 tangentIB = inertiaB * tangentB;
-        Store(m.tangentA[t], tangentA);
-        Store(m.tangentB[t], tangentB);
-        Store(m.tangentIA[t], tangentIA);
-        Store(m.tangentIB[t], tangentIB);
-        const float k = massSum + Sum3(tangentA * tangentIA + tangentB * tangentIB);
-        m.tangentMass[t] = k > 0 ? 1.0f / k : 0.0f;
+        const ConstraintRow row = RowAlong(rA, rB, tangent4[t], inertiaA, inertiaB, massSum);
+        Store(m.tangentA[t], row.armA);
+        Store(m.tangentB[t], row.armB);
+        Store(m.tangentIA[t], row.armIA);
+        Store(m.tangentIB[t], row.armIB);
+        m.tangentMass[t] = row.mass;
         m.tangentImpulse[t] = 0;
     }
     const Float4 twistIA = inertiaA * n;
