@@ -26,15 +26,15 @@ int CheckContent(const std::filesystem::path& folder, std::ostream& out, std::os
         return EXIT_SUCCESS;
     }
     err << engine::FormatErrors(errors);
-    err << errors.size() << (errors.size() == 1 ? " content error" : " content errors") << " in " << folder.string()
-        << "\n";
+    err << errors.size() << (errors.size() == 1 ? " content error" : " content errors") << " in "
+        << folder.string() << "\n";
     return BadInputStatus;
 }
 
 /// The data directory the options name, or the user's; the message when none can be chosen.
 engine::DataDirectoryResult DataDirectory(const AppOptions& options) {
-    return engine::ResolveDataDirectoryFromEnvironment(options.dataDir ? std::string_view(*options.dataDir)
-                                                                       : std::string_view());
+    return engine::ResolveDataDirectoryFromEnvironment(
+        options.dataDir ? std::string_view(*options.dataDir) : std::string_view());
 }
 
 int PrintSave(const AppOptions& options, std::ostream& out, std::ostream& err) {
@@ -56,8 +56,8 @@ int PrintSave(const AppOptions& options, std::ostream& out, std::ostream& err) {
     return EXIT_SUCCESS;
 }
 
-int PlayHeadless(const AppOptions& options, const std::filesystem::path& contentFolder, bool demo, std::ostream& out,
-                 std::ostream& err) {
+int PlayHeadless(const AppOptions& options, const std::filesystem::path& contentFolder, bool demo,
+                 std::ostream& out, std::ostream& err) {
     HeadlessRunSettings run;
     SessionSettings& session = run.session;
     session.contentFolder = contentFolder;
@@ -85,7 +85,8 @@ int PlayHeadless(const AppOptions& options, const std::filesystem::path& content
         session.storedValues = start.store;
         run.frameSeconds = start.frameSeconds;
         if (HashFolder(contentFolder) != start.contentHash) {
-            err << "replay: the content folder differs from the recorded run's; the replay may not match\n";
+            err << "replay: the content folder differs from the recorded run's; the replay may not "
+                   "match\n";
         }
         run.replay = std::move(read.recording);
     } else if (!demo) {
@@ -103,55 +104,65 @@ int PlayHeadless(const AppOptions& options, const std::filesystem::path& content
         run.bot->seed = session.seed;
     }
     if (!run.bot && !run.replay && !run.maxFrames && !run.levels) {
-        err << "nobody plays a headless run without --autoplay or --replay FILE: add one of them, or --levels N "
+        err << "nobody plays a headless run without --autoplay or --replay FILE: add one of them, "
+               "or --levels N "
                "or --max-frames N to bound the run\n";
         return BadInputStatus;
     }
 
-    out << "Tapstrike " TAPSTRIKE_VERSION " headless: " << (run.replay ? "replay of " + *options.replay : run.bot ? std::string("autoplay") : std::string("nobody playing"))
+    out << "Tapstrike " TAPSTRIKE_VERSION " headless: "
+        << (run.replay ? "replay of " + *options.replay
+            : run.bot  ? std::string("autoplay")
+                       : std::string("nobody playing"))
         << ", seed " << session.seed << ", frame " << run.frameSeconds << " s";
     if (run.levels) out << ", " << *run.levels << (*run.levels == 1 ? " level" : " levels");
-    if (session.dataDirectory) out << ", data in " << session.dataDirectory->string();
-    else out << ", nothing saved";
+    if (session.dataDirectory)
+        out << ", data in " << session.dataDirectory->string();
+    else
+        out << ", nothing saved";
     out << "\n" << std::flush;
 
     const HeadlessRunOutcome outcome = RunHeadless(run, out, err);
     return outcome.exitStatus;
 }
 
-}  // namespace
+} // namespace
 
-int RunApp(const std::vector<std::string>& arguments, const std::filesystem::path& executable, const AppHooks& hooks,
-           std::ostream& out, std::ostream& err) {
+int RunApp(const std::vector<std::string>& arguments, const std::filesystem::path& executable,
+           const AppHooks& hooks, std::ostream& out, std::ostream& err) {
     const ParseOutcome parsed = ParseCommandLine(arguments, out, err);
     if (parsed.exitStatus) return *parsed.exitStatus;
     const AppOptions& options = parsed.options;
     const std::filesystem::path contentFolder = ContentFolder(options.contentDir, executable);
 
     switch (options.command) {
-        case Command::CheckContent:
-            return CheckContent(options.checkDir ? std::filesystem::path(*options.checkDir) : contentFolder, out, err);
-        case Command::PrintSave:
-            return PrintSave(options, out, err);
-        case Command::Play:
-            break;
+    case Command::CheckContent:
+        return CheckContent(
+            options.checkDir ? std::filesystem::path(*options.checkDir) : contentFolder, out, err);
+    case Command::PrintSave:
+        return PrintSave(options, out, err);
+    case Command::Play:
+        break;
     }
 
     // A screenshot runs in the window's renderer, which brings its own virtual display.
     const bool windowPossible = hooks.runWindowed && (DisplayPresent() || options.screenshot);
     if (options.noArguments && !windowPossible) {
         out << (hooks.runWindowed ? "No display found" : "This build has no window")
-            << ": playing a short headless demo (" << DemoLevels << " levels, the bot at the controls).\n";
+            << ": playing a short headless demo (" << DemoLevels
+            << " levels, the bot at the controls).\n";
         AppOptions demo = options;
         demo.levels = DemoLevels;
         const int status = PlayHeadless(demo, contentFolder, true, out, err);
-        out << "Try `tapstrike --help`: --headless --autoplay --levels N --seed S play longer runs, --record FILE and "
+        out << "Try `tapstrike --help`: --headless --autoplay --levels N --seed S play longer "
+               "runs, --record FILE and "
                "--replay FILE repeat one exactly, --summary-json FILE writes the numbers.\n";
         return status;
     }
     if (options.WantsHeadless() || !windowPossible) {
         if (!options.WantsHeadless()) {
-            err << (hooks.runWindowed ? "no display ($DISPLAY, $WAYLAND_DISPLAY): " : "this build has no window: ")
+            err << (hooks.runWindowed ? "no display ($DISPLAY, $WAYLAND_DISPLAY): "
+                                      : "this build has no window: ")
                 << "running headless\n";
         }
         if (options.screenshot) {
@@ -166,8 +177,9 @@ int RunApp(const std::vector<std::string>& arguments, const std::filesystem::pat
         err << directory.error << "\n";
         return BadInputStatus;
     }
-    return hooks.runWindowed(WindowedRunRequest{options, contentFolder, AdSettingsFile(options.adsSettings, contentFolder),
+    return hooks.runWindowed(WindowedRunRequest{options, contentFolder,
+                                                AdSettingsFile(options.adsSettings, contentFolder),
                                                 directory.directory});
 }
 
-}  // namespace app
+} // namespace app

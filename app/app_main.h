@@ -27,10 +27,11 @@ struct AppHooks {
 
 /// Runs the command `arguments` (without the program name) and returns the exit status.
 /// `executable` is argv[0], used to find content shipped beside it.
-[[nodiscard]] int RunApp(const std::vector<std::string>& arguments, const std::filesystem::path& executable,
-                         const AppHooks& hooks, std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunApp(const std::vector<std::string>& arguments,
+                         const std::filesystem::path& executable, const AppHooks& hooks,
+                         std::ostream& out, std::ostream& err);
 
 /// Levels the no-display demo plays.
 inline constexpr int DemoLevels = 3;
 
-}  // namespace app
+} // namespace app

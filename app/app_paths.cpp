@@ -20,7 +20,7 @@ bool IsFile(const std::filesystem::path& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path ContentFolder(const std::optional<std::string>& given,
                                     const std::filesystem::path& executable) {
@@ -28,7 +28,8 @@ std::filesystem::path ContentFolder(const std::optional<std::string>& given,
     if (const char* env = std::getenv("TAPSTRIKE_CONTENT_DIR"); env && *env) return env;
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::weakly_canonical(executable, ec);
-    if (!ec && IsFile(exe.parent_path() / "content" / "build.json")) return exe.parent_path() / "content";
+    if (!ec && IsFile(exe.parent_path() / "content" / "build.json"))
+        return exe.parent_path() / "content";
     return TAPSTRIKE_CONTENT_DIR;
 }
 
@@ -36,8 +37,9 @@ std::filesystem::path AdSettingsFile(const std::optional<std::string>& given,
                                      const std::filesystem::path& contentFolder) {
     if (given && !given->empty()) return *given;
     std::filesystem::path folder = contentFolder.lexically_normal();
-    if (!folder.has_filename()) folder = folder.parent_path();  // "content/"
-    const std::filesystem::path beside = folder.parent_path() / "sdk" / "ads" / "default_ad_settings.json";
+    if (!folder.has_filename()) folder = folder.parent_path(); // "content/"
+    const std::filesystem::path beside =
+        folder.parent_path() / "sdk" / "ads" / "default_ad_settings.json";
     if (IsFile(beside)) return beside;
     return TAPSTRIKE_AD_SETTINGS_FILE;
 }
@@ -48,4 +50,4 @@ bool DisplayPresent() {
     return (x && *x) || (wayland && *wayland);
 }
 
-}  // namespace app
+} // namespace app

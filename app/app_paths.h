@@ -21,4 +21,4 @@ namespace app {
 /// True when a window could open: $DISPLAY or $WAYLAND_DISPLAY is set.
 [[nodiscard]] bool DisplayPresent();
 
-}  // namespace app
+} // namespace app

@@ -38,14 +38,16 @@ constexpr float MissDistanceShare = 0.15f;
 constexpr int MissAttempts = 12;
 
 bool IsShown(const engine::Behaviour* behaviour) {
-    return behaviour && behaviour->Object().ActiveInHierarchy() && !behaviour->Object().IsBeingDestroyed();
+    return behaviour && behaviour->Object().ActiveInHierarchy() &&
+           !behaviour->Object().IsBeingDestroyed();
 }
 
 /// The button bound to `operation` among the active controls of `screen`.
 engine::Button* ControlOf(const engine::SceneObject& screen, std::string_view operation) {
     for (game::ControlBinding* binding : screen.FindBehavioursInChildren<game::ControlBinding>()) {
         if (binding->operation != operation) continue;
-        if (auto* button = binding->Object().FindBehaviourInParents<engine::Button>()) return button;
+        if (auto* button = binding->Object().FindBehaviourInParents<engine::Button>())
+            return button;
     }
     return nullptr;
 }
@@ -60,7 +62,8 @@ engine::Vec3 HandPosition(const game::Player& player) {
 std::optional<engine::Vec3> VitalSpot(const game::Human& enemy) {
     const game::DeathBlow* spot = enemy.Object().FindBehaviourInChildren<game::DeathBlow>();
     if (!spot) return std::nullopt;
-    if (const auto* collider = spot->Object().FindBehaviour<engine::Collider>()) return collider->WorldCenter();
+    if (const auto* collider = spot->Object().FindBehaviour<engine::Collider>())
+        return collider->WorldCenter();
     return spot->Object().Position();
 }
 
@@ -72,7 +75,7 @@ game::Human* HumanHit(const engine::RayHit& hit) {
     return hit.object ? game::FindHuman(*hit.object) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- where a throw goes
 
@@ -108,7 +111,8 @@ float WeaponReach(const engine::SceneObject& weapon) {
     float reach = 0.0f;
     for (const engine::Collider* collider : weapon.FindBehavioursInChildren<engine::Collider>()) {
         if (!collider->IsActiveAndEnabled()) continue;
-        reach = std::max(reach, glm::distance(collider->WorldCenter(), weapon.Position()) + ReachOf(*collider));
+        reach = std::max(reach, glm::distance(collider->WorldCenter(), weapon.Position()) +
+                                    ReachOf(*collider));
     }
     return reach;
 }
@@ -132,12 +136,13 @@ Danger DangerOf(const engine::Collider& collider) {
 struct Leg {
     engine::Vec3 start{0.0f};
     engine::Vec3 end{0.0f};
-    bool explosivesOnly = false;  ///< after the flight has ended a weapon harms only explosives
+    bool explosivesOnly = false; ///< after the flight has ended a weapon harms only explosives
 };
 
 /// True when a ball of `radius` moved along `leg` touches `collider`. Balls are set half a radius
 /// apart over the stretch of the leg near the collider, and tested against its exact shape.
-bool LegTouches(engine::PhysicsWorld& physics, const Leg& leg, float radius, const engine::Collider& collider) {
+bool LegTouches(engine::PhysicsWorld& physics, const Leg& leg, float radius,
+                const engine::Collider& collider) {
     const engine::Vec3 centre = collider.WorldCenter();
     const float reach = radius + ReachOf(collider);
     const engine::Vec3 along = leg.end - leg.start;
@@ -159,9 +164,10 @@ bool LegTouches(engine::PhysicsWorld& physics, const Leg& leg, float radius, con
     }
 }
 
-}  // namespace
+} // namespace
 
-ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap, const engine::Vec3& from) {
+ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap,
+                    const engine::Vec3& from) {
     // The same ray cast and choice as the level's tap.
     ThrowPath path;
     path.from = from;
@@ -172,9 +178,9 @@ ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap, const
     return path;
 }
 
-bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path, const engine::SceneObject& weapon,
-                 const engine::SceneObject& thrower) {
-    if (path.struck && DangerOf(*path.struck) != Danger::None) return false;  // a throw at it
+bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path,
+                 const engine::SceneObject& weapon, const engine::SceneObject& thrower) {
+    if (path.struck && DangerOf(*path.struck) != Danger::None) return false; // a throw at it
     // A flying weapon goes through everything that does not stop it, so every character part and
     // explosive along the whole flight counts, not only the first thing met. Coming to rest, it
     // stops up to its arrival distance short of the point and hops up: a charge it meets on the
@@ -201,13 +207,17 @@ bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path, const eng
     return true;
 }
 
-AutoplayBot::AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer, const BotSettings& settings)
-    : engine(engine), pointer(pointer), settings(settings), random(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
+AutoplayBot::AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer,
+                         const BotSettings& settings)
+    : engine(engine), pointer(pointer), settings(settings),
+      random(settings.seed ^ 0x9e3779b97f4a7c15ull) {}
 
-double AutoplayBot::RealNow() const { return engine.GetTime().RealTime(); }
+double AutoplayBot::RealNow() const {
+    return engine.GetTime().RealTime();
+}
 
 void AutoplayBot::BeforeFrame() {
-    if (!pointer.IsIdle()) return;  // the last tap is still going down or up
+    if (!pointer.IsIdle()) return; // the last tap is still going down or up
     if (HandleScreens()) return;
     seenScreen.clear();
     Play();
@@ -216,8 +226,10 @@ void AutoplayBot::BeforeFrame() {
 // ---------------------------------------------------------------- screens
 
 bool AutoplayBot::HandleScreens() {
-    if (game::SecondChance* chance = game::SecondChance::Current(); chance && chance->IsCounting()) {
-        engine::Button* choice = settings.rescue ? chance->continueButton.Get() : chance->closeButton.Get();
+    if (game::SecondChance* chance = game::SecondChance::Current();
+        chance && chance->IsCounting()) {
+        engine::Button* choice =
+            settings.rescue ? chance->continueButton.Get() : chance->closeButton.Get();
         PressButton(choice, settings.rescue ? "second chance: continue" : "second chance: decline");
         return true;
     }
@@ -227,14 +239,19 @@ bool AutoplayBot::HandleScreens() {
     }
     const game::UIController* ui = game::UIController::instance;
     if (!ui) return false;
-    if (IsShown(ui->newWeaponMenu.Get())) return PressControl(&ui->newWeaponMenu->Object(), "new weapon: close", "CloseMenu");
-    if (IsShown(ui->finishMenu.Get())) return PressControl(&ui->finishMenu->Object(), "finish: next", "Next");
-    if (IsShown(ui->failedMenu.Get())) return PressControl(&ui->failedMenu->Object(), "failed: return", "ReturnToMenu");
-    if (IsShown(ui->mainMenu.Get())) return PressControl(&ui->mainMenu->Object(), "main menu: start", "StartGame");
+    if (IsShown(ui->newWeaponMenu.Get()))
+        return PressControl(&ui->newWeaponMenu->Object(), "new weapon: close", "CloseMenu");
+    if (IsShown(ui->finishMenu.Get()))
+        return PressControl(&ui->finishMenu->Object(), "finish: next", "Next");
+    if (IsShown(ui->failedMenu.Get()))
+        return PressControl(&ui->failedMenu->Object(), "failed: return", "ReturnToMenu");
+    if (IsShown(ui->mainMenu.Get()))
+        return PressControl(&ui->mainMenu->Object(), "main menu: start", "StartGame");
     return false;
 }
 
-bool AutoplayBot::PressControl(engine::SceneObject* screen, const std::string& key, const char* operation) {
+bool AutoplayBot::PressControl(engine::SceneObject* screen, const std::string& key,
+                               const char* operation) {
     PressButton(screen ? ControlOf(*screen, operation) : nullptr, key);
     return true;
 }
@@ -245,13 +262,15 @@ bool AutoplayBot::PressButton(engine::Button* button, const std::string& key) {
         seenScreen = key;
         seenSince = now;
     }
-    if (!button || now - seenSince < settings.settleSeconds || now - lastPress < settings.pressIntervalSeconds) {
+    if (!button || now - seenSince < settings.settleSeconds ||
+        now - lastPress < settings.pressIntervalSeconds) {
         return false;
     }
     // A person can press only what they can reach: the control must be the topmost thing at its
     // centre (not under the fade overlay or another window) and take clicks.
     const engine::Vec2 centre = engine::ScreenRectOf(button->Object()).Centre();
-    if (!button->CanBeClicked() || engine.Module<engine::UiModule>().ButtonAt(centre) != button) return false;
+    if (!button->CanBeClicked() || engine.Module<engine::UiModule>().ButtonAt(centre) != button)
+        return false;
     pointer.Tap(centre);
     lastPress = now;
     ++counts.presses;
@@ -264,25 +283,28 @@ void AutoplayBot::Play() {
     const game::LevelController* level = game::LevelController::instance;
     const game::Player* player = game::Player::Current;
     if (!level || !level->startGame || !player || !player->alive) return;
-    if (!player->weaponInHands.IsAlive() || player->throwWeaponPrepared) return;  // the hand refills
-    if (engine.GetTime().TimeScale() <= 0.0f) return;                            // frozen: a window decides
+    if (!player->weaponInHands.IsAlive() || player->throwWeaponPrepared) return; // the hand refills
+    if (engine.GetTime().TimeScale() <= 0.0f) return; // frozen: a window decides
 
     const double now = engine.GetTime().GameTime();
-    std::erase_if(inFlight, [now](const InFlight& f) { return !f.enemy.IsAlive() || f.landsBy <= now; });
+    std::erase_if(inFlight,
+                  [now](const InFlight& f) { return !f.enemy.IsAlive() || f.landsBy <= now; });
 
     std::vector<Target> targets = Targets();
     if (targets.empty()) return;
     // The nearest enemy is the one that strikes first.
-    const Target& target = *std::min_element(targets.begin(), targets.end(),
-                                             [](const Target& a, const Target& b) { return a.distance < b.distance; });
+    const Target& target =
+        *std::min_element(targets.begin(), targets.end(),
+                          [](const Target& a, const Target& b) { return a.distance < b.distance; });
     if (random.Value() < settings.accuracy) {
         pointer.Tap(target.screenPoint);
         ++counts.throws;
-        inFlight.push_back({target.enemy, now + target.distance / game::Player::ThrowSpeed + LandingSlackSeconds});
+        inFlight.push_back(
+            {target.enemy, now + target.distance / game::Player::ThrowSpeed + LandingSlackSeconds});
     } else if (const std::optional<engine::Vec2> miss = MissBeside(target.screenPoint)) {
         pointer.Tap(*miss);
         ++counts.misses;
-    }  // else no clear miss from here: look again next frame
+    } // else no clear miss from here: look again next frame
 }
 
 std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
@@ -297,10 +319,12 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
 
     for (const engine::Ref<game::Human>& ref : wave->humans) {
         game::Human* enemy = ref.Get();
-        if (!enemy || enemy->Object().IsBeingDestroyed() || enemy->humanType != game::HumanType::Enemy || !enemy->alive) {
+        if (!enemy || enemy->Object().IsBeingDestroyed() ||
+            enemy->humanType != game::HumanType::Enemy || !enemy->alive) {
             continue;
         }
-        if (std::any_of(inFlight.begin(), inFlight.end(), [&](const InFlight& f) { return f.enemy.Get() == enemy; })) {
+        if (std::any_of(inFlight.begin(), inFlight.end(),
+                        [&](const InFlight& f) { return f.enemy.Get() == enemy; })) {
             continue;
         }
         const std::optional<engine::Vec3> spot = VitalSpot(*enemy);
@@ -312,7 +336,8 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
         }
         const engine::Vec2 point{onScreen.x, onScreen.y};
         // The tap's ray must reach this enemy first (no hostage, wall or other body before it)...
-        const std::optional<engine::RayHit> tapHit = physics.RayCast(camera->ScreenPointToRay(point));
+        const std::optional<engine::RayHit> tapHit =
+            physics.RayCast(camera->ScreenPointToRay(point));
         if (!tapHit || HumanHit(*tapHit) != enemy) continue;
         // ...and so must the weapon's path from the hand.
         const engine::Vec3 towards = tapHit->point - hand;
@@ -335,7 +360,8 @@ std::optional<engine::Vec2> AutoplayBot::MissBeside(const engine::Vec2& point) {
     for (int attempt = 0; attempt < MissAttempts; ++attempt) {
         // Over the head or to a side: a weapon aimed low still crosses the body on its way.
         const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
-        const engine::Vec2 candidate = point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
+        const engine::Vec2 candidate =
+            point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
         if (ThrowAtMisses(candidate)) return candidate;
     }
     return std::nullopt;
@@ -347,7 +373,8 @@ bool AutoplayBot::ThrowAtMisses(const engine::Vec2& point) const {
     const game::WeaponLogic* weapon = player ? player->weaponInHands.Get() : nullptr;
     if (!camera || !weapon) return false;
     auto& physics = engine.Module<engine::PhysicsWorld>();
-    const ThrowPath path = PathOfTap(physics, camera->ScreenPointToRay(point), weapon->Object().Position());
+    const ThrowPath path =
+        PathOfTap(physics, camera->ScreenPointToRay(point), weapon->Object().Position());
     return PathIsClear(physics, path, weapon->Object(), player->Object());
 }
 
@@ -366,4 +393,4 @@ std::string AutoplayBot::Describe() const {
     return line;
 }
 
-}  // namespace app
+} // namespace app

@@ -22,7 +22,7 @@
 namespace engine {
 class Button;
 class SceneObject;
-}  // namespace engine
+} // namespace engine
 
 namespace game {
 class Human;
@@ -31,7 +31,7 @@ class Human;
 namespace engine {
 class Collider;
 class PhysicsWorld;
-}  // namespace engine
+} // namespace engine
 
 namespace app {
 
@@ -39,25 +39,27 @@ namespace app {
 /// it comes to rest, or, when the ray struck nothing, towards the point 1000 units along the ray,
 /// flying through whatever does not stop it on the way.
 struct ThrowPath {
-    engine::Vec3 from{0.0f};                   ///< the weapon's world position at release
-    engine::Vec3 to{0.0f};                     ///< where it flies
-    bool rests = false;                        ///< it stops at `to` (and hops 1 unit up there)
-    const engine::Collider* struck = nullptr;  ///< what the tap's ray struck, or nullptr
+    engine::Vec3 from{0.0f};                  ///< the weapon's world position at release
+    engine::Vec3 to{0.0f};                    ///< where it flies
+    bool rests = false;                       ///< it stops at `to` (and hops 1 unit up there)
+    const engine::Collider* struck = nullptr; ///< what the tap's ray struck, or nullptr
 };
 
 /// The flight of a weapon released at `from` for a tap whose ray is `tap`, as the level throws it.
-[[nodiscard]] ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap, const engine::Vec3& from);
+[[nodiscard]] ThrowPath PathOfTap(engine::PhysicsWorld& physics, const engine::Ray& tap,
+                                  const engine::Vec3& from);
 
 /// True when `weapon`, thrown by `thrower` along `path`, keeps clear of every part of every other
 /// character and of every explosive: the space its colliders sweep, widened by a safety margin,
 /// meets none of them, and the tap struck none of them.
 [[nodiscard]] bool PathIsClear(engine::PhysicsWorld& physics, const ThrowPath& path,
-                               const engine::SceneObject& weapon, const engine::SceneObject& thrower);
+                               const engine::SceneObject& weapon,
+                               const engine::SceneObject& thrower);
 
 struct BotSettings {
-    double accuracy = 1.0;   ///< chance that a throw is aimed at its target (else a near miss)
-    bool rescue = true;      ///< press the second chance's continue control (else decline)
-    std::uint64_t seed = 1;  ///< of the bot's own generator
+    double accuracy = 1.0;  ///< chance that a throw is aimed at its target (else a near miss)
+    bool rescue = true;     ///< press the second chance's continue control (else decline)
+    std::uint64_t seed = 1; ///< of the bot's own generator
     /// Real seconds a screen must have been up before its control is pressed, as a person takes.
     double settleSeconds = 0.4;
     /// Real seconds between two presses of screen controls.
@@ -66,15 +68,16 @@ struct BotSettings {
 
 /// What the bot has done, for the run's report.
 struct BotCounts {
-    int throws = 0;   ///< taps aimed at an enemy
-    int misses = 0;   ///< taps placed beside one on purpose
-    int presses = 0;  ///< taps on screen controls
+    int throws = 0;  ///< taps aimed at an enemy
+    int misses = 0;  ///< taps placed beside one on purpose
+    int presses = 0; ///< taps on screen controls
 };
 
 class AutoplayBot {
 public:
     /// `pointer` must be the source the engine's PointerInput samples (directly or wrapped).
-    AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer, const BotSettings& settings);
+    AutoplayBot(engine::Engine& engine, engine::ScriptedPointerSource& pointer,
+                const BotSettings& settings);
 
     /// Looks at the screen and queues at most one tap; call before each Frame.
     void BeforeFrame();
@@ -88,12 +91,12 @@ private:
     struct Target {
         engine::Ref<game::Human> enemy;
         engine::Vec2 screenPoint{0.0f};
-        float distance = 0.0f;  ///< units from the hand to the vital spot
+        float distance = 0.0f; ///< units from the hand to the vital spot
     };
     /// A weapon on its way to an enemy: no second throw at it until it has had time to land.
     struct InFlight {
         engine::Ref<game::Human> enemy;
-        double landsBy = 0.0;  ///< game seconds
+        double landsBy = 0.0; ///< game seconds
     };
 
     bool HandleScreens();
@@ -114,10 +117,10 @@ private:
     engine::Random random;
     BotCounts counts;
 
-    std::string seenScreen;          // the control the bot waits to press, "" for none
-    double seenSince = 0.0;          // real seconds
-    double lastPress = -1e9;         // real seconds
+    std::string seenScreen;  // the control the bot waits to press, "" for none
+    double seenSince = 0.0;  // real seconds
+    double lastPress = -1e9; // real seconds
     std::vector<InFlight> inFlight;
 };
 
-}  // namespace app
+} // namespace app

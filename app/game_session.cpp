@@ -8,14 +8,14 @@
 #include "engine/input/pointer_input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/screen.h"
-#include "engine/ui/ui_module.h"
-#include "game/ui/screenshot.h"
 #include "engine/storage/sqlite_key_value_store.h"
 #include "engine/storage/storage.h"
+#include "engine/ui/ui_module.h"
 #include "game/ads/advert_settings.h"
 #include "game/content_types.h"
 #include "game/core/game_core.h"
 #include "game/save/save_manager.h"
+#include "game/ui/screenshot.h"
 #include "sdk/ads/local_ad_network.h"
 #include "sdk/analytics/local_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
@@ -52,7 +52,8 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
         std::error_code ec;
         std::filesystem::create_directories(*settings.dataDirectory, ec);
         if (ec) {
-            result.error = settings.dataDirectory->string() + ": cannot create the data directory: " + ec.message();
+            result.error = settings.dataDirectory->string() +
+                           ": cannot create the data directory: " + ec.message();
             return result;
         }
     }
@@ -61,17 +62,20 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     config.seed = settings.seed;
     config.log.console = settings.logToConsole;
     config.log.consoleEngineLog = settings.engineLogToConsole;
-    if (settings.dataDirectory) config.log.directory = *settings.dataDirectory;
-    else config.log.capture = true;  // no files: the run drains the error lines to report them
+    if (settings.dataDirectory)
+        config.log.directory = *settings.dataDirectory;
+    else
+        config.log.capture = true; // no files: the run drains the error lines to report them
     config.application.versionText = TAPSTRIKE_VERSION;
-    if (settings.offline) config.application.reachability = engine::InternetReachability::NotReachable;
+    if (settings.offline)
+        config.application.reachability = engine::InternetReachability::NotReachable;
     session->engine = std::make_unique<engine::Engine>(config);
     engine::Engine& e = *session->engine;
 
     // The store.
     if (settings.dataDirectory) {
-        engine::StoreOpenResult store =
-            engine::SqliteKeyValueStore::Open(*settings.dataDirectory, [&e](std::string_view line) { e.GetLog().Error(line); });
+        engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
+            *settings.dataDirectory, [&e](std::string_view line) { e.GetLog().Error(line); });
         if (!store.error.empty()) {
             result.error = store.error;
             return result;
@@ -86,7 +90,8 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     auto& services = e.Module<sdk::PlatformServices>();
     std::unique_ptr<sdk::AnalyticsReporter> events;
     if (settings.dataDirectory) {
-        sdk::AnalyticsOpenResult opened = sdk::LocalAnalyticsReporter::Open(*settings.dataDirectory, services.EngineLogSink());
+        sdk::AnalyticsOpenResult opened =
+            sdk::LocalAnalyticsReporter::Open(*settings.dataDirectory, services.EngineLogSink());
         if (!opened.error.empty()) {
             result.error = opened.error;
             return result;
@@ -95,12 +100,15 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     }
     services.SetAnalytics(std::make_unique<TallyingAnalytics>(std::move(events), session->tally));
     std::unique_ptr<sdk::AdPresenter> presenter =
-        settings.makePresenter ? settings.makePresenter() : std::make_unique<sdk::HeadlessAdPresenter>();
+        settings.makePresenter ? settings.makePresenter()
+                               : std::make_unique<sdk::HeadlessAdPresenter>();
     services.SetAds(std::make_unique<sdk::LocalAdNetwork>(
-        ads.settings, settings.seed, std::make_unique<TallyingAdPresenter>(std::move(presenter), session->tally),
+        ads.settings, settings.seed,
+        std::make_unique<TallyingAdPresenter>(std::move(presenter), session->tally),
         services.EngineLogSink()));
     services.SetSocial(std::make_unique<sdk::LocalSocialSdk>(services.EngineLogSink()));
-    if (std::string refused = e.Module<game::AdvertSettings>().Use(ads.settings); !refused.empty()) {
+    if (std::string refused = e.Module<game::AdvertSettings>().Use(ads.settings);
+        !refused.empty()) {
         result.error = settings.adSettingsFile.string() + ": " + refused;
         return result;
     }
@@ -124,7 +132,8 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     // The content and the base scene.
     auto& content = e.Module<engine::Content>();
     content.Types() = game::AllContentTypes();
-    if (const engine::ContentErrors errors = content.Open(settings.contentFolder); !errors.empty()) {
+    if (const engine::ContentErrors errors = content.Open(settings.contentFolder);
+        !errors.empty()) {
         result.error = engine::FormatErrors(errors) + std::to_string(errors.size()) +
                        (errors.size() == 1 ? " content error in " : " content errors in ") +
                        settings.contentFolder.string();
@@ -148,8 +157,9 @@ int GameSession::Money() const {
 SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory) {
     SavedDocument document;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(dataDirectory / engine::SqliteKeyValueStore::FileName, ec)) {
-        return document;  // nothing was ever saved here; do not create a store just to read it
+    if (!std::filesystem::is_regular_file(dataDirectory / engine::SqliteKeyValueStore::FileName,
+                                          ec)) {
+        return document; // nothing was ever saved here; do not create a store just to read it
     }
     std::string logged;
     engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
@@ -163,4 +173,4 @@ SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory) {
     return document;
 }
 
-}  // namespace app
+} // namespace app

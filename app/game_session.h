@@ -27,7 +27,7 @@ struct SessionSettings {
     /// nothing written (the demo, a replay).
     std::optional<std::filesystem::path> dataDirectory;
     std::uint64_t seed = 1;
-    bool offline = false;  ///< the device reports no internet; the local network then never fills
+    bool offline = false; ///< the device reports no internet; the local network then never fills
     /// Echo the error log on stderr (besides the file), and the engine log too unless
     /// `engineLogToConsole` is false.
     bool logToConsole = false;
@@ -51,7 +51,7 @@ public:
     [[nodiscard]] static OpenResult Open(const SessionSettings& settings);
 
     ~GameSession();
-    GameSession(const GameSession&) = delete;  // the engine's services point into it
+    GameSession(const GameSession&) = delete; // the engine's services point into it
     GameSession& operator=(const GameSession&) = delete;
 
     [[nodiscard]] engine::Engine& GetEngine() noexcept { return *engine; }
@@ -60,7 +60,9 @@ public:
     [[nodiscard]] const sdk::AdSettings& AdSettings() const noexcept { return adSettings; }
     [[nodiscard]] const SessionSettings& Settings() const noexcept { return settings; }
     /// The stored values the game started from (what a record file keeps).
-    [[nodiscard]] const std::map<std::string, StoredValue>& StartingStore() const noexcept { return startingStore; }
+    [[nodiscard]] const std::map<std::string, StoredValue>& StartingStore() const noexcept {
+        return startingStore;
+    }
 
     /// The base scene's load failed: its errors, formatted; empty while it loads or once loaded.
     [[nodiscard]] std::string BaseSceneError() const;
@@ -71,7 +73,7 @@ private:
     explicit GameSession(const SessionSettings& settings);
 
     SessionSettings settings;
-    RunTally tally;  // before the engine: the engine's reporters point at it
+    RunTally tally; // before the engine: the engine's reporters point at it
     sdk::AdSettings adSettings;
     std::map<std::string, StoredValue> startingStore;
     std::unique_ptr<engine::Engine> engine;
@@ -86,4 +88,4 @@ struct SavedDocument {
 };
 [[nodiscard]] SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory);
 
-}  // namespace app
+} // namespace app

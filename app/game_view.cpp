@@ -8,16 +8,18 @@
 
 namespace app {
 
-render::View& AddGameView(engine::Engine& engine, render::Window& window, const std::filesystem::path& contentFolder,
+render::View& AddGameView(engine::Engine& engine, render::Window& window,
+                          const std::filesystem::path& contentFolder,
                           render::WindowAdPresenter* advert) {
     render::ViewDef def;
     def.contentFolder = contentFolder;
     def.advert = advert;
     def.camera = [] { return game::GameplayCamera::main(); };
     def.cubes = [&engine](std::vector<render::CubeInstance>& out) {
-        if (auto* entities = engine.FindModule<engine::EntityWorldModule>()) GatherVoxelCubes(entities->GetWorld(), out);
+        if (auto* entities = engine.FindModule<engine::EntityWorldModule>())
+            GatherVoxelCubes(entities->GetWorld(), out);
     };
     return engine.AddModule<render::View>(window, std::move(def));
 }
 
-}  // namespace app
+} // namespace app

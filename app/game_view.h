@@ -15,7 +15,8 @@ namespace app {
 /// Adds the game's view to `engine`, drawing into `window`; the caller still calls Initialise.
 /// `advert`: the session's advert stand-in (SessionSettings::makePresenter made it), drawn over
 /// the game while it plays; null when the session shows its adverts elsewhere.
-render::View& AddGameView(engine::Engine& engine, render::Window& window, const std::filesystem::path& contentFolder,
+render::View& AddGameView(engine::Engine& engine, render::Window& window,
+                          const std::filesystem::path& contentFolder,
                           render::WindowAdPresenter* advert = nullptr);
 
-}  // namespace app
+} // namespace app

@@ -24,7 +24,9 @@ constexpr int InterruptedStatus = 130;
 // Set by the signal handler: the run stops after the frame in progress and still reports.
 volatile std::sig_atomic_t interruptRequested = 0;
 
-extern "C" void OnInterrupt(int) { interruptRequested = 1; }
+extern "C" void OnInterrupt(int) {
+    interruptRequested = 1;
+}
 
 /// Installs the Ctrl+C handler for the run and puts the previous one back afterwards.
 class InterruptGuard {
@@ -62,13 +64,15 @@ public:
     }
     void Report(std::ostream& err) const {
         if (file) {
-            if (SizeOf(*file) > startSize) err << "the error log has new lines: " << file->string() << "\n";
+            if (SizeOf(*file) > startSize)
+                err << "the error log has new lines: " << file->string() << "\n";
             return;
         }
         if (count == 0) return;
         err << count << (count == 1 ? " line" : " lines") << " in the error log";
         err << (count > shown.size() ? ", the first ones:\n" : ":\n");
-        for (const std::string& line : shown) err << "  " << line << "\n";
+        for (const std::string& line : shown)
+            err << "  " << line << "\n";
     }
 
 private:
@@ -85,9 +89,10 @@ private:
 
 enum class StopReason { Levels, Quit, FrameLimit, ReplayEnd, Interrupted, Stalled };
 
-}  // namespace
+} // namespace
 
-HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out, std::ostream& err) {
+HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out,
+                               std::ostream& err) {
     HeadlessRunOutcome outcome;
     GameSession::OpenResult opened = GameSession::Open(settings.session);
     if (!opened.session) {
@@ -121,7 +126,8 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
     std::uint64_t replayFrames = 0;
     if (settings.replay) {
         auto replay = std::make_unique<ReplayPointerSource>(settings.replay->inputs);
-        replayFrames = settings.replay->end ? settings.replay->end->frames : replay->LastInputFrame();
+        replayFrames =
+            settings.replay->end ? settings.replay->end->frames : replay->LastInputFrame();
         source = std::move(replay);
     } else {
         auto scripted = std::make_unique<engine::ScriptedPointerSource>();
@@ -140,7 +146,7 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
     const auto wallStart = std::chrono::steady_clock::now();
     std::uint64_t frames = 0;
     int levelEndsSeen = 0;
-    double lastLevelEnd = 0.0;  // real seconds
+    double lastLevelEnd = 0.0; // real seconds
     StopReason reason = StopReason::Quit;
 
     while (true) {
@@ -150,21 +156,34 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
             lastLevelEnd = engine.GetTime().RealTime();
         }
         if (settings.replay) {
-            if (frames >= replayFrames) { reason = StopReason::ReplayEnd; break; }
+            if (frames >= replayFrames) {
+                reason = StopReason::ReplayEnd;
+                break;
+            }
         } else if (settings.levels && tally.LevelEnds() >= *settings.levels) {
             reason = StopReason::Levels;
             break;
         }
-        if (engine.GetApplication().IsQuitRequested()) { reason = StopReason::Quit; break; }
-        if (interruptRequested) { reason = StopReason::Interrupted; break; }
-        if (settings.maxFrames && frames >= *settings.maxFrames) { reason = StopReason::FrameLimit; break; }
+        if (engine.GetApplication().IsQuitRequested()) {
+            reason = StopReason::Quit;
+            break;
+        }
+        if (interruptRequested) {
+            reason = StopReason::Interrupted;
+            break;
+        }
+        if (settings.maxFrames && frames >= *settings.maxFrames) {
+            reason = StopReason::FrameLimit;
+            break;
+        }
         if (bot && engine.GetTime().RealTime() - lastLevelEnd > settings.stallSeconds) {
             reason = StopReason::Stalled;
             break;
         }
         if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
             progress.Finish();
-            err << failed << "the base scene of " << settings.session.contentFolder.string() << " did not load\n";
+            err << failed << "the base scene of " << settings.session.contentFolder.string()
+                << " did not load\n";
             outcome.exitStatus = BadInputStatus;
             return outcome;
         }
@@ -191,34 +210,37 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
     summary.frameMsMax = frameTimes.Max();
     summary.stateHash = StateHash(engine);
     summary.gameSeconds = engine.GetTime().GameTime();
-    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    summary.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (bot) outcome.bot = bot->Counts();
 
     PrintSummary(out, summary);
     if (bot) {
-        out << "bot: " << outcome.bot.throws << " throws, " << outcome.bot.misses << " misses on purpose, "
-            << outcome.bot.presses << " controls pressed\n";
+        out << "bot: " << outcome.bot.throws << " throws, " << outcome.bot.misses
+            << " misses on purpose, " << outcome.bot.presses << " controls pressed\n";
     }
 
     switch (reason) {
-        case StopReason::Interrupted:
-            err << "interrupted after " << frames << " frames\n";
-            outcome.exitStatus = InterruptedStatus;
-            break;
-        case StopReason::Stalled:
-            err << "the bot made no progress for " << settings.stallSeconds << " s of game-clock real time ("
-                << (bot ? bot->Describe() : std::string("no bot")) << "); the run stopped\n";
-            outcome.exitStatus = RunFailedStatus;
-            break;
-        case StopReason::Levels:
-        case StopReason::Quit:
-        case StopReason::FrameLimit:
-        case StopReason::ReplayEnd:
-            break;
+    case StopReason::Interrupted:
+        err << "interrupted after " << frames << " frames\n";
+        outcome.exitStatus = InterruptedStatus;
+        break;
+    case StopReason::Stalled:
+        err << "the bot made no progress for " << settings.stallSeconds
+            << " s of game-clock real time (" << (bot ? bot->Describe() : std::string("no bot"))
+            << "); the run stopped\n";
+        outcome.exitStatus = RunFailedStatus;
+        break;
+    case StopReason::Levels:
+    case StopReason::Quit:
+    case StopReason::FrameLimit:
+    case StopReason::ReplayEnd:
+        break;
     }
 
     if (recorder) {
-        const RunEnd end{frames, HexDigits(summary.stateHash), summary.tally.levelsWon, summary.tally.levelsLost};
+        const RunEnd end{frames, HexDigits(summary.stateHash), summary.tally.levelsWon,
+                         summary.tally.levelsLost};
         if (!recorder->Finish(end)) {
             err << recorder->Error() << "\n";
             if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
@@ -226,15 +248,18 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
     }
     if (settings.replay) {
         if (!settings.replay->end) {
-            out << "replay: the recording has no end line (cut short); nothing to compare the final state with\n";
+            out << "replay: the recording has no end line (cut short); nothing to compare the "
+                   "final state with\n";
         } else if (settings.replay->end->stateHash == HexDigits(summary.stateHash) &&
                    settings.replay->end->frames == frames) {
             outcome.replayMatched = true;
-            out << "replay: the final state matches the recording (" << settings.replay->end->stateHash << ")\n";
+            out << "replay: the final state matches the recording ("
+                << settings.replay->end->stateHash << ")\n";
         } else {
-            err << "replay: the final state differs from the recording: recorded " << settings.replay->end->stateHash
-                << " after " << settings.replay->end->frames << " frames, replayed " << HexDigits(summary.stateHash)
-                << " after " << frames << " frames\n";
+            err << "replay: the final state differs from the recording: recorded "
+                << settings.replay->end->stateHash << " after " << settings.replay->end->frames
+                << " frames, replayed " << HexDigits(summary.stateHash) << " after " << frames
+                << " frames\n";
             if (HashFolder(settings.session.contentFolder) != settings.replay->start.contentHash) {
                 err << "replay: the content folder has changed since the recording\n";
             }
@@ -242,7 +267,8 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
         }
     }
     if (settings.summaryJson) {
-        if (const std::string failed = WriteSummaryJson(*settings.summaryJson, summary); !failed.empty()) {
+        if (const std::string failed = WriteSummaryJson(*settings.summaryJson, summary);
+            !failed.empty()) {
             err << failed << "\n";
             if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
         }
@@ -250,4 +276,4 @@ HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream
     return outcome;
 }
 
-}  // namespace app
+} // namespace app

@@ -19,13 +19,13 @@ namespace app {
 struct HeadlessRunSettings {
     SessionSettings session;
     float frameSeconds = 1.0f / 60.0f;
-    std::optional<int> levels;               ///< stop after this many level ends
-    std::optional<std::uint64_t> maxFrames;  ///< stop after this many frames
-    std::optional<BotSettings> bot;          ///< the bot plays; empty: nobody (or a replay)
-    std::optional<RunRecording> replay;      ///< the pointer plays these inputs
+    std::optional<int> levels;              ///< stop after this many level ends
+    std::optional<std::uint64_t> maxFrames; ///< stop after this many frames
+    std::optional<BotSettings> bot;         ///< the bot plays; empty: nobody (or a replay)
+    std::optional<RunRecording> replay;     ///< the pointer plays these inputs
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> summaryJson;
-    bool progressBar = true;                 ///< on stderr, when it is a terminal
+    bool progressBar = true; ///< on stderr, when it is a terminal
     /// Real (simulated) seconds without a level end after which an autoplay run counts as stuck.
     double stallSeconds = 900.0;
 };
@@ -34,11 +34,12 @@ struct HeadlessRunOutcome {
     int exitStatus = 0;
     RunSummary summary;
     BotCounts bot;
-    bool replayMatched = false;  ///< a replay with a recorded end reproduced its state hash
+    bool replayMatched = false; ///< a replay with a recorded end reproduced its state hash
 };
 
 /// Runs the game headless; `out` gets the summary, `err` the problems and the progress bar is
 /// drawn on the process's stderr when that is a terminal.
-[[nodiscard]] HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out, std::ostream& err);
+[[nodiscard]] HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out,
+                                             std::ostream& err);
 
-}  // namespace app
+} // namespace app

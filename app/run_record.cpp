@@ -45,10 +45,10 @@ nlohmann::ordered_json AdNetworkJson(const sdk::LocalAdNetworkSettings& s) {
 }
 
 /// True when `value` is a JSON integer that T holds.
-template <typename T>
-bool FitsInteger(const nlohmann::json& value) {
+template <typename T> bool FitsInteger(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
-        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        return value.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<T>::max());
     }
     if (!value.is_number_integer()) return false;
     const auto v = value.get<std::int64_t>();
@@ -68,7 +68,8 @@ public:
     template <typename T>
     bool Get(const nlohmann::json& object, const char* member, T& into, const char* expected) {
         const auto found = object.find(member);
-        if (found == object.end()) return Fail(member, std::string("is missing (") + expected + ")");
+        if (found == object.end())
+            return Fail(member, std::string("is missing (") + expected + ")");
         if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
             // The JSON library converts any number to any integer type unchecked: 1.5e300 or
             // -1 must be refused here, not turned into some other count.
@@ -84,8 +85,8 @@ public:
 
     bool Fail(std::string_view member, std::string_view what) {
         if (error.empty()) {
-            error = path.string() + ":" + std::to_string(lineNumber) + ": \"" + std::string(member) + "\" " +
-                    std::string(what);
+            error = path.string() + ":" + std::to_string(lineNumber) + ": \"" +
+                    std::string(member) + "\" " + std::string(what);
         }
         return false;
     }
@@ -100,13 +101,16 @@ bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
     std::string format;
     int version = 0;
     if (!r.Get(j, "format", format, "the text \"tapstrike-run\"")) return false;
-    if (format != FormatName) return r.Fail("format", "should be \"tapstrike-run\": not a record file");
+    if (format != FormatName)
+        return r.Fail("format", "should be \"tapstrike-run\": not a record file");
     if (!r.Get(j, "version", version, "an integer")) return false;
-    if (version != FormatVersion) return r.Fail("version", "is " + std::to_string(version) + "; this build reads 1");
+    if (version != FormatVersion)
+        return r.Fail("version", "is " + std::to_string(version) + "; this build reads 1");
     double frameSeconds = 0.0;
     if (!r.Get(j, "seed", start.seed, "an unsigned integer")) return false;
     if (!r.Get(j, "frame_dt", frameSeconds, "a number of seconds")) return false;
-    if (!(frameSeconds > 0.0 && frameSeconds <= 0.25)) return r.Fail("frame_dt", "should lie in (0, 0.25] seconds");
+    if (!(frameSeconds > 0.0 && frameSeconds <= 0.25))
+        return r.Fail("frame_dt", "should lie in (0, 0.25] seconds");
     start.frameSeconds = static_cast<float>(frameSeconds);
     if (!r.Get(j, "offline", start.offline, "true or false")) return false;
     if (!r.Get(j, "content_hash", start.contentHash, "a text")) return false;
@@ -128,21 +132,25 @@ bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
         StoredValue value;
         const auto found = store.find(key);
         if (found != store.end() && !found->is_null()) {
-            if (found->is_string()) value.text = found->get<std::string>();
-            else if (FitsInteger<std::int32_t>(*found)) value.integer = found->get<std::int32_t>();
-            else return r.Fail("store/" + key, "should be a text, an integer or null");
+            if (found->is_string())
+                value.text = found->get<std::string>();
+            else if (FitsInteger<std::int32_t>(*found))
+                value.integer = found->get<std::int32_t>();
+            else
+                return r.Fail("store/" + key, "should be a text, an integer or null");
         }
         start.store[key] = std::move(value);
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- store and content
 
 std::vector<std::string> RecordedStoreKeys() {
-    return {std::string(game::SaveManager::GameDataKey), std::string(game::GameplayAnalytics::gamesPlayedSaveName),
+    return {std::string(game::SaveManager::GameDataKey),
+            std::string(game::GameplayAnalytics::gamesPlayedSaveName),
             std::string(game::BonusByAds::bonusShowTries)};
 }
 
@@ -162,11 +170,15 @@ std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore&
     return values;
 }
 
-void WriteStoredValues(engine::KeyValueStore& store, const std::map<std::string, StoredValue>& values) {
+void WriteStoredValues(engine::KeyValueStore& store,
+                       const std::map<std::string, StoredValue>& values) {
     for (const auto& [key, value] : values) {
-        if (value.text) store.SetText(key, *value.text);
-        else if (value.integer) store.SetInteger(key, *value.integer);
-        else store.DeleteKey(key);
+        if (value.text)
+            store.SetText(key, *value.text);
+        else if (value.integer)
+            store.SetInteger(key, *value.integer);
+        else
+            store.DeleteKey(key);
     }
 }
 
@@ -175,7 +187,8 @@ std::string HashFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec));
+        if (it->is_regular_file(ec))
+            files.push_back(std::filesystem::relative(it->path(), folder, ec));
     }
     std::sort(files.begin(), files.end());
     std::uint64_t hash = FnvOffset;
@@ -183,7 +196,8 @@ std::string HashFolder(const std::filesystem::path& folder) {
         Fnv(hash, file.generic_string());
         Fnv(hash, std::string_view("\0", 1));
         std::ifstream in(folder / file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         Fnv(hash, bytes);
     }
     return HexDigits(hash);
@@ -195,7 +209,8 @@ std::string HexDigits(std::uint64_t value) {
     return text.data();
 }
 
-bool IsQuietContinuation(const engine::PointerSample& sample, const engine::PointerSample& previous) noexcept {
+bool IsQuietContinuation(const engine::PointerSample& sample,
+                         const engine::PointerSample& previous) noexcept {
     return !sample.wentDown && !sample.wentUp && sample.pressed == previous.pressed &&
            sample.position == previous.position;
 }
@@ -218,9 +233,12 @@ RunRecorder::RunRecorder(const std::filesystem::path& path, const RunStart& star
     header["ad_network"] = AdNetworkJson(start.adNetwork);
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
     for (const auto& [key, value] : start.store) {
-        if (value.text) store[key] = *value.text;
-        else if (value.integer) store[key] = *value.integer;
-        else store[key] = nullptr;
+        if (value.text)
+            store[key] = *value.text;
+        else if (value.integer)
+            store[key] = *value.integer;
+        else
+            store[key] = nullptr;
     }
     header["store"] = std::move(store);
     WriteLine(header.dump());
@@ -248,7 +266,8 @@ bool RunRecorder::Finish(const RunEnd& end) {
     WriteLine(line.dump());
     if (file.is_open()) {
         file.close();
-        if (file.fail() && error.empty()) error = path.string() + ": writing the record file failed";
+        if (file.fail() && error.empty())
+            error = path.string() + ": writing the record file failed";
     }
     return error.empty();
 }
@@ -259,7 +278,8 @@ void RunRecorder::WriteLine(const std::string& line) {
     if (!file) error = path.string() + ": writing the record file failed (disk full?)";
 }
 
-RecordingPointerSource::RecordingPointerSource(std::unique_ptr<engine::PointerSource> inner, RunRecorder& recorder)
+RecordingPointerSource::RecordingPointerSource(std::unique_ptr<engine::PointerSource> inner,
+                                               RunRecorder& recorder)
     : inner(std::move(inner)), recorder(recorder) {}
 
 engine::PointerSample RecordingPointerSource::Sample(std::uint64_t frame) {
@@ -315,8 +335,9 @@ RecordingReadResult ReadRunRecording(const std::filesystem::path& path) {
         RecordedInput input;
         double x = 0.0;
         double y = 0.0;
-        if (!r.Get(j, "frame", input.frame, "a frame number from 1") || !r.Get(j, "x", x, "a number of pixels") ||
-            !r.Get(j, "y", y, "a number of pixels") || !r.Get(j, "down", input.sample.wentDown, "true or false") ||
+        if (!r.Get(j, "frame", input.frame, "a frame number from 1") ||
+            !r.Get(j, "x", x, "a number of pixels") || !r.Get(j, "y", y, "a number of pixels") ||
+            !r.Get(j, "down", input.sample.wentDown, "true or false") ||
             !r.Get(j, "up", input.sample.wentUp, "true or false") ||
             !r.Get(j, "held", input.sample.pressed, "true or false")) {
             return result;
@@ -329,14 +350,17 @@ RecordingReadResult ReadRunRecording(const std::filesystem::path& path) {
         input.sample.position = {static_cast<float>(x), static_cast<float>(y)};
         result.recording.inputs.push_back(input);
     }
-    if (!haveStart) result.error = path.string() + ": empty: a record file starts with its header line";
+    if (!haveStart)
+        result.error = path.string() + ": empty: a record file starts with its header line";
     return result;
 }
 
-ReplayPointerSource::ReplayPointerSource(std::vector<RecordedInput> inputs) : inputs(std::move(inputs)) {}
+ReplayPointerSource::ReplayPointerSource(std::vector<RecordedInput> inputs)
+    : inputs(std::move(inputs)) {}
 
 engine::PointerSample ReplayPointerSource::Sample(std::uint64_t frame) {
-    while (next < inputs.size() && inputs[next].frame < frame) ++next;  // frames already gone by
+    while (next < inputs.size() && inputs[next].frame < frame)
+        ++next; // frames already gone by
     if (next < inputs.size() && inputs[next].frame == frame) {
         last = inputs[next++].sample;
         return last;
@@ -352,4 +376,4 @@ std::uint64_t ReplayPointerSource::LastInputFrame() const noexcept {
     return inputs.empty() ? 0 : inputs.back().frame;
 }
 
-}  // namespace app
+} // namespace app

@@ -44,15 +44,15 @@ struct RunStart {
     std::uint64_t seed = 1;
     float frameSeconds = 1.0f / 60.0f;
     bool offline = false;
-    std::string contentHash;                     ///< of the content folder, 16 hex digits
+    std::string contentHash; ///< of the content folder, 16 hex digits
     sdk::LocalAdNetworkSettings adNetwork;
-    std::map<std::string, StoredValue> store;    ///< the keys the game reads, as they were
+    std::map<std::string, StoredValue> store; ///< the keys the game reads, as they were
 };
 
 /// How a run ended.
 struct RunEnd {
     std::uint64_t frames = 0;
-    std::string stateHash;                       ///< 16 hex digits
+    std::string stateHash; ///< 16 hex digits
     int levelsWon = 0;
     int levelsLost = 0;
 };
@@ -66,17 +66,19 @@ struct RecordedInput {
 /// A whole record file in memory.
 struct RunRecording {
     RunStart start;
-    std::vector<RecordedInput> inputs;           ///< by frame, ascending
-    std::optional<RunEnd> end;                   ///< absent in a file cut short
+    std::vector<RecordedInput> inputs; ///< by frame, ascending
+    std::optional<RunEnd> end;         ///< absent in a file cut short
 };
 
 // --- the store keys the game reads at start-up ---
 /// The keys whose values a record file keeps ("GameData" and the two counters).
 [[nodiscard]] std::vector<std::string> RecordedStoreKeys();
 /// Their values in `store` now.
-[[nodiscard]] std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore& store);
+[[nodiscard]] std::map<std::string, StoredValue>
+ReadStoredValues(const engine::KeyValueStore& store);
 /// Writes `values` into `store` (absent ones are deleted).
-void WriteStoredValues(engine::KeyValueStore& store, const std::map<std::string, StoredValue>& values);
+void WriteStoredValues(engine::KeyValueStore& store,
+                       const std::map<std::string, StoredValue>& values);
 
 /// FNV-1a over the relative paths and bytes of every file under `folder`, in path order.
 [[nodiscard]] std::string HashFolder(const std::filesystem::path& folder);
@@ -144,4 +146,4 @@ private:
 /// `value` as 16 lowercase hex digits.
 [[nodiscard]] std::string HexDigits(std::uint64_t value);
 
-}  // namespace app
+} // namespace app

@@ -21,17 +21,20 @@ std::string_view TextParameter(const sdk::AnalyticsParameters& parameters, std::
     return {};
 }
 
-}  // namespace
+} // namespace
 
 TallyingAnalytics::TallyingAnalytics(std::unique_ptr<sdk::AnalyticsReporter> inner, RunTally& tally)
     : inner(std::move(inner)), tally(tally) {}
 
-void TallyingAnalytics::ReportEvent(std::string_view eventName, const sdk::AnalyticsParameters& parameters) {
+void TallyingAnalytics::ReportEvent(std::string_view eventName,
+                                    const sdk::AnalyticsParameters& parameters) {
     if (eventName == "level_start") {
         ++tally.levelStarts;
     } else if (eventName == "level_finish") {
-        if (TextParameter(parameters, "result") == "win") ++tally.levelsWon;
-        else ++tally.levelsLost;
+        if (TextParameter(parameters, "result") == "win")
+            ++tally.levelsWon;
+        else
+            ++tally.levelsLost;
         // The game counts the level's kills until the next level starts; this is its last word.
         if (const game::GameplayAnalytics* analytics = game::GameplayAnalytics::Existing()) {
             tally.kills += analytics->enemiesKilledOnLevel;
@@ -46,8 +49,10 @@ TallyingAdPresenter::TallyingAdPresenter(std::unique_ptr<sdk::AdPresenter> inner
 }
 
 void TallyingAdPresenter::Begin(const sdk::AdPresentation& advert) {
-    if (advert.format == sdk::AdFormat::Interstitial) ++tally.adsInterstitial;
-    else ++tally.adsRewarded;
+    if (advert.format == sdk::AdFormat::Interstitial)
+        ++tally.adsInterstitial;
+    else
+        ++tally.adsRewarded;
     inner->Begin(advert);
 }
 
@@ -55,4 +60,4 @@ sdk::AdPresentationProgress TallyingAdPresenter::Advance(double realSeconds) {
     return inner->Advance(realSeconds);
 }
 
-}  // namespace app
+} // namespace app

@@ -15,9 +15,9 @@ struct RunTally {
     int levelsWon = 0;
     int levelsLost = 0;
     int levelStarts = 0;
-    int kills = 0;               ///< enemies killed on levels that have ended
-    int adsInterstitial = 0;     ///< interstitial adverts shown
-    int adsRewarded = 0;         ///< rewarded adverts shown
+    int kills = 0;           ///< enemies killed on levels that have ended
+    int adsInterstitial = 0; ///< interstitial adverts shown
+    int adsRewarded = 0;     ///< rewarded adverts shown
 
     [[nodiscard]] int LevelEnds() const noexcept { return levelsWon + levelsLost; }
 };
@@ -28,7 +28,8 @@ public:
     /// `tally` must outlive the reporter. `inner` may be null (events are then only counted).
     TallyingAnalytics(std::unique_ptr<sdk::AnalyticsReporter> inner, RunTally& tally);
 
-    void ReportEvent(std::string_view eventName, const sdk::AnalyticsParameters& parameters) override;
+    void ReportEvent(std::string_view eventName,
+                     const sdk::AnalyticsParameters& parameters) override;
 
 private:
     std::unique_ptr<sdk::AnalyticsReporter> inner;
@@ -49,4 +50,4 @@ private:
     RunTally& tally;
 };
 
-}  // namespace app
+} // namespace app

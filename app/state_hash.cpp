@@ -30,13 +30,10 @@ public:
     }
     void Text(const std::string& text) noexcept {
         Bytes(text.data(), text.size());
-        const char end = '\0';  // so that "ab"+"c" and "a"+"bc" differ
+        const char end = '\0'; // so that "ab"+"c" and "a"+"bc" differ
         Bytes(&end, 1);
     }
-    template <typename T>
-    void Value(const T& value) noexcept {
-        Bytes(&value, sizeof value);
-    }
+    template <typename T> void Value(const T& value) noexcept { Bytes(&value, sizeof value); }
     [[nodiscard]] std::uint64_t Result() const noexcept { return hash; }
 
 private:
@@ -46,7 +43,7 @@ private:
 /// One object's entry: its path and its placement as raw bits.
 struct ObjectEntry {
     std::string path;
-    std::array<std::uint32_t, 11> bits{};  // position 3, rotation 4, scale 3, active 1
+    std::array<std::uint32_t, 11> bits{}; // position 3, rotation 4, scale 3, active 1
 
     bool operator<(const ObjectEntry& other) const {
         return path != other.path ? path < other.path : bits < other.bits;
@@ -61,13 +58,15 @@ void Collect(const engine::SceneObject& object, std::vector<ObjectEntry>& into) 
     const engine::Quat r = object.Rotation();
     const engine::Vec3 s = object.LossyScale();
     const float values[] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
-    for (std::size_t i = 0; i < std::size(values); ++i) entry.bits[i] = std::bit_cast<std::uint32_t>(values[i]);
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        entry.bits[i] = std::bit_cast<std::uint32_t>(values[i]);
     entry.bits[10] = object.ActiveInHierarchy() ? 1u : 0u;
     into.push_back(std::move(entry));
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) Collect(object.Child(i), into);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        Collect(object.Child(i), into);
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t StateHash(engine::Engine& engine) {
     Fnv1a hash;
@@ -87,7 +86,8 @@ std::uint64_t StateHash(engine::Engine& engine) {
 
     std::vector<ObjectEntry> objects;
     for (const auto& scene : engine.Scenes()) {
-        for (const auto& root : scene->Roots()) Collect(*root, objects);
+        for (const auto& root : scene->Roots())
+            Collect(*root, objects);
     }
     std::sort(objects.begin(), objects.end());
     for (const ObjectEntry& entry : objects) {
@@ -97,4 +97,4 @@ std::uint64_t StateHash(engine::Engine& engine) {
     return hash.Result();
 }
 
-}  // namespace app
+} // namespace app

@@ -17,4 +17,4 @@ namespace app {
 
 [[nodiscard]] std::uint64_t StateHash(engine::Engine& engine);
 
-}  // namespace app
+} // namespace app

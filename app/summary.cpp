@@ -4,21 +4,23 @@
 #include "app/run_record.h"
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <ostream>
-#include <unistd.h>
 
 namespace app {
 
 double FrameTimes::Percentile(double fraction) const {
     if (samples.empty()) return 0.0;
     std::vector<float> sorted = samples;
-    const double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(sorted.size()));
+    const double rank =
+        std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(sorted.size()));
     const std::size_t index = rank < 1.0 ? 0 : static_cast<std::size_t>(rank) - 1;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(index), sorted.end());
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(index),
+                     sorted.end());
     return sorted[index];
 }
 
@@ -29,17 +31,19 @@ double FrameTimes::Max() const {
 void PrintSummary(std::ostream& out, const RunSummary& s) {
     const RunTally& t = s.tally;
     char line[256];
-    std::snprintf(line, sizeof line, "levels: %d won, %d lost   kills: %d   money: %d\n", t.levelsWon, t.levelsLost,
-                  t.kills, s.money);
+    std::snprintf(line, sizeof line, "levels: %d won, %d lost   kills: %d   money: %d\n",
+                  t.levelsWon, t.levelsLost, t.kills, s.money);
     out << line;
-    std::snprintf(line, sizeof line, "adverts shown: %d interstitial, %d rewarded\n", t.adsInterstitial,
-                  t.adsRewarded);
+    std::snprintf(line, sizeof line, "adverts shown: %d interstitial, %d rewarded\n",
+                  t.adsInterstitial, t.adsRewarded);
     out << line;
     const double speedUp = s.wallSeconds > 0.0 ? s.gameSeconds / s.wallSeconds : 0.0;
-    std::snprintf(line, sizeof line, "frames: %llu (%.1f s of game time in %.1f s, %.0fx real time)\n",
+    std::snprintf(line, sizeof line,
+                  "frames: %llu (%.1f s of game time in %.1f s, %.0fx real time)\n",
                   static_cast<unsigned long long>(s.frames), s.gameSeconds, s.wallSeconds, speedUp);
     out << line;
-    std::snprintf(line, sizeof line, "simulation per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", s.frameMsP50,
+    std::snprintf(line, sizeof line,
+                  "simulation per frame: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", s.frameMsP50,
                   s.frameMsP99, s.frameMsMax);
     out << line;
     out << "state hash: " << HexDigits(s.stateHash) << "\n";
@@ -48,9 +52,11 @@ void PrintSummary(std::ostream& out, const RunSummary& s) {
 namespace {
 
 /// Milliseconds to the microsecond: the clock's own resolution is no finer to a reader.
-double Rounded(double milliseconds) { return std::round(milliseconds * 1000.0) / 1000.0; }
+double Rounded(double milliseconds) {
+    return std::round(milliseconds * 1000.0) / 1000.0;
+}
 
-}  // namespace
+} // namespace
 
 std::string SummaryJson(const RunSummary& s) {
     nlohmann::ordered_json j;
@@ -92,8 +98,8 @@ void ProgressBar::Update(int levelsDone, std::uint64_t frames) {
 }
 
 void ProgressBar::Draw(int levelsDone, std::uint64_t frames) {
-    const double seconds =
-        std::max(1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    const double seconds = std::max(
+        1e-6, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     const double levelRate = levelsDone / seconds;
     const double frameRate = static_cast<double>(frames) / seconds;
     if (totalLevels) {
@@ -101,10 +107,11 @@ void ProgressBar::Draw(int levelsDone, std::uint64_t frames) {
         const int total = std::max(1, *totalLevels);
         const int filled = std::clamp(levelsDone * Width / total, 0, Width);
         std::fprintf(stream, "\r[%.*s%.*s] %d/%d levels  %.2f levels/s  %.0f frames/s ", filled,
-                     "##############################", Width - filled, "..............................", levelsDone,
-                     total, levelRate, frameRate);
+                     "##############################", Width - filled,
+                     "..............................", levelsDone, total, levelRate, frameRate);
     } else {
-        std::fprintf(stream, "\r%d levels  %.2f levels/s  %.0f frames/s ", levelsDone, levelRate, frameRate);
+        std::fprintf(stream, "\r%d levels  %.2f levels/s  %.0f frames/s ", levelsDone, levelRate,
+                     frameRate);
     }
     std::fflush(stream);
     drawn = true;
@@ -117,4 +124,4 @@ void ProgressBar::Finish() {
     drawn = false;
 }
 
-}  // namespace app
+} // namespace app

@@ -26,7 +26,7 @@ public:
     [[nodiscard]] double Max() const;
 
 private:
-    std::vector<float> samples;  // 4 bytes a frame: an hour at 60 fps is under 1 MB
+    std::vector<float> samples; // 4 bytes a frame: an hour at 60 fps is under 1 MB
 };
 
 struct RunSummary {
@@ -37,8 +37,8 @@ struct RunSummary {
     double frameMsP99 = 0.0;
     double frameMsMax = 0.0;
     std::uint64_t stateHash = 0;
-    double gameSeconds = 0.0;   ///< game time at the end
-    double wallSeconds = 0.0;   ///< how long the run took
+    double gameSeconds = 0.0; ///< game time at the end
+    double wallSeconds = 0.0; ///< how long the run took
 };
 
 /// The summary as a person reads it, several lines.
@@ -47,7 +47,8 @@ void PrintSummary(std::ostream& out, const RunSummary& summary);
 ///  "frame_ms_p50", "frame_ms_p99", "frame_ms_max", "state_hash"} (the hash as 16 hex digits).
 [[nodiscard]] std::string SummaryJson(const RunSummary& summary);
 /// Writes SummaryJson to `path`; a message naming the file on failure, else empty.
-[[nodiscard]] std::string WriteSummaryJson(const std::filesystem::path& path, const RunSummary& summary);
+[[nodiscard]] std::string WriteSummaryJson(const std::filesystem::path& path,
+                                           const RunSummary& summary);
 
 /// One self-rewriting line on a terminal: levels done of N, levels per second, frames per
 /// second. Draws nothing when the stream is not a terminal.
@@ -72,4 +73,4 @@ private:
     std::chrono::steady_clock::time_point lastDraw;
 };
 
-}  // namespace app
+} // namespace app

@@ -1,8 +1,8 @@
 // The adapter between the cube body components and the view's cube instances.
 #include "app/voxel_cube_view.h"
 
-#include "engine/entities/world.h"
 #include "engine/entities/conversion/body_components.h"
+#include "engine/entities/world.h"
 #include "game/voxel/explosion_components.h"
 
 #include <glm/ext/matrix_transform.hpp>
@@ -28,19 +28,22 @@ engine::Colour CubeColour(engine::World& world, engine::Entity entity) {
     return {c.r * shade, c.g * shade, c.b * shade, c.a};
 }
 
-}  // namespace
+} // namespace
 
 void GatherVoxelCubes(engine::World& world, std::vector<render::CubeInstance>& out) {
     out.reserve(out.size() + world.CountMatching<game::VoxelComponent, CubePosition>());
     world.Each<game::VoxelComponent, CubePosition, CubeRotation, CubeScale, CubeBox>(
-        [&world, &out](engine::Entity entity, const game::VoxelComponent&, const CubePosition& position,
-               const CubeRotation& rotation, const CubeScale& scale, const CubeBox& box) {
+        [&world, &out](engine::Entity entity, const game::VoxelComponent&,
+                       const CubePosition& position, const CubeRotation& rotation,
+                       const CubeScale& scale, const CubeBox& box) {
             // The unit cube becomes the body's box: sized and centred in the body's frame, then
             // scaled, turned and placed as the body is.
-            const engine::Mat4 model = glm::translate(engine::Mat4(1.0f), position.Value) * glm::mat4_cast(rotation.Value) *
-                                       scale.Value * glm::scale(glm::translate(engine::Mat4(1.0f), box.Center), box.Size);
+            const engine::Mat4 model =
+                glm::translate(engine::Mat4(1.0f), position.Value) *
+                glm::mat4_cast(rotation.Value) * scale.Value *
+                glm::scale(glm::translate(engine::Mat4(1.0f), box.Center), box.Size);
             out.push_back({model, CubeColour(world, entity)});
         });
 }
 
-}  // namespace app
+} // namespace app

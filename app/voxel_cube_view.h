@@ -15,4 +15,4 @@ namespace app {
 /// in the colour of its model.
 void GatherVoxelCubes(engine::World& world, std::vector<render::CubeInstance>& out);
 
-}  // namespace app
+} // namespace app

@@ -35,13 +35,15 @@ constexpr float ScreenshotFrameSeconds = 1.0f / 60.0f;
 /// (a paused menu) — as many seconds of the run plus a minute's grace.
 /// The moment of a screenshot run: game seconds, plus the real seconds the game spent frozen
 /// (time scale 0: the second-chance window, an advert), so that `--at` can reach a frozen scene.
-double RunMoment(const engine::Time& time, double frozenSeconds) { return time.GameTime() + frozenSeconds; }
+double RunMoment(const engine::Time& time, double frozenSeconds) {
+    return time.GameTime() + frozenSeconds;
+}
 
 bool ScreenshotDue(const engine::Time& time, double frozenSeconds, double at) {
     return RunMoment(time, frozenSeconds) + 1e-9 >= at || time.RealTime() >= at + 60.0;
 }
 
-}  // namespace
+} // namespace
 
 int RunWindowed(const WindowedRunRequest& request) {
     const AppOptions& options = request.options;
@@ -49,7 +51,8 @@ int RunWindowed(const WindowedRunRequest& request) {
     const bool unattended = screenshot || options.autoplay;
     std::string error;
     if (screenshot) {
-        const std::filesystem::path folder = std::filesystem::path(*options.screenshot).parent_path();
+        const std::filesystem::path folder =
+            std::filesystem::path(*options.screenshot).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
             std::cerr << "--screenshot: the folder " << folder.string() << " does not exist\n";
@@ -86,7 +89,7 @@ int RunWindowed(const WindowedRunRequest& request) {
     render::WindowAdPresenter* advert = nullptr;
     settings.makePresenter = [unattended, &advert] {
         render::WindowAdPresenterDef def;
-        def.closesByItself = unattended;  // nobody is there to press close
+        def.closesByItself = unattended; // nobody is there to press close
         auto made = std::make_unique<render::WindowAdPresenter>(def);
         advert = made.get();
         return made;
@@ -101,8 +104,10 @@ int RunWindowed(const WindowedRunRequest& request) {
     engine.GetLog().Info("render: {}", window->GlDescription());
     if (!screenshot) {
         std::cout << "Tapstrike " << engine.GetApplication().VersionText() << ": ";
-        if (settings.dataDirectory) std::cout << "save and logs in " << settings.dataDirectory->string() << "\n";
-        else std::cout << "nothing saved\n";
+        if (settings.dataDirectory)
+            std::cout << "save and logs in " << settings.dataDirectory->string() << "\n";
+        else
+            std::cout << "nothing saved\n";
         std::cout << std::flush;
     }
 
@@ -118,7 +123,7 @@ int RunWindowed(const WindowedRunRequest& request) {
         botSettings.seed = options.seed;
         bot.emplace(engine, botFinger, botSettings);
     }
-    if (!screenshot) {  // a screenshot run stays quiet
+    if (!screenshot) { // a screenshot run stays quiet
         if (auto mixer = render::MixerAudioBackend::Open(error)) {
             engine.Module<engine::AudioModule>().SetBackend(std::move(mixer));
         } else {
@@ -134,10 +139,10 @@ int RunWindowed(const WindowedRunRequest& request) {
     }
     engine.Module<sdk::PlatformServices>().GetHaptics().SetPulseListener([&view] { view.Shake(); });
 
-    view.SetDrawing(!screenshot);  // a screenshot run draws only its frame
+    view.SetDrawing(!screenshot); // a screenshot run draws only its frame
     auto last = std::chrono::steady_clock::now();
     std::uint64_t frames = 0;
-    double frozenSeconds = 0.0;  // real time the game spent at time scale 0
+    double frozenSeconds = 0.0; // real time the game spent at time scale 0
     while (!window->CloseRequested() && !engine.GetApplication().IsQuitRequested()) {
         if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
             std::cerr << failed;
@@ -159,25 +164,29 @@ int RunWindowed(const WindowedRunRequest& request) {
         }
         // Frames are drawn from just before the moment on; should the game's clock outrun that
         // guess (a time scale above 1), the next frame is drawn and kept instead.
-        if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt - 1.5 * dt)) {
+        if (screenshot &&
+            ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt - 1.5 * dt)) {
             view.SetDrawing(true);
         }
         const bool drawn = view.IsDrawing();
         engine.Frame(dt);
         ++frames;
-        if (engine.GetTime().TimeScale() == 0.0f) frozenSeconds += engine.GetTime().UnscaledDeltaTime();
+        if (engine.GetTime().TimeScale() == 0.0f)
+            frozenSeconds += engine.GetTime().UnscaledDeltaTime();
         if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt)) {
             if (!drawn) {
                 view.SetDrawing(true);
                 continue;
             }
-            const render::Picture picture = render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
+            const render::Picture picture =
+                render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
             if (!render::WritePng(picture, *options.screenshot, error)) {
                 std::cerr << error << "\n";
                 return BadInput;
             }
-            std::cout << "screenshot at " << RunMoment(engine.GetTime(), frozenSeconds) << " s: " << *options.screenshot << " ("
-                      << picture.width << "x" << picture.height << ")\n";
+            std::cout << "screenshot at " << RunMoment(engine.GetTime(), frozenSeconds)
+                      << " s: " << *options.screenshot << " (" << picture.width << "x"
+                      << picture.height << ")\n";
             return EXIT_SUCCESS;
         }
         window->Present();
@@ -185,4 +194,4 @@ int RunWindowed(const WindowedRunRequest& request) {
     return EXIT_SUCCESS;
 }
 
-}  // namespace app
+} // namespace app

@@ -12,4 +12,4 @@ namespace app {
 /// asked for are played (0); 2 for bad options, settings or content; 1 when no window opens.
 [[nodiscard]] int RunWindowed(const WindowedRunRequest& request);
 
-}  // namespace app
+} // namespace app

@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
@@ -112,8 +111,7 @@ private:
 class BulletEngine {
 public:
     BulletEngine()
-        : dispatcher(&configuration),
-          world(&dispatcher, &broadphase, &solver, &configuration),
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
           floorShape(btVector3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)),
           cubeShape(btVector3(0.5f * CubeSize, 0.5f * CubeSize, 0.5f * CubeSize)) {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -124,9 +122,10 @@ public:
         cubeShape.calculateLocalInertia(1.0f, cubeInertia);
     }
     ~BulletEngine() {
-        for (auto& body : bodies) world.removeRigidBody(body.get());
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
     }
-    BulletEngine(const BulletEngine&) = delete;  // the world keeps pointers to the members
+    BulletEngine(const BulletEngine&) = delete; // the world keeps pointers to the members
     BulletEngine& operator=(const BulletEngine&) = delete;
 
     void Add(const std::vector<Cube>& cubes) {
@@ -150,8 +149,8 @@ private:
     void AddBody(float mass, btCollisionShape* shape, const btTransform& place,
                  const btVector3& velocity) {
         motionStates.push_back(std::make_unique<btDefaultMotionState>(place));
-        btRigidBody::btRigidBodyConstructionInfo info(
-            mass, motionStates.back().get(), shape, mass > 0 ? cubeInertia : btVector3(0, 0, 0));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, motionStates.back().get(), shape,
+                                                      mass > 0 ? cubeInertia : btVector3(0, 0, 0));
         bodies.push_back(std::make_unique<btRigidBody>(info));
         bodies.back()->setLinearVelocity(velocity);
         world.addRigidBody(bodies.back().get());
@@ -184,11 +183,10 @@ struct Figures {
     double meanMs = 0;
     double worstMs = 0;
     std::uint32_t awakeAtEnd = 0;
-    double asleepAfterLastBurst = -1;  // s from the last burst until nothing was awake
+    double asleepAfterLastBurst = -1; // s from the last burst until nothing was awake
 };
 
-template <typename Engine>
-Figures RunBursts(int bursts) {
+template <typename Engine> Figures RunBursts(int bursts) {
     Engine engine;
     std::uint32_t random = 0x2545F491u;
     Figures figures;
@@ -218,8 +216,7 @@ std::map<std::string, Figures>& Results() {
     return results;
 }
 
-template <typename Engine>
-void BM_Bursts(benchmark::State& state, const char* name) {
+template <typename Engine> void BM_Bursts(benchmark::State& state, const char* name) {
     const int bursts = static_cast<int>(state.range(0));
     Figures figures;
     for (auto _ : state) {
@@ -233,16 +230,22 @@ void BM_Bursts(benchmark::State& state, const char* name) {
     Results()[std::string(name) + "/" + std::to_string(bursts)] = figures;
 }
 
-void BM_Debris(benchmark::State& state) { BM_Bursts<DebrisEngine>(state, "debris"); }
-void BM_Bullet(benchmark::State& state) { BM_Bursts<BulletEngine>(state, "bullet"); }
+void BM_Debris(benchmark::State& state) {
+    BM_Bursts<DebrisEngine>(state, "debris");
+}
+void BM_Bullet(benchmark::State& state) {
+    BM_Bursts<BulletEngine>(state, "bullet");
+}
 
-BENCHMARK(BM_Debris)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bullet)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Debris)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Bullet)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 void PrintSummary() {
     std::printf("\n%-8s %6s | %12s %12s %6s %10s | %12s %12s %6s %10s | %6s\n", "bursts", "cubes",
-                "debris mean", "debris worst", "awake", "asleep at", "bullet mean",
-                "bullet worst", "awake", "asleep at", "ratio");
+                "debris mean", "debris worst", "awake", "asleep at", "bullet mean", "bullet worst",
+                "awake", "asleep at", "ratio");
     for (const int bursts : {10, 25}) {
         const auto ours = Results().find("debris/" + std::to_string(bursts));
         const auto theirs = Results().find("bullet/" + std::to_string(bursts));
@@ -268,7 +271,7 @@ void PrintSummary() {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

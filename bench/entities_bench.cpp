@@ -1,10 +1,10 @@
 // Entity world benchmarks: the workloads the voxel effects lean on. Figures are per entity
 // (items per second in the output; ns per entity = 1e9 / items_per_second).
+#include "engine/entities/world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
-
-#include "engine/entities/world.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ struct Velocity {
 };
 struct Link {
     Entity Target;
-    static void RemapEntities(Link& link, const engine::EntityRemapper& remap) { remap(link.Target); }
+    static void RemapEntities(Link& link, const engine::EntityRemapper& remap) {
+        remap(link.Target);
+    }
 };
 struct SleepingTag {};
 
@@ -60,7 +62,8 @@ void CreateDestroy(benchmark::State& state) {
                 world.Add<Velocity>(e);
             }
         }
-        for (const Entity e : entities) world.Destroy(e);
+        for (const Entity e : entities)
+            world.Destroy(e);
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.SetLabel(withComponents ? "with Position+Velocity" : "bare");
@@ -87,9 +90,11 @@ void CopyLinkedGroup(benchmark::State& state) {
     std::vector<Entity> made;
     made.reserve(copies);
     for (auto _ : state) {
-        for (int i = 0; i < copies; ++i) made.push_back(world.CreateFromTemplate(root));
+        for (int i = 0; i < copies; ++i)
+            made.push_back(world.CreateFromTemplate(root));
         state.PauseTiming();
-        for (const Entity copy : made) world.DestroyWithGroup(copy);
+        for (const Entity copy : made)
+            world.DestroyWithGroup(copy);
         made.clear();
         state.ResumeTiming();
     }

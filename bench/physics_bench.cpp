@@ -124,13 +124,15 @@ void BM_HundredRayCasts(benchmark::State& state) {
     }
     int hits = 0;
     for (auto _ : state) {
-        for (const Ray& ray : rays) hits += level.physics.RayCast(ray).has_value() ? 1 : 0;
+        for (const Ray& ray : rays)
+            hits += level.physics.RayCast(ray).has_value() ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
-    state.counters["hit share"] = static_cast<double>(hits) / (100.0 * static_cast<double>(state.iterations()));
+    state.counters["hit share"] =
+        static_cast<double>(hits) / (100.0 * static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_HundredRayCasts)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -48,8 +48,10 @@ struct Fixture {
         render::ViewDef viewDef;
         viewDef.finishEveryFrame = true;
         viewDef.cubes = [this](std::vector<render::CubeInstance>& out) {
-            debris.ForEachBody([&out](engine::DebrisBodyId, const glm::vec3& p, const glm::quat& r, const glm::vec3& half, bool) {
-                const engine::Mat4 model = glm::scale(glm::translate(engine::Mat4(1.0f), p) * glm::mat4_cast(r), half * 2.0f);
+            debris.ForEachBody([&out](engine::DebrisBodyId, const glm::vec3& p, const glm::quat& r,
+                                      const glm::vec3& half, bool) {
+                const engine::Mat4 model = glm::scale(
+                    glm::translate(engine::Mat4(1.0f), p) * glm::mat4_cast(r), half * 2.0f);
                 out.push_back({model, engine::Colour{0.93f, 0.3f, 0.25f, 1.0f}});
             });
         };
@@ -81,17 +83,20 @@ struct Fixture {
         label.AddBehaviour<engine::TextLabel>().text = "LEVEL 3";
 
         // Ten piles of 300 cubes dropped from a little height, then left to come to rest.
-        static_cast<void>(debris.AddStaticBox({glm::vec3(0.0f, -0.5f, 0.0f), glm::quat(1, 0, 0, 0), glm::vec3(20.0f, 0.5f, 20.0f)}));
+        static_cast<void>(debris.AddStaticBox(
+            {glm::vec3(0.0f, -0.5f, 0.0f), glm::quat(1, 0, 0, 0), glm::vec3(20.0f, 0.5f, 20.0f)}));
         for (int i = 0; i < CubeCount; ++i) {
             const int pile = i % 10, k = i / 10;
             engine::DebrisBodyDef body;
             body.halfExtents = glm::vec3(0.1f);
-            body.position = {-4.5f + pile, 0.12f + 0.21f * static_cast<float>(k / 25), 0.21f * static_cast<float>(k % 5) +
-                             3.0f * static_cast<float>((k / 5) % 5) / 5.0f};
+            body.position = {-4.5f + pile, 0.12f + 0.21f * static_cast<float>(k / 25),
+                             0.21f * static_cast<float>(k % 5) +
+                                 3.0f * static_cast<float>((k / 5) % 5) / 5.0f};
             body.userData = static_cast<std::uint64_t>(i);
             static_cast<void>(debris.AddBody(body));
         }
-        for (int step = 0; step < 240; ++step) debris.StepOnce();
+        for (int step = 0; step < 240; ++step)
+            debris.StepOnce();
     }
 };
 
@@ -125,15 +130,16 @@ void BM_FrameRendering(benchmark::State& state) {
     }
     f.view->SetDrawing(true);
     for (auto _ : state) {
-        f.view->Render();      // the render phase alone, finished on the GPU
+        f.view->Render(); // the render phase alone, finished on the GPU
         f.window->Present();
     }
     state.counters["draw_calls"] = f.view->Figures().drawCalls;
     state.counters["cubes_drawn"] = f.view->Figures().cubes;
-    state.counters["pixels"] = static_cast<double>(f.window->DrawableWidth()) * f.window->DrawableHeight();
+    state.counters["pixels"] =
+        static_cast<double>(f.window->DrawableWidth()) * f.window->DrawableHeight();
 }
 BENCHMARK(BM_FrameRendering)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

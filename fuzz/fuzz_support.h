@@ -26,13 +26,15 @@ public:
     /// `purpose` becomes part of the folder's name, with the process id (parallel fuzzing jobs).
     explicit ScratchFolder(std::string_view purpose);
     ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;  // owns the folder on disk
+    ScratchFolder(const ScratchFolder&) = delete; // owns the folder on disk
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     [[nodiscard]] const std::filesystem::path& Path() const noexcept { return path; }
     /// Writes `bytes` to `relativePath` (folders made as needed), replacing what was there.
-    std::filesystem::path Write(const std::filesystem::path& relativePath, std::span<const std::uint8_t> bytes) const;
-    std::filesystem::path Write(const std::filesystem::path& relativePath, std::string_view text) const;
+    std::filesystem::path Write(const std::filesystem::path& relativePath,
+                                std::span<const std::uint8_t> bytes) const;
+    std::filesystem::path Write(const std::filesystem::path& relativePath,
+                                std::string_view text) const;
 
 private:
     std::filesystem::path path;
@@ -45,14 +47,13 @@ class AssetFileLoader {
 public:
     AssetFileLoader();
     ~AssetFileLoader();
-    AssetFileLoader(const AssetFileLoader&) = delete;  // the content module points into its engine
+    AssetFileLoader(const AssetFileLoader&) = delete; // the content module points into its engine
     AssetFileLoader& operator=(const AssetFileLoader&) = delete;
 
     /// Opens the folder with `text` as assets/Fuzz.asset.json; returns what is wrong.
     engine::ContentErrors Load(std::string_view text);
     /// The asset "Fuzz" as a T after a Load without errors; nullptr otherwise.
-    template <typename T>
-    [[nodiscard]] T* Find() const {
+    template <typename T> [[nodiscard]] T* Find() const {
         return content->Assets().template Find<T>(AssetName);
     }
     /// The assets of the last Load; replaced by the next one.
@@ -64,10 +65,10 @@ public:
 private:
     ScratchFolder folder{"assets"};
     std::unique_ptr<engine::Engine> engine;
-    engine::Content* content = nullptr;  // a module of `engine`
+    engine::Content* content = nullptr; // a module of `engine`
 };
 
 /// An engine whose log stays quiet and keeps nothing in memory (runs last millions of inputs).
 [[nodiscard]] engine::EngineConfig QuietEngineConfig();
 
-}  // namespace fuzz
+} // namespace fuzz

@@ -1,7 +1,6 @@
 // The PNG header read that gives a sprite its size in pixels.
-#include "fuzz/fuzz_support.h"
-
 #include "engine/ui/ui_types.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchFolder folder("png");

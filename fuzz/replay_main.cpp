@@ -44,19 +44,22 @@ bool CollectFiles(const std::filesystem::path& path, std::vector<std::filesystem
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
     bool ok = CollectFiles(TAPSTRIKE_FUZZ_CORPUS_DIR, files);
-    for (int i = 1; i < argc; ++i) ok = CollectFiles(argv[i], files) && ok;
+    for (int i = 1; i < argc; ++i)
+        ok = CollectFiles(argv[i], files) && ok;
     if (files.empty()) {
-        std::fprintf(stderr, "replay: no inputs found; the corpus folder is %s\n", TAPSTRIKE_FUZZ_CORPUS_DIR);
+        std::fprintf(stderr, "replay: no inputs found; the corpus folder is %s\n",
+                     TAPSTRIKE_FUZZ_CORPUS_DIR);
         return 1;
     }
     for (const std::filesystem::path& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
         if (in.bad()) {
             std::fprintf(stderr, "replay: %s: cannot read the file\n", file.c_str());
             ok = false;

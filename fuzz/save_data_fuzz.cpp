@@ -1,9 +1,8 @@
 // The saved document ("GameData") as the save manager reads it from the store. A document that
 // reads without errors must also survive its own save: written back and read again, it gives
 // the same text, so a save never turns a readable document into an unreadable one.
-#include "fuzz/fuzz_support.h"
-
 #include "engine/assets/json_record.h"
+#include "fuzz/fuzz_support.h"
 #include "game/save/save_data.h"
 
 #include <cstdio>

@@ -13,8 +13,8 @@
 #include "game/core/core_types.h"
 #include "game/level/level_types.h"
 #include "game/ui/ui_setup.h"
-#include "game/weapons/weapon_behaviours.h"
 #include "game/voxel/voxel_setup.h"
+#include "game/weapons/weapon_behaviours.h"
 
 namespace game {
 
@@ -47,4 +47,4 @@ engine::ContentTypes AllContentTypes() {
     return types;
 }
 
-}  // namespace game
+} // namespace game

@@ -12,4 +12,4 @@ namespace game {
 /// Adds them to `types` (which already holds the content system's own types).
 void RegisterAllContentTypes(engine::ContentTypes& types);
 
-}  // namespace game
+} // namespace game

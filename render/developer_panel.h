@@ -14,8 +14,8 @@ namespace render {
 
 /// What the view measured, shown in the panel.
 struct FrameFigures {
-    double frameMilliseconds = 0.0;    ///< wall time of the last frame
-    double renderMilliseconds = 0.0;   ///< of which drawing
+    double frameMilliseconds = 0.0;  ///< wall time of the last frame
+    double renderMilliseconds = 0.0; ///< of which drawing
     int drawCalls = 0;
     int cubes = 0;
     int meshes = 0;
@@ -34,7 +34,8 @@ public:
     /// True when the panel, as last drawn, covers `pixels` (drawable pixels, top-left origin): a
     /// press there is the panel's, whatever the window's hover state says yet.
     [[nodiscard]] bool Covers(float x, float y) const noexcept {
-        return open && drawn && x >= drawnMin[0] && x < drawnMax[0] && y >= drawnMin[1] && y < drawnMax[1];
+        return open && drawn && x >= drawnMin[0] && x < drawnMax[0] && y >= drawnMin[1] &&
+               y < drawnMax[1];
     }
 
     /// The object whose fields the inspector shows (reads as null once it is destroyed).
@@ -46,9 +47,9 @@ private:
     void DrawInspector(engine::SceneObject& object);
 
     bool open = false;
-    bool drawn = false;                          // the window's place below is from the last draw
-    float drawnMin[2] = {}, drawnMax[2] = {};    // drawable pixels, top-left origin
+    bool drawn = false;                       // the window's place below is from the last draw
+    float drawnMin[2] = {}, drawnMax[2] = {}; // drawable pixels, top-left origin
     engine::Ref<engine::SceneObject> selected;
 };
 
-}  // namespace render
+} // namespace render

@@ -19,12 +19,13 @@ GLuint Compile(GLenum kind, std::string_view source, std::string& log) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &size);
     std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
     glGetShaderInfoLog(shader, static_cast<GLsizei>(buffer.size()), nullptr, buffer.data());
-    log = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + buffer.data();
+    log = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") +
+          buffer.data();
     glDeleteShader(shader);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 GlProgram::~GlProgram() {
     if (id != 0) glDeleteProgram(id);
@@ -71,4 +72,4 @@ bool GlProgram::Build(std::string_view name, std::string_view vertexSource,
     return true;
 }
 
-}  // namespace render
+} // namespace render

@@ -13,7 +13,7 @@ class GlProgram {
 public:
     GlProgram() = default;
     ~GlProgram();
-    GlProgram(const GlProgram&) = delete;  // owns a GL object
+    GlProgram(const GlProgram&) = delete; // owns a GL object
     GlProgram& operator=(const GlProgram&) = delete;
     GlProgram(GlProgram&& other) noexcept : id(other.id) { other.id = 0; }
     GlProgram& operator=(GlProgram&& other) noexcept;
@@ -23,11 +23,13 @@ public:
                              std::string_view fragmentSource, std::string& error);
     [[nodiscard]] GLuint Id() const noexcept { return id; }
     /// Location of a uniform (-1 when the compiler removed it).
-    [[nodiscard]] GLint Uniform(const char* uniformName) const { return glGetUniformLocation(id, uniformName); }
+    [[nodiscard]] GLint Uniform(const char* uniformName) const {
+        return glGetUniformLocation(id, uniformName);
+    }
     void Use() const { glUseProgram(id); }
 
 private:
     GLuint id = 0;
 };
 
-}  // namespace render
+} // namespace render

@@ -29,7 +29,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
-    for (auto& [clip, converted] : chunks) Mix_FreeChunk(converted.chunk);
+    for (auto& [clip, converted] : chunks)
+        Mix_FreeChunk(converted.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -38,8 +39,8 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const engine::AudioClip& clip) {
     if (auto found = chunks.find(&clip); found != chunks.end()) return found->second.chunk;
     if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return nullptr;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.channels), clip.sampleRate, deviceFormat,
-                          static_cast<Uint8>(deviceChannels), deviceRate) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
+                          deviceFormat, static_cast<Uint8>(deviceChannels), deviceRate) < 0) {
         return nullptr;
     }
     Converted converted;
@@ -50,19 +51,20 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const engine::AudioClip& clip) {
     cvt.len = static_cast<int>(inBytes);
     if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
     converted.bytes.resize(static_cast<std::size_t>(cvt.needed != 0 ? cvt.len_cvt : cvt.len));
-    converted.chunk = Mix_QuickLoad_RAW(converted.bytes.data(), static_cast<Uint32>(converted.bytes.size()));
+    converted.chunk =
+        Mix_QuickLoad_RAW(converted.bytes.data(), static_cast<Uint32>(converted.bytes.size()));
     if (converted.chunk == nullptr) return nullptr;
     Mix_Chunk* chunk = converted.chunk;
-    chunks.emplace(&clip, std::move(converted));  // the vector's storage moves with it, unchanged
+    chunks.emplace(&clip, std::move(converted)); // the vector's storage moves with it, unchanged
     return chunk;
 }
 
 engine::VoiceId MixerAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop) {
     Mix_Chunk* chunk = ChunkFor(clip);
     const engine::VoiceId voice = nextVoice++;
-    if (chunk == nullptr) return voice;  // an empty clip: a voice that has already ended
+    if (chunk == nullptr) return voice; // an empty clip: a voice that has already ended
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0 || channel >= ChannelCount) return voice;  // every channel busy: dropped
+    if (channel < 0 || channel >= ChannelCount) return voice; // every channel busy: dropped
     channelVoice[static_cast<std::size_t>(channel)] = voice;
     Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
     return voice;
@@ -94,4 +96,4 @@ bool MixerAudioBackend::IsPlaying(engine::VoiceId voice) const {
     return channel >= 0 && Mix_Playing(channel) != 0;
 }
 
-}  // namespace render
+} // namespace render

@@ -19,7 +19,7 @@ public:
     /// Opens the default audio device, or returns null with `error` set.
     [[nodiscard]] static std::unique_ptr<MixerAudioBackend> Open(std::string& error);
     ~MixerAudioBackend() override;
-    MixerAudioBackend(const MixerAudioBackend&) = delete;  // owns the device
+    MixerAudioBackend(const MixerAudioBackend&) = delete; // owns the device
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
     engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop) override;
@@ -35,15 +35,15 @@ private:
     [[nodiscard]] int ChannelOf(engine::VoiceId voice) const;
 
     struct Converted {
-        std::vector<std::uint8_t> bytes;   // the device's format; the chunk points into it
+        std::vector<std::uint8_t> bytes; // the device's format; the chunk points into it
         Mix_Chunk* chunk = nullptr;
     };
     int deviceRate = 44100;
     unsigned short deviceFormat = 0;
     int deviceChannels = 2;
-    std::unordered_map<const engine::AudioClip*, Converted> chunks;  // clips live for the run
+    std::unordered_map<const engine::AudioClip*, Converted> chunks; // clips live for the run
     std::vector<engine::VoiceId> channelVoice = std::vector<engine::VoiceId>(ChannelCount, 0);
     engine::VoiceId nextVoice = 1;
 };
 
-}  // namespace render
+} // namespace render

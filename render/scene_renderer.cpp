@@ -47,7 +47,8 @@ std::uint64_t Fingerprint(const engine::Mesh& mesh) {
         if (i >= n) continue;
         std::uint32_t bits[3];
         std::memcpy(bits, &mesh.vertices[i].position, sizeof bits);
-        for (std::uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+        for (std::uint32_t b : bits)
+            h = (h ^ b) * 1099511628211ull;
     }
     return h;
 }
@@ -55,33 +56,42 @@ std::uint64_t Fingerprint(const engine::Mesh& mesh) {
 void VertexLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(engine::MeshVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(engine::MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(engine::MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(engine::MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(engine::MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(engine::MeshVertex, colour)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(engine::MeshVertex, colour)));
 }
 
 void QuadLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, colour)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(QuadVertex, colour)));
 }
 
-void PushQuad(std::vector<QuadVertex>& out, const Vec3& centre, const Vec3& right, const Vec3& up, const Colour& c) {
-    const Vec3 corners[4] = {centre - right - up, centre + right - up, centre + right + up, centre - right + up};
-    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};  // pictures are stored top row first
+void PushQuad(std::vector<QuadVertex>& out, const Vec3& centre, const Vec3& right, const Vec3& up,
+              const Colour& c) {
+    const Vec3 corners[4] = {centre - right - up, centre + right - up, centre + right + up,
+                             centre - right + up};
+    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}}; // pictures are stored top row first
     for (int i : {0, 1, 2, 0, 2, 3}) {
-        out.push_back({{corners[i].x, corners[i].y, corners[i].z}, {uvs[i][0], uvs[i][1]}, {c.r, c.g, c.b, c.a}});
+        out.push_back({{corners[i].x, corners[i].y, corners[i].z},
+                       {uvs[i][0], uvs[i][1]},
+                       {c.r, c.g, c.b, c.a}});
     }
 }
 
-template <typename T>
-std::vector<T*> CollectFromScenes(engine::Engine& engine) {
+template <typename T> std::vector<T*> CollectFromScenes(engine::Engine& engine) {
     std::vector<T*> found;
     for (const auto& scene : engine.Scenes()) {
         if (!scene->IsLoaded()) continue;
@@ -91,7 +101,7 @@ std::vector<T*> CollectFromScenes(engine::Engine& engine) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [key, m] : meshes) {
@@ -101,7 +111,8 @@ SceneRenderer::~SceneRenderer() {
     }
     const GLuint arrays[] = {emptyVertexArray, cubeVertexArray, quadVertexArray};
     glDeleteVertexArrays(3, arrays);
-    const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer, quadVertexBuffer};
+    const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer,
+                              quadVertexBuffer};
     glDeleteBuffers(4, buffers);
     if (shadowFramebuffer != 0) glDeleteFramebuffers(1, &shadowFramebuffer);
     if (shadowTexture != 0) glDeleteTextures(1, &shadowTexture);
@@ -112,11 +123,16 @@ bool SceneRenderer::Initialise(std::string& error) {
     const std::string plain = std::string(PlainLine);
     if (!skyProgram.Build("sky", shaders::Sky, shaders::SkyFragment, error) ||
         !litProgram.Build("lit", plain + shaders::LitVertex, shaders::LitFragment, error) ||
-        !litInstancedProgram.Build("lit instanced", instanced + shaders::LitVertex, shaders::LitFragment, error) ||
-        !depthProgram.Build("shadow depth", plain + shaders::DepthVertex, shaders::DepthFragment, error) ||
-        !depthInstancedProgram.Build("shadow depth instanced", instanced + shaders::DepthVertex, shaders::DepthFragment, error) ||
-        !particleProgram.Build("particles", shaders::QuadVertex, shaders::ParticleFragment, error) ||
-        !billboardProgram.Build("billboards", shaders::QuadVertex, shaders::BillboardFragment, error)) {
+        !litInstancedProgram.Build("lit instanced", instanced + shaders::LitVertex,
+                                   shaders::LitFragment, error) ||
+        !depthProgram.Build("shadow depth", plain + shaders::DepthVertex, shaders::DepthFragment,
+                            error) ||
+        !depthInstancedProgram.Build("shadow depth instanced", instanced + shaders::DepthVertex,
+                                     shaders::DepthFragment, error) ||
+        !particleProgram.Build("particles", shaders::QuadVertex, shaders::ParticleFragment,
+                               error) ||
+        !billboardProgram.Build("billboards", shaders::QuadVertex, shaders::BillboardFragment,
+                                error)) {
         return false;
     }
     glGenVertexArrays(1, &emptyVertexArray);
@@ -127,12 +143,14 @@ bool SceneRenderer::Initialise(std::string& error) {
     glBindVertexArray(cubeVertexArray);
     glGenBuffers(1, &cubeVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, cubeVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.vertices.size() * sizeof(engine::MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(cube.vertices.size() * sizeof(engine::MeshVertex)),
                  cube.vertices.data(), GL_STATIC_DRAW);
     VertexLayout();
     glGenBuffers(1, &cubeIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIndexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(cube.indices.size() * sizeof(std::uint32_t)),
                  cube.indices.data(), GL_STATIC_DRAW);
     cubeIndexCount = static_cast<GLsizei>(cube.indices.size());
     glGenBuffers(1, &cubeInstanceBuffer);
@@ -141,11 +159,13 @@ bool SceneRenderer::Initialise(std::string& error) {
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(3 + column);
         glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                              reinterpret_cast<const void*>(offsetof(CubeInstance, model) + column * sizeof(engine::Vec4)));
+                              reinterpret_cast<const void*>(offsetof(CubeInstance, model) +
+                                                            column * sizeof(engine::Vec4)));
         glVertexAttribDivisor(3 + column, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<const void*>(offsetof(CubeInstance, colour)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                          reinterpret_cast<const void*>(offsetof(CubeInstance, colour)));
     glVertexAttribDivisor(7, 1);
 
     glGenVertexArrays(1, &quadVertexArray);
@@ -158,8 +178,8 @@ bool SceneRenderer::Initialise(std::string& error) {
     if (def.shadowMapSize > 0) {
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, def.shadowMapSize, def.shadowMapSize, 0,
-                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, def.shadowMapSize, def.shadowMapSize,
+                     0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -168,13 +188,14 @@ bool SceneRenderer::Initialise(std::string& error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glGenFramebuffers(1, &shadowFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
+                               0);
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {  // shadows are a nicety: go on without them
+        if (!complete) { // shadows are a nicety: go on without them
             glDeleteFramebuffers(1, &shadowFramebuffer);
             glDeleteTextures(1, &shadowTexture);
             shadowFramebuffer = shadowTexture = 0;
@@ -187,7 +208,8 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const engine::Mesh& mesh) {
     const std::uint64_t print = Fingerprint(mesh);
     GpuMesh& gpu = meshes[&mesh];
     gpu.lastUsedFrame = frame;
-    if (gpu.vertexArray != 0 && gpu.fingerprint == print && gpu.vertexCount == mesh.vertices.size()) return gpu;
+    if (gpu.vertexArray != 0 && gpu.fingerprint == print && gpu.vertexCount == mesh.vertices.size())
+        return gpu;
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
@@ -195,11 +217,13 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const engine::Mesh& mesh) {
     }
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(engine::MeshVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(engine::MeshVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     VertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
@@ -222,8 +246,9 @@ void SceneRenderer::ReleaseUnused() {
     }
 }
 
-void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera, const std::vector<CubeInstance>& cubes,
-                         TextureCache& textures, int width, int height, const Vec3& viewOffset) {
+void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera,
+                         const std::vector<CubeInstance>& cubes, TextureCache& textures, int width,
+                         int height, const Vec3& viewOffset) {
     ++frame;
     stats = {};
     glViewport(0, 0, width, height);
@@ -236,7 +261,7 @@ void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera, c
     const engine::SceneLook defaults;
     if (look == nullptr) look = &defaults;
     DrawSky(look->skyColour);
-    if (camera == nullptr) return;  // nothing to look through yet: the sky alone
+    if (camera == nullptr) return; // nothing to look through yet: the sky alone
 
     const Mat4 view = glm::translate(Mat4(1.0f), -viewOffset) * camera->ViewMatrix();
     const Mat4 viewProjection = camera->ProjectionMatrix() * view;
@@ -260,7 +285,8 @@ void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera, c
     {
         const engine::SceneObject& eye = camera->Object();
         const Vec3 focus = eye.Position() + eye.Forward() * def.shadowFocusDistance;
-        const Vec3 up = std::abs(light.direction.y) > 0.95f ? engine::WorldForward : engine::WorldUp;
+        const Vec3 up =
+            std::abs(light.direction.y) > 0.95f ? engine::WorldForward : engine::WorldUp;
         const float r = def.shadowRadius;
         const Mat4 lightView = glm::lookAtLH(focus - light.direction * (r * 2.0f), focus, up);
         light.viewProjection = glm::orthoLH_NO(-r, r, -r, r, 0.05f, r * 4.0f) * lightView;
@@ -277,21 +303,29 @@ void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera, c
         if (material == nullptr) material = &fallback;
         const Mat4 model = renderer->Object().LocalToWorld();
         const engine::Vec4 inView = view * model[3];
-        MeshDraw draw{&Upload(mesh), model, material->colour,
-                      Vec3(material->emissive.r, material->emissive.g, material->emissive.b) * material->emissive.a,
-                      material->shading == engine::Shading::Flat, inView.z};
+        MeshDraw draw{&Upload(mesh),
+                      model,
+                      material->colour,
+                      Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
+                          material->emissive.a,
+                      material->shading == engine::Shading::Flat,
+                      inView.z};
         (material->colour.a < 0.999f ? blended : opaque).push_back(draw);
     }
-    std::sort(blended.begin(), blended.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    std::sort(blended.begin(), blended.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
 
     // Cube instances go up in one buffer.
     glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer);
     if (cubes.size() > cubeInstanceCapacity) {
         cubeInstanceCapacity = std::max(cubes.size(), cubeInstanceCapacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cubeInstanceCapacity * sizeof(CubeInstance)), nullptr, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(cubeInstanceCapacity * sizeof(CubeInstance)), nullptr,
+                     GL_DYNAMIC_DRAW);
     }
     if (!cubes.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(cubes.size() * sizeof(CubeInstance)), cubes.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(cubes.size() * sizeof(CubeInstance)), cubes.data());
     }
 
     if (shadowFramebuffer != 0) {
@@ -330,8 +364,8 @@ void SceneRenderer::DrawSky(const Colour& sky) {
     skyProgram.Use();
     glUniform3f(skyProgram.Uniform("uTop"), sky.r, sky.g, sky.b);
     // Towards the horizon the sky pales, as a hazy day does.
-    glUniform3f(skyProgram.Uniform("uHorizon"), sky.r + (1.0f - sky.r) * 0.45f, sky.g + (1.0f - sky.g) * 0.45f,
-                sky.b + (1.0f - sky.b) * 0.4f);
+    glUniform3f(skyProgram.Uniform("uHorizon"), sky.r + (1.0f - sky.r) * 0.45f,
+                sky.g + (1.0f - sky.g) * 0.45f, sky.b + (1.0f - sky.b) * 0.4f);
     glBindVertexArray(emptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -343,14 +377,15 @@ void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);  // thin and open meshes cast too
+    glDisable(GL_CULL_FACE); // thin and open meshes cast too
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     depthProgram.Use();
-    glUniformMatrix4fv(depthProgram.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(light.viewProjection));
+    glUniformMatrix4fv(depthProgram.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(light.viewProjection));
     const GLint modelAt = depthProgram.Uniform("uModel");
     for (const MeshDraw& d : draws) {
-        if (d.flat) continue;  // flat surfaces (the sky dome, markers) cast nothing
+        if (d.flat) continue; // flat surfaces (the sky dome, markers) cast nothing
         glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
         glBindVertexArray(d.mesh->vertexArray);
         glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -361,7 +396,8 @@ void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size
         glUniformMatrix4fv(depthInstancedProgram.Uniform("uLightViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(light.viewProjection));
         glBindVertexArray(cubeVertexArray);
-        glDrawElementsInstanced(GL_TRIANGLES, cubeIndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(cubeCount));
+        glDrawElementsInstanced(GL_TRIANGLES, cubeIndexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(cubeCount));
         ++stats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -372,20 +408,24 @@ void SceneRenderer::SetLightUniforms(const GlProgram& program) {
     glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
     glUniform3fv(program.Uniform("uLightColour"), 1, glm::value_ptr(light.colour));
     glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(light.ambient));
-    glUniformMatrix4fv(program.Uniform("uLightViewProjection"), 1, GL_FALSE, glm::value_ptr(light.viewProjection));
+    glUniformMatrix4fv(program.Uniform("uLightViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(light.viewProjection));
     glUniform1f(program.Uniform("uShadows"), shadowTexture != 0 ? 1.0f : 0.0f);
-    glUniform1f(program.Uniform("uShadowTexel"), def.shadowMapSize > 0 ? 1.0f / static_cast<float>(def.shadowMapSize) : 0.0f);
+    glUniform1f(program.Uniform("uShadowTexel"),
+                def.shadowMapSize > 0 ? 1.0f / static_cast<float>(def.shadowMapSize) : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     glUniform1i(program.Uniform("uShadowMap"), 1);
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended, const Mat4& viewProjection) {
+void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
+                               const Mat4& viewProjection) {
     if (draws.empty()) return;
     litProgram.Use();
     SetLightUniforms(litProgram);
-    glUniformMatrix4fv(litProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(litProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     const GLint modelAt = litProgram.Uniform("uModel"), colourAt = litProgram.Uniform("uColour"),
                 emissiveAt = litProgram.Uniform("uEmissive"), flatAt = litProgram.Uniform("uFlat");
     glDepthMask(blended ? GL_FALSE : GL_TRUE);
@@ -409,15 +449,18 @@ void SceneRenderer::DrawCubes(std::size_t cubeCount, const Mat4& viewProjection)
     if (cubeCount == 0) return;
     litInstancedProgram.Use();
     SetLightUniforms(litInstancedProgram);
-    glUniformMatrix4fv(litInstancedProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(litInstancedProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     glUniform3f(litInstancedProgram.Uniform("uEmissive"), 0.0f, 0.0f, 0.0f);
     glUniform1f(litInstancedProgram.Uniform("uFlat"), 0.0f);
     glBindVertexArray(cubeVertexArray);
-    glDrawElementsInstanced(GL_TRIANGLES, cubeIndexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(cubeCount));
+    glDrawElementsInstanced(GL_TRIANGLES, cubeIndexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(cubeCount));
     ++stats.drawCalls;
 }
 
-void SceneRenderer::DrawParticles(engine::Engine& engine, const Mat4& view, const Mat4& viewProjection) {
+void SceneRenderer::DrawParticles(engine::Engine& engine, const Mat4& view,
+                                  const Mat4& viewProjection) {
     // The camera's right and up in the world, so every quad faces it.
     const Vec3 right(view[0][0], view[1][0], view[2][0]);
     const Vec3 up(view[0][1], view[1][1], view[2][1]);
@@ -432,10 +475,12 @@ void SceneRenderer::DrawParticles(engine::Engine& engine, const Mat4& view, cons
     }
     if (quads.empty()) return;
     particleProgram.Use();
-    glUniformMatrix4fv(particleProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(particleProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     glBindVertexArray(quadVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)), quads.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)),
+                 quads.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
     ++stats.drawCalls;
     stats.particles = static_cast<int>(quads.size() / 6);
@@ -453,32 +498,40 @@ void SceneRenderer::DrawBillboards(engine::Engine& engine, TextureCache& texture
     std::vector<Board> boards;
     for (const engine::Image* image : CollectFromScenes<engine::Image>(engine)) {
         // An image outside any canvas stands in the world: a picture facing the camera.
-        if (!image->IsEnabled() || image->Object().FindBehaviourInParents<engine::Canvas>() != nullptr) continue;
+        if (!image->IsEnabled() ||
+            image->Object().FindBehaviourInParents<engine::Canvas>() != nullptr)
+            continue;
         const engine::SceneObject& object = image->Object();
         const Vec3 scale = object.LossyScale();
         engine::Colour colour = image->colour;
         colour.a *= engine::GroupAlpha(object);
         if (colour.a <= 0.0f) continue;
         const GLuint texture = image->sprite ? textures.Sprite(image->sprite->file) : 0;
-        Board board{texture != 0 ? texture : textures.ShapeMask(image->shape), (view * engine::Vec4(object.Position(), 1.0f)).z, {}};
-        PushQuad(board.quad, object.Position(), right * (0.5f * std::abs(scale.x)), up * (0.5f * std::abs(scale.y)), colour);
+        Board board{texture != 0 ? texture : textures.ShapeMask(image->shape),
+                    (view * engine::Vec4(object.Position(), 1.0f)).z,
+                    {}};
+        PushQuad(board.quad, object.Position(), right * (0.5f * std::abs(scale.x)),
+                 up * (0.5f * std::abs(scale.y)), colour);
         boards.push_back(std::move(board));
     }
     if (boards.empty()) return;
-    std::sort(boards.begin(), boards.end(), [](const Board& a, const Board& b) { return a.depth > b.depth; });
+    std::sort(boards.begin(), boards.end(),
+              [](const Board& a, const Board& b) { return a.depth > b.depth; });
     billboardProgram.Use();
-    glUniformMatrix4fv(billboardProgram.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniformMatrix4fv(billboardProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                       glm::value_ptr(viewProjection));
     glUniform1i(billboardProgram.Uniform("uPicture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
     for (const Board& b : boards) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.quad.size() * sizeof(QuadVertex)), b.quad.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.quad.size() * sizeof(QuadVertex)),
+                     b.quad.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.quad.size()));
         ++stats.drawCalls;
         ++stats.billboards;
     }
 }
 
-}  // namespace render
+} // namespace render

@@ -21,7 +21,7 @@ namespace engine {
 class Camera;
 class Engine;
 struct Mesh;
-}  // namespace engine
+} // namespace engine
 
 namespace render {
 
@@ -29,7 +29,7 @@ class TextureCache;
 
 /// One voxel cube to draw: its placement (scale included) and colour.
 struct CubeInstance {
-    engine::Mat4 model{1.0f};   ///< unit cube centred on the origin to world
+    engine::Mat4 model{1.0f}; ///< unit cube centred on the origin to world
     engine::Colour colour;
 };
 
@@ -38,24 +38,24 @@ using CubeGatherer = std::function<void(std::vector<CubeInstance>&)>;
 
 /// What one frame drew, for the developer panel and the benchmark.
 struct SceneFrameStats {
-    int drawCalls = 0;       ///< glDraw* calls, the shadow pass included
-    int meshes = 0;          ///< mesh renderers drawn
-    int cubes = 0;           ///< cube instances drawn
-    int particles = 0;       ///< particle quads drawn
-    int billboards = 0;      ///< picture billboards drawn
+    int drawCalls = 0;  ///< glDraw* calls, the shadow pass included
+    int meshes = 0;     ///< mesh renderers drawn
+    int cubes = 0;      ///< cube instances drawn
+    int particles = 0;  ///< particle quads drawn
+    int billboards = 0; ///< picture billboards drawn
 };
 
 struct SceneRendererDef {
-    int shadowMapSize = 1024;      ///< texels across the shadow map; 0 turns shadows off
-    float shadowRadius = 18.0f;    ///< units around the view's focus that cast and take shadows
-    float shadowFocusDistance = 10.0f;  ///< units in front of the camera the shadow box centres on
+    int shadowMapSize = 1024;          ///< texels across the shadow map; 0 turns shadows off
+    float shadowRadius = 18.0f;        ///< units around the view's focus that cast and take shadows
+    float shadowFocusDistance = 10.0f; ///< units in front of the camera the shadow box centres on
 };
 
 class SceneRenderer {
 public:
     explicit SceneRenderer(const SceneRendererDef& def = {}) : def(def) {}
     ~SceneRenderer();
-    SceneRenderer(const SceneRenderer&) = delete;  // owns GL objects
+    SceneRenderer(const SceneRenderer&) = delete; // owns GL objects
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     /// Builds the shaders and buffers; the GL context must be current. False with `error` set
@@ -64,8 +64,9 @@ public:
 
     /// Draws the frame into the bound framebuffer of `width`×`height` pixels. `viewOffset` moves
     /// the camera in its own space (the haptic shake).
-    void Draw(engine::Engine& engine, const engine::Camera* camera, const std::vector<CubeInstance>& cubes,
-              TextureCache& textures, int width, int height, const engine::Vec3& viewOffset = engine::Vec3(0.0f));
+    void Draw(engine::Engine& engine, const engine::Camera* camera,
+              const std::vector<CubeInstance>& cubes, TextureCache& textures, int width, int height,
+              const engine::Vec3& viewOffset = engine::Vec3(0.0f));
 
     [[nodiscard]] const SceneFrameStats& Stats() const noexcept { return stats; }
 
@@ -74,7 +75,7 @@ private:
         GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
         std::size_t vertexCount = 0;
-        std::uint64_t fingerprint = 0;   // guards against a new mesh at a freed mesh's address
+        std::uint64_t fingerprint = 0; // guards against a new mesh at a freed mesh's address
         std::uint64_t lastUsedFrame = 0;
     };
     struct MeshDraw {
@@ -83,7 +84,7 @@ private:
         engine::Colour colour;
         engine::Vec3 emissive;
         bool flat;
-        float depth;             // view depth, for sorting blended surfaces
+        float depth; // view depth, for sorting blended surfaces
     };
     struct Light {
         engine::Vec3 direction{0.3f, -1.0f, 0.4f};
@@ -96,10 +97,12 @@ private:
     void ReleaseUnused();
     void DrawSky(const engine::Colour& sky);
     void DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount);
-    void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended, const engine::Mat4& viewProjection);
+    void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
+                    const engine::Mat4& viewProjection);
     void DrawCubes(std::size_t cubeCount, const engine::Mat4& viewProjection);
     void SetLightUniforms(const GlProgram& program);
-    void DrawParticles(engine::Engine& engine, const engine::Mat4& view, const engine::Mat4& viewProjection);
+    void DrawParticles(engine::Engine& engine, const engine::Mat4& view,
+                       const engine::Mat4& viewProjection);
     void DrawBillboards(engine::Engine& engine, TextureCache& textures, const engine::Mat4& view,
                         const engine::Mat4& viewProjection);
 
@@ -110,13 +113,13 @@ private:
 
     GlProgram skyProgram, litProgram, litInstancedProgram, depthProgram, depthInstancedProgram,
         particleProgram, billboardProgram;
-    GLuint emptyVertexArray = 0;                       // the sky's triangle comes from gl_VertexID
+    GLuint emptyVertexArray = 0; // the sky's triangle comes from gl_VertexID
     GLuint cubeVertexArray = 0, cubeVertexBuffer = 0, cubeIndexBuffer = 0, cubeInstanceBuffer = 0;
     GLsizei cubeIndexCount = 0;
     std::size_t cubeInstanceCapacity = 0;
-    GLuint quadVertexArray = 0, quadVertexBuffer = 0;  // particles and billboards, rebuilt per frame
+    GLuint quadVertexArray = 0, quadVertexBuffer = 0; // particles and billboards, rebuilt per frame
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
 };
 
-}  // namespace render
+} // namespace render

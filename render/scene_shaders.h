@@ -176,4 +176,4 @@ void main() {
 }
 )";
 
-}  // namespace render::shaders
+} // namespace render::shaders

@@ -9,12 +9,17 @@
 namespace render {
 
 std::uint32_t Picture::At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return (std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) | std::uint32_t{rgba[i + 2]};
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
+    return (std::uint32_t{rgba[i]} << 16) | (std::uint32_t{rgba[i + 1]} << 8) |
+           std::uint32_t{rgba[i + 2]};
 }
 
 Picture ReadFramebuffer(int width, int height) {
-    Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)};
+    Picture picture{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) *
+                                              static_cast<std::size_t>(height) * 4)};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<std::uint8_t> rows(picture.rgba.size());
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
@@ -24,7 +29,8 @@ Picture ReadFramebuffer(int width, int height) {
         std::memcpy(&picture.rgba[static_cast<std::size_t>(y) * stride],
                     &rows[static_cast<std::size_t>(height - 1 - y) * stride], stride);
     }
-    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;  // a screen is opaque
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+        picture.rgba[i] = 255; // a screen is opaque
     return picture;
 }
 
@@ -38,11 +44,12 @@ bool WritePng(const Picture& picture, const std::filesystem::path& file, std::st
         error = "screenshot: the folder " + file.parent_path().string() + " does not exist";
         return false;
     }
-    if (stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) == 0) {
+    if (stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+                       picture.width * 4) == 0) {
         error = "screenshot: cannot write " + file.string();
         return false;
     }
     return true;
 }
 
-}  // namespace render
+} // namespace render

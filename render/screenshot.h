@@ -22,6 +22,7 @@ struct Picture {
 [[nodiscard]] Picture ReadFramebuffer(int width, int height);
 
 /// Writes `picture` as a PNG file; false with `error` naming the file when it cannot.
-[[nodiscard]] bool WritePng(const Picture& picture, const std::filesystem::path& file, std::string& error);
+[[nodiscard]] bool WritePng(const Picture& picture, const std::filesystem::path& file,
+                            std::string& error);
 
-}  // namespace render
+} // namespace render

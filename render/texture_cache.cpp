@@ -27,7 +27,8 @@ TextureCache::~TextureCache() {
     for (auto& [file, id] : sprites) {
         if (id != 0) glDeleteTextures(1, &id);
     }
-    for (auto& [shape, id] : masks) glDeleteTextures(1, &id);
+    for (auto& [shape, id] : masks)
+        glDeleteTextures(1, &id);
 }
 
 GLuint TextureCache::Sprite(const std::string& file) {
@@ -40,8 +41,8 @@ GLuint TextureCache::Sprite(const std::string& file) {
         id = UploadRgba(pixels, width, height);
         stbi_image_free(pixels);
     } else if (log != nullptr) {
-        log->Error("render: cannot read the picture {} ({}); drawing its shape instead", path.string(),
-                   stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
+        log->Error("render: cannot read the picture {} ({}); drawing its shape instead",
+                   path.string(), stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
     }
     sprites.emplace(file, id);
     return id;
@@ -57,8 +58,11 @@ GLuint TextureCache::ShapeMask(engine::UiShape shape) {
             int covered = 0;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const engine::Vec2 uv{(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) / MaskSize,
-                                          1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) / MaskSize};
+                    const engine::Vec2 uv{
+                        (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / samples) /
+                            MaskSize,
+                        1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / samples) /
+                                   MaskSize};
                     if (engine::ShapeCovers(shape, uv)) ++covered;
                 }
             }
@@ -71,4 +75,4 @@ GLuint TextureCache::ShapeMask(engine::UiShape shape) {
     return id;
 }
 
-}  // namespace render
+} // namespace render

@@ -22,7 +22,7 @@ public:
     explicit TextureCache(std::filesystem::path contentFolder, engine::Log* log = nullptr)
         : contentFolder(std::move(contentFolder)), log(log) {}
     ~TextureCache();
-    TextureCache(const TextureCache&) = delete;  // owns GL textures
+    TextureCache(const TextureCache&) = delete; // owns GL textures
     TextureCache& operator=(const TextureCache&) = delete;
 
     /// The texture of a sprite file relative to the content folder; 0 when it cannot be read
@@ -37,11 +37,11 @@ public:
 private:
     std::filesystem::path contentFolder;
     engine::Log* log;
-    std::map<std::string, GLuint> sprites;          // 0 remembers a file that failed
+    std::map<std::string, GLuint> sprites; // 0 remembers a file that failed
     std::map<engine::UiShape, GLuint> masks;
 };
 
 /// Uploads RGBA8 pixels (rows top to bottom) as a linear-filtered, edge-clamped texture.
 [[nodiscard]] GLuint UploadRgba(const unsigned char* pixels, int width, int height);
 
-}  // namespace render
+} // namespace render

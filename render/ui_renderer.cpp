@@ -22,12 +22,14 @@ ImU32 ToImColour(const engine::Colour& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f)));
 }
 
-ImTextureID TextureId(GLuint id) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id)); }
+ImTextureID TextureId(GLuint id) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(id));
+}
 
 /// Characters the game's words and numbers may use: Latin-1, punctuation, arrows, ×, ✓.
 const ImWchar* GlyphRanges() {
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x2190, 0x21FF,
-                                     0x2212, 0x2212, 0x2713, 0x2717, 0};
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x2190,
+                                     0x21FF, 0x2212, 0x2212, 0x2713, 0x2717, 0};
     return ranges;
 }
 
@@ -37,10 +39,10 @@ ImVec2 SquareEdge(float turn) {
     const float angle = turn * 6.2831853f;
     const float dx = std::sin(angle), dy = std::cos(angle);
     const float t = 0.5f / std::max(std::abs(dx), std::abs(dy));
-    return ImVec2(0.5f + dx * t, 0.5f + dy * t);  // y up in the unit square
+    return ImVec2(0.5f + dx * t, 0.5f + dy * t); // y up in the unit square
 }
 
-}  // namespace
+} // namespace
 
 UiRenderer::~UiRenderer() {
     if (context == nullptr) return;
@@ -51,11 +53,13 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error) {
     const std::string fontFile = def.fontFile.empty() ? TAPSTRIKE_DEFAULT_FONT : def.fontFile;
-    const std::string panelFile = def.panelFontFile.empty() ? TAPSTRIKE_DEFAULT_PANEL_FONT : def.panelFontFile;
+    const std::string panelFile =
+        def.panelFontFile.empty() ? TAPSTRIKE_DEFAULT_PANEL_FONT : def.panelFontFile;
     for (const std::string& f : {fontFile, panelFile}) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(f, ec)) {
-            error = "ui: the font file " + f + " does not exist (install fonts-dejavu-core or pass --font)";
+            error = "ui: the font file " + f +
+                    " does not exist (install fonts-dejavu-core or pass --font)";
             return false;
         }
     }
@@ -63,12 +67,15 @@ bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error) {
     context = ImGui::CreateContext();
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // the panel's layout is not saved between runs
-    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
+    io.IniFilename = nullptr; // the panel's layout is not saved between runs
+    for (int key = 0; key < ImGuiKey_COUNT; ++key)
+        io.KeyMap[key] = key;
     ImFontConfig config;
     config.OversampleH = 2;
-    panelFont = io.Fonts->AddFontFromFileTTF(panelFile.c_str(), def.panelFontPixels, &config, GlyphRanges());
-    widgetFont = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), WidgetFontAtlasPixels, &config, GlyphRanges());
+    panelFont = io.Fonts->AddFontFromFileTTF(panelFile.c_str(), def.panelFontPixels, &config,
+                                             GlyphRanges());
+    widgetFont = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), WidgetFontAtlasPixels, &config,
+                                              GlyphRanges());
     if (panelFont == nullptr || widgetFont == nullptr) {
         error = "ui: cannot load the fonts " + fontFile + " and " + panelFile;
         return false;
@@ -90,7 +97,7 @@ void UiRenderer::BeginFrame(int width, int height, float deltaSeconds) {
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);  // we work in drawable pixels throughout
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f); // we work in drawable pixels throughout
     io.DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
     screenHeight = height;
     ImGui_ImplOpenGL3_NewFrame();
@@ -117,14 +124,17 @@ void UiRenderer::EndFrame() {
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     drawCalls = 0;
-    for (int i = 0; i < data->CmdListsCount; ++i) drawCalls += data->CmdLists[i]->CmdBuffer.Size;
+    for (int i = 0; i < data->CmdListsCount; ++i)
+        drawCalls += data->CmdLists[i]->CmdBuffer.Size;
     ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
 void UiRenderer::DrawImage(ImDrawList& list, const engine::Image& image, const engine::UiRect& rect,
                            TextureCache& textures) const {
     const engine::Colour colour = image.EffectiveColour();
-    if (colour.a <= 0.0f || (image.fillAmount <= 0.0f && image.fillMethod != engine::FillMethod::None)) return;
+    if (colour.a <= 0.0f ||
+        (image.fillAmount <= 0.0f && image.fillMethod != engine::FillMethod::None))
+        return;
     const float h = static_cast<float>(screenHeight);
     // ImGui's y grows downwards: the top-left corner is (min.x, H - max.y).
     ImVec2 topLeft(rect.min.x, h - rect.max.y), bottomRight(rect.max.x, h - rect.min.y);
@@ -132,26 +142,33 @@ void UiRenderer::DrawImage(ImDrawList& list, const engine::Image& image, const e
 
     GLuint texture = image.sprite ? textures.Sprite(image.sprite->file) : 0;
     const engine::UiShape shape = texture != 0 ? engine::UiShape::Rectangle : image.shape;
-    const bool plainRect = texture == 0 && (shape == engine::UiShape::Rectangle || shape == engine::UiShape::None);
-    if (texture == 0 && !plainRect && shape != engine::UiShape::RoundedBox && shape != engine::UiShape::Circle) {
+    const bool plainRect =
+        texture == 0 && (shape == engine::UiShape::Rectangle || shape == engine::UiShape::None);
+    if (texture == 0 && !plainRect && shape != engine::UiShape::RoundedBox &&
+        shape != engine::UiShape::Circle) {
         texture = textures.ShapeMask(shape);
     }
 
     if (image.fillMethod == engine::FillMethod::Radial && image.fillAmount < 1.0f) {
         // A fan from the centre, clockwise from the top: the countdown rings.
-        if (texture == 0) texture = textures.ShapeMask(shape == engine::UiShape::None ? engine::UiShape::Rectangle : shape);
+        if (texture == 0)
+            texture = textures.ShapeMask(shape == engine::UiShape::None ? engine::UiShape::Rectangle
+                                                                        : shape);
         const float amount = engine::Clamp01(image.fillAmount);
         const int steps = std::max(3, static_cast<int>(std::ceil(amount * 64.0f)));
         const ImVec2 size(bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
-        auto place = [&](ImVec2 uvUp) {  // unit square with y up -> screen point and texture uv
-            return std::pair(ImVec2(topLeft.x + uvUp.x * size.x, bottomRight.y - uvUp.y * size.y), ImVec2(uvUp.x, 1.0f - uvUp.y));
+        auto place = [&](ImVec2 uvUp) { // unit square with y up -> screen point and texture uv
+            return std::pair(ImVec2(topLeft.x + uvUp.x * size.x, bottomRight.y - uvUp.y * size.y),
+                             ImVec2(uvUp.x, 1.0f - uvUp.y));
         };
         list.PushTextureID(TextureId(texture));
         list.PrimReserve(steps * 3, steps * 3);
         const auto [centre, centreUv] = place(ImVec2(0.5f, 0.5f));
         for (int i = 0; i < steps; ++i) {
-            const auto [a, aUv] = place(SquareEdge(amount * static_cast<float>(i) / static_cast<float>(steps)));
-            const auto [b, bUv] = place(SquareEdge(amount * static_cast<float>(i + 1) / static_cast<float>(steps)));
+            const auto [a, aUv] =
+                place(SquareEdge(amount * static_cast<float>(i) / static_cast<float>(steps)));
+            const auto [b, bUv] =
+                place(SquareEdge(amount * static_cast<float>(i + 1) / static_cast<float>(steps)));
             const ImDrawIdx base = static_cast<ImDrawIdx>(list._VtxCurrentIdx);
             list.PrimWriteVtx(centre, centreUv, tint);
             list.PrimWriteVtx(a, aUv, tint);
@@ -168,7 +185,11 @@ void UiRenderer::DrawImage(ImDrawList& list, const engine::Image& image, const e
     bool clipped = false;
     if (image.fillMethod == engine::FillMethod::Horizontal && image.fillAmount < 1.0f) {
         // The shape keeps its place; only the part left of the fill line shows.
-        list.PushClipRect(topLeft, ImVec2(topLeft.x + (bottomRight.x - topLeft.x) * engine::Clamp01(image.fillAmount), bottomRight.y), true);
+        list.PushClipRect(
+            topLeft,
+            ImVec2(topLeft.x + (bottomRight.x - topLeft.x) * engine::Clamp01(image.fillAmount),
+                   bottomRight.y),
+            true);
         clipped = true;
     }
     if (texture != 0) {
@@ -178,11 +199,13 @@ void UiRenderer::DrawImage(ImDrawList& list, const engine::Image& image, const e
         list.AddRectFilled(topLeft, bottomRight, tint, radius);
     } else if (shape == engine::UiShape::Circle) {
         const ImVec2 centre((topLeft.x + bottomRight.x) * 0.5f, (topLeft.y + bottomRight.y) * 0.5f);
-        const float rx = (bottomRight.x - topLeft.x) * 0.5f, ry = (bottomRight.y - topLeft.y) * 0.5f;
+        const float rx = (bottomRight.x - topLeft.x) * 0.5f,
+                    ry = (bottomRight.y - topLeft.y) * 0.5f;
         if (std::abs(rx - ry) < 1.0f) {
             list.AddCircleFilled(centre, rx, tint, 48);
         } else {
-            list.AddImage(TextureId(textures.ShapeMask(shape)), topLeft, bottomRight, ImVec2(0, 0), uvMax, tint);
+            list.AddImage(TextureId(textures.ShapeMask(shape)), topLeft, bottomRight, ImVec2(0, 0),
+                          uvMax, tint);
         }
     } else {
         list.AddRectFilled(topLeft, bottomRight, tint);
@@ -190,98 +213,144 @@ void UiRenderer::DrawImage(ImDrawList& list, const engine::Image& image, const e
     if (clipped) list.PopClipRect();
 }
 
-void UiRenderer::DrawText(ImDrawList& list, const engine::TextLabel& label, const engine::UiRect& rect, float scale) const {
+void UiRenderer::DrawText(ImDrawList& list, const engine::TextLabel& label,
+                          const engine::UiRect& rect, float scale) const {
     if (label.text.empty()) return;
     const engine::Colour colour = label.EffectiveColour();
     if (colour.a <= 0.0f) return;
     const float pixels = std::max(1.0f, label.fontSize * scale);
     const ImVec2 size = widgetFont->CalcTextSizeA(pixels, 1e9f, 0.0f, label.text.c_str());
     const float h = static_cast<float>(screenHeight);
-    const float left = rect.min.x, right = rect.max.x, top = h - rect.max.y, bottom = h - rect.min.y;
+    const float left = rect.min.x, right = rect.max.x, top = h - rect.max.y,
+                bottom = h - rect.min.y;
     using A = engine::TextAlignment;
     float x = (left + right - size.x) * 0.5f, y = (top + bottom - size.y) * 0.5f;
     switch (label.alignment) {
-        case A::TopLeft: case A::Left: case A::BottomLeft: x = left; break;
-        case A::TopRight: case A::Right: case A::BottomRight: x = right - size.x; break;
-        default: break;
+    case A::TopLeft:
+    case A::Left:
+    case A::BottomLeft:
+        x = left;
+        break;
+    case A::TopRight:
+    case A::Right:
+    case A::BottomRight:
+        x = right - size.x;
+        break;
+    default:
+        break;
     }
     switch (label.alignment) {
-        case A::TopLeft: case A::Top: case A::TopRight: y = top; break;
-        case A::BottomLeft: case A::Bottom: case A::BottomRight: y = bottom - size.y; break;
-        default: break;
+    case A::TopLeft:
+    case A::Top:
+    case A::TopRight:
+        y = top;
+        break;
+    case A::BottomLeft:
+    case A::Bottom:
+    case A::BottomRight:
+        y = bottom - size.y;
+        break;
+    default:
+        break;
     }
     // A soft drop shadow keeps light words readable over a bright sky.
     const float drop = std::max(1.0f, pixels * 0.05f);
     const engine::Colour shadow{0.0f, 0.0f, 0.0f, colour.a * 0.35f};
-    list.AddText(widgetFont, pixels, ImVec2(x + drop, y + drop), ToImColour(shadow), label.text.c_str());
+    list.AddText(widgetFont, pixels, ImVec2(x + drop, y + drop), ToImColour(shadow),
+                 label.text.c_str());
     list.AddText(widgetFont, pixels, ImVec2(x, y), ToImColour(colour), label.text.c_str());
 }
 
 bool UiRenderer::HandleEvent(const SDL_Event& event, float pixelsPerPoint) {
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
-    auto at = [&](int x, int y) { io.MousePos = ImVec2(static_cast<float>(x) * pixelsPerPoint, static_cast<float>(y) * pixelsPerPoint); };
+    auto at = [&](int x, int y) {
+        io.MousePos =
+            ImVec2(static_cast<float>(x) * pixelsPerPoint, static_cast<float>(y) * pixelsPerPoint);
+    };
     switch (event.type) {
-        case SDL_MOUSEMOTION:
-            at(event.motion.x, event.motion.y);
-            return false;  // the game follows the pointer too
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int button = -1;
-            if (event.button.button == SDL_BUTTON_LEFT) button = 0;
-            if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
-            if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
-            if (button < 0) return false;
-            at(event.button.x, event.button.y);
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                io.MouseDown[button] = true;
-                pressedSinceFrame[button] = true;
-                releaseHeldBack[button] = false;
-            } else if (pressedSinceFrame[button]) {
-                releaseHeldBack[button] = true;  // no frame has seen the press yet
-            } else {
-                io.MouseDown[button] = false;
-            }
-            // A press over a panel stays with the panel; a release always reaches the game too,
-            // so that a press that began in the game ends there. The capture flag speaks for the
-            // place the last frame saw; a press that came with a move elsewhere is the caller's
-            // to judge.
-            const bool hoverKnown = io.MousePos.x == framedMouse[0] && io.MousePos.y == framedMouse[1];
-            return event.type == SDL_MOUSEBUTTONDOWN && hoverKnown && io.WantCaptureMouse;
+    case SDL_MOUSEMOTION:
+        at(event.motion.x, event.motion.y);
+        return false; // the game follows the pointer too
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = -1;
+        if (event.button.button == SDL_BUTTON_LEFT) button = 0;
+        if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
+        if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
+        if (button < 0) return false;
+        at(event.button.x, event.button.y);
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            io.MouseDown[button] = true;
+            pressedSinceFrame[button] = true;
+            releaseHeldBack[button] = false;
+        } else if (pressedSinceFrame[button]) {
+            releaseHeldBack[button] = true; // no frame has seen the press yet
+        } else {
+            io.MouseDown[button] = false;
         }
-        case SDL_MOUSEWHEEL:
-            io.MouseWheel += static_cast<float>(event.wheel.y);
-            io.MouseWheelH += static_cast<float>(event.wheel.x);
-            return io.WantCaptureMouse;
-        case SDL_TEXTINPUT:
-            io.AddInputCharactersUTF8(event.text.text);
-            return io.WantTextInput;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = event.type == SDL_KEYDOWN;
-            int key = -1;
-            switch (event.key.keysym.sym) {
-                case SDLK_BACKSPACE: key = ImGuiKey_Backspace; break;
-                case SDLK_RETURN: key = ImGuiKey_Enter; break;
-                case SDLK_TAB: key = ImGuiKey_Tab; break;
-                case SDLK_LEFT: key = ImGuiKey_LeftArrow; break;
-                case SDLK_RIGHT: key = ImGuiKey_RightArrow; break;
-                case SDLK_UP: key = ImGuiKey_UpArrow; break;
-                case SDLK_DOWN: key = ImGuiKey_DownArrow; break;
-                case SDLK_DELETE: key = ImGuiKey_Delete; break;
-                case SDLK_HOME: key = ImGuiKey_Home; break;
-                case SDLK_END: key = ImGuiKey_End; break;
-                default: break;
-            }
-            if (key >= 0) io.KeysDown[key] = down;  // KeyMap maps every ImGuiKey to itself
-            const SDL_Keymod mods = SDL_GetModState();
-            io.KeyCtrl = (mods & KMOD_CTRL) != 0;
-            io.KeyShift = (mods & KMOD_SHIFT) != 0;
-            io.KeyAlt = (mods & KMOD_ALT) != 0;
-            return io.WantCaptureKeyboard;
+        // A press over a panel stays with the panel; a release always reaches the game too,
+        // so that a press that began in the game ends there. The capture flag speaks for the
+        // place the last frame saw; a press that came with a move elsewhere is the caller's
+        // to judge.
+        const bool hoverKnown = io.MousePos.x == framedMouse[0] && io.MousePos.y == framedMouse[1];
+        return event.type == SDL_MOUSEBUTTONDOWN && hoverKnown && io.WantCaptureMouse;
+    }
+    case SDL_MOUSEWHEEL:
+        io.MouseWheel += static_cast<float>(event.wheel.y);
+        io.MouseWheelH += static_cast<float>(event.wheel.x);
+        return io.WantCaptureMouse;
+    case SDL_TEXTINPUT:
+        io.AddInputCharactersUTF8(event.text.text);
+        return io.WantTextInput;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        int key = -1;
+        switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            key = ImGuiKey_Backspace;
+            break;
+        case SDLK_RETURN:
+            key = ImGuiKey_Enter;
+            break;
+        case SDLK_TAB:
+            key = ImGuiKey_Tab;
+            break;
+        case SDLK_LEFT:
+            key = ImGuiKey_LeftArrow;
+            break;
+        case SDLK_RIGHT:
+            key = ImGuiKey_RightArrow;
+            break;
+        case SDLK_UP:
+            key = ImGuiKey_UpArrow;
+            break;
+        case SDLK_DOWN:
+            key = ImGuiKey_DownArrow;
+            break;
+        case SDLK_DELETE:
+            key = ImGuiKey_Delete;
+            break;
+        case SDLK_HOME:
+            key = ImGuiKey_Home;
+            break;
+        case SDLK_END:
+            key = ImGuiKey_End;
+            break;
+        default:
+            break;
         }
-        default: return false;
+        if (key >= 0) io.KeysDown[key] = down; // KeyMap maps every ImGuiKey to itself
+        const SDL_Keymod mods = SDL_GetModState();
+        io.KeyCtrl = (mods & KMOD_CTRL) != 0;
+        io.KeyShift = (mods & KMOD_SHIFT) != 0;
+        io.KeyAlt = (mods & KMOD_ALT) != 0;
+        return io.WantCaptureKeyboard;
+    }
+    default:
+        return false;
     }
 }
 
-}  // namespace render
+} // namespace render

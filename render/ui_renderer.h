@@ -18,15 +18,15 @@ class Engine;
 class Image;
 class TextLabel;
 struct UiRect;
-}  // namespace engine
+} // namespace engine
 
 namespace render {
 
 class TextureCache;
 
 struct UiRendererDef {
-    std::string fontFile;         ///< the widgets' font; empty: DejaVu Sans Bold from fonts-dejavu-core
-    std::string panelFontFile;    ///< the developer panel's; empty: DejaVu Sans
+    std::string fontFile; ///< the widgets' font; empty: DejaVu Sans Bold from fonts-dejavu-core
+    std::string panelFontFile; ///< the developer panel's; empty: DejaVu Sans
     float panelFontPixels = 16.0f;
 };
 
@@ -34,7 +34,7 @@ class UiRenderer {
 public:
     UiRenderer() = default;
     ~UiRenderer();
-    UiRenderer(const UiRenderer&) = delete;  // owns the ImGui context
+    UiRenderer(const UiRenderer&) = delete; // owns the ImGui context
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     /// Makes the ImGui context, loads the fonts and the GLES 3 back end. False with `error`
@@ -59,8 +59,10 @@ public:
     /// Draw calls of the last rendered frame.
     [[nodiscard]] int DrawCalls() const noexcept { return drawCalls; }
 
-    void DrawImage(ImDrawList& list, const engine::Image& image, const engine::UiRect& rect, TextureCache& textures) const;
-    void DrawText(ImDrawList& list, const engine::TextLabel& label, const engine::UiRect& rect, float scale) const;
+    void DrawImage(ImDrawList& list, const engine::Image& image, const engine::UiRect& rect,
+                   TextureCache& textures) const;
+    void DrawText(ImDrawList& list, const engine::TextLabel& label, const engine::UiRect& rect,
+                  float scale) const;
 
 private:
     ImGuiContext* context = nullptr;
@@ -82,4 +84,4 @@ private:
 /// The font atlas holds the widget font at this size; labels scale it to theirs.
 inline constexpr float WidgetFontAtlasPixels = 64.0f;
 
-}  // namespace render
+} // namespace render

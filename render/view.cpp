@@ -16,8 +16,8 @@
 namespace render {
 
 View::View(engine::Engine& engine, Window& window, ViewDef def)
-    : engine(engine), window(window), def(std::move(def)), textures(this->def.contentFolder, &engine.GetLog()),
-      scene(this->def.scene) {}
+    : engine(engine), window(window), def(std::move(def)),
+      textures(this->def.contentFolder, &engine.GetLog()), scene(this->def.scene) {}
 
 View::~View() = default;
 
@@ -85,7 +85,8 @@ void View::Render() {
     figures.cubes = s.cubes;
     figures.meshes = s.meshes;
     figures.particles = s.particles;
-    figures.renderMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    figures.renderMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
 }
 
 std::function<bool(const SDL_Event&)> View::EventFilter() {
@@ -99,23 +100,31 @@ bool View::FilterEvent(const SDL_Event& event) {
     }
     // While an advert covers the screen, the game gets no taps: they belong to the advert.
     if (WindowAdPresenter* advert = ShownAdvert()) {
-        const engine::Vec2 size(static_cast<float>(window.DrawableWidth()), static_cast<float>(window.DrawableHeight()));
+        const engine::Vec2 size(static_cast<float>(window.DrawableWidth()),
+                                static_cast<float>(window.DrawableHeight()));
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window.Handle(), &ww, &wh);
-        const float sx = ww > 0 ? size.x / static_cast<float>(ww) : 1.0f, sy = wh > 0 ? size.y / static_cast<float>(wh) : 1.0f;
-        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-            advert->Tap({static_cast<float>(event.button.x) * sx, size.y - static_cast<float>(event.button.y) * sy}, size);
+        const float sx = ww > 0 ? size.x / static_cast<float>(ww) : 1.0f,
+                    sy = wh > 0 ? size.y / static_cast<float>(wh) : 1.0f;
+        if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT &&
+            event.button.which != SDL_TOUCH_MOUSEID) {
+            advert->Tap({static_cast<float>(event.button.x) * sx,
+                         size.y - static_cast<float>(event.button.y) * sy},
+                        size);
         } else if (event.type == SDL_FINGERUP) {
             advert->Tap({event.tfinger.x * size.x, (1.0f - event.tfinger.y) * size.y}, size);
         }
-        const bool pointerEvent = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
-                                  event.type == SDL_FINGERDOWN || event.type == SDL_FINGERUP;
-        if (pointerEvent && event.type != SDL_MOUSEBUTTONUP && event.type != SDL_FINGERUP) return true;
+        const bool pointerEvent = event.type == SDL_MOUSEBUTTONDOWN ||
+                                  event.type == SDL_MOUSEBUTTONUP || event.type == SDL_FINGERDOWN ||
+                                  event.type == SDL_FINGERUP;
+        if (pointerEvent && event.type != SDL_MOUSEBUTTONUP && event.type != SDL_FINGERUP)
+            return true;
     }
     if (!initialised || !panel.IsOpen()) return false;
     int ww = 0;
     SDL_GetWindowSize(window.Handle(), &ww, nullptr);
-    const float pixelsPerPoint = ww > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(ww) : 1.0f;
+    const float pixelsPerPoint =
+        ww > 0 ? static_cast<float>(window.DrawableWidth()) / static_cast<float>(ww) : 1.0f;
     // ImGui knows what the mouse hovers only from the frame after it moved there; a press that
     // comes with its move is judged by where the panel was drawn.
     const bool pressOnPanel = event.type == SDL_MOUSEBUTTONDOWN &&
@@ -124,4 +133,4 @@ bool View::FilterEvent(const SDL_Event& event) {
     return ui.HandleEvent(event, pixelsPerPoint) || pressOnPanel;
 }
 
-}  // namespace render
+} // namespace render

@@ -30,14 +30,14 @@ class Window;
 class WindowAdPresenter;
 
 struct ViewDef {
-    std::filesystem::path contentFolder;                 ///< where sprite files are found
+    std::filesystem::path contentFolder; ///< where sprite files are found
     UiRendererDef ui;
     SceneRendererDef scene;
     /// The camera to look through; empty or null: the first enabled Camera of the active scene.
     std::function<engine::Camera*()> camera;
     /// The voxel cubes to draw this frame; empty: none.
     CubeGatherer cubes;
-    bool finishEveryFrame = false;   ///< wait for the GPU after drawing (honest render timings)
+    bool finishEveryFrame = false; ///< wait for the GPU after drawing (honest render timings)
     /// The advert stand-in whose adverts are drawn over everything and take the taps while they
     /// play; null: no advert is ever shown in this view. It must outlive the view.
     WindowAdPresenter* advert = nullptr;
@@ -47,7 +47,7 @@ class View final : public engine::EngineModule {
 public:
     View(engine::Engine& engine, Window& window, ViewDef def);
     ~View() override;
-    View(const View&) = delete;  // points back at its engine and window
+    View(const View&) = delete; // points back at its engine and window
     View& operator=(const View&) = delete;
 
     /// Builds the GL resources; the window's context must be current.
@@ -89,9 +89,9 @@ private:
     std::vector<CubeInstance> cubeList;
     bool drawing = true;
     bool initialised = false;
-    double shakeStartedAt = -1.0;   // real seconds; negative: no shake
+    double shakeStartedAt = -1.0; // real seconds; negative: no shake
     float shakeStrength = 0.0f;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
 };
 
-}  // namespace render
+} // namespace render

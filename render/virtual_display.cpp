@@ -24,7 +24,7 @@ namespace {
 void StopChild(int pid) {
     if (pid <= 0) return;
     kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {  // up to 2 s, then insist
+    for (int i = 0; i < 100; ++i) { // up to 2 s, then insist
         if (waitpid(pid, nullptr, WNOHANG) == pid) return;
         usleep(20000);
     }
@@ -32,7 +32,7 @@ void StopChild(int pid) {
     waitpid(pid, nullptr, 0);
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std::string& error) {
     std::array<int, 2> pipeEnds{-1, -1};
@@ -42,10 +42,11 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
     }
     const std::string fd = std::to_string(pipeEnds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-                                  "-noreset", "+extension", "GLX"};
+    std::vector<std::string> args{"Xvfb",      "-displayfd", fd,         "-screen",    "0",  screen,
+                                  "-nolisten", "tcp",        "-noreset", "+extension", "GLX"};
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -59,7 +60,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
     close(pipeEnds[1]);
     if (spawned != 0) {
         close(pipeEnds[0]);
-        error = std::string("virtual display: cannot run Xvfb (") + std::strerror(spawned) + "); install xvfb";
+        error = std::string("virtual display: cannot run Xvfb (") + std::strerror(spawned) +
+                "); install xvfb";
         return nullptr;
     }
 
@@ -101,4 +103,4 @@ VirtualDisplay::~VirtualDisplay() {
     }
 }
 
-}  // namespace render
+} // namespace render

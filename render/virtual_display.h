@@ -12,10 +12,11 @@ class VirtualDisplay {
 public:
     /// Starts Xvfb with one `width`×`height` screen and points $DISPLAY at it; returns null with
     /// `error` saying why when Xvfb is not installed or does not start within a few seconds.
-    [[nodiscard]] static std::unique_ptr<VirtualDisplay> Start(int width, int height, std::string& error);
+    [[nodiscard]] static std::unique_ptr<VirtualDisplay> Start(int width, int height,
+                                                               std::string& error);
     /// Stops the server and restores the previous $DISPLAY.
     ~VirtualDisplay();
-    VirtualDisplay(const VirtualDisplay&) = delete;  // owns a child process
+    VirtualDisplay(const VirtualDisplay&) = delete; // owns a child process
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     /// ":42".
@@ -29,4 +30,4 @@ private:
     bool hadDisplay = false;
 };
 
-}  // namespace render
+} // namespace render

@@ -16,11 +16,11 @@ namespace render {
 
 struct WindowDef {
     std::string title = "Tapstrike";
-    int width = 540;          ///< points (window units); portrait by default
-    int height = 960;         ///< points
+    int width = 540;  ///< points (window units); portrait by default
+    int height = 960; ///< points
     bool resizable = true;
-    bool hidden = false;      ///< no visible window (screenshots and tests under a virtual display)
-    bool vsync = true;        ///< wait for the display between frames
+    bool hidden = false; ///< no visible window (screenshots and tests under a virtual display)
+    bool vsync = true;   ///< wait for the display between frames
 };
 
 /// What the pointer did since the last sample, gathered from window events.
@@ -28,8 +28,8 @@ struct PointerAccumulator {
     bool pressed = false;
     bool wentDown = false;
     bool wentUp = false;
-    engine::Vec2 position{0.0f};   ///< drawable pixels from the bottom-left corner
-    long long fingerId = -1;       ///< the finger that is the primary pointer, -1 when none
+    engine::Vec2 position{0.0f}; ///< drawable pixels from the bottom-left corner
+    long long fingerId = -1;     ///< the finger that is the primary pointer, -1 when none
 
     /// The sample of the frame; clears the went-down and went-up flags.
     [[nodiscard]] engine::PointerSample Take() noexcept;
@@ -38,11 +38,12 @@ struct PointerAccumulator {
 /// The engine's pointer source reading a window's events.
 class WindowPointerSource final : public engine::PointerSource {
 public:
-    explicit WindowPointerSource(std::shared_ptr<PointerAccumulator> events) : events(std::move(events)) {}
+    explicit WindowPointerSource(std::shared_ptr<PointerAccumulator> events)
+        : events(std::move(events)) {}
     [[nodiscard]] engine::PointerSample Sample(std::uint64_t frame) override;
 
 private:
-    std::shared_ptr<PointerAccumulator> events;  // shared with the window that fills it
+    std::shared_ptr<PointerAccumulator> events; // shared with the window that fills it
 };
 
 class Window {
@@ -51,7 +52,7 @@ public:
     /// no OpenGL ES 3.0).
     [[nodiscard]] static std::unique_ptr<Window> Open(const WindowDef& def, std::string& error);
     ~Window();
-    Window(const Window&) = delete;  // owns the SDL window and context
+    Window(const Window&) = delete; // owns the SDL window and context
     Window& operator=(const Window&) = delete;
 
     // --- events ---
@@ -85,12 +86,12 @@ private:
     void HandlePointerEvent(const SDL_Event& event);
 
     SDL_Window* window = nullptr;
-    void* context = nullptr;                    // SDL_GLContext
+    void* context = nullptr; // SDL_GLContext
     int drawableWidth = 0, drawableHeight = 0;
-    int windowWidth = 0, windowHeight = 0;      // points, for mouse coordinates
+    int windowWidth = 0, windowHeight = 0; // points, for mouse coordinates
     bool closeRequested = false;
     std::string glDescription;
     std::shared_ptr<PointerAccumulator> pointer = std::make_shared<PointerAccumulator>();
 };
 
-}  // namespace render
+} // namespace render

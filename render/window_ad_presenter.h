@@ -14,8 +14,8 @@ struct ImFont;
 namespace render {
 
 struct WindowAdPresenterDef {
-    double interstitialClosableAfterSeconds = 3.0;  ///< the close control's wait on interstitials
-    bool closesByItself = false;                    ///< closes at the end without a tap
+    double interstitialClosableAfterSeconds = 3.0; ///< the close control's wait on interstitials
+    bool closesByItself = false;                   ///< closes at the end without a tap
 };
 
 class WindowAdPresenter final : public sdk::AdPresenter {
@@ -49,4 +49,4 @@ private:
     int pendingClicks = 0;
 };
 
-}  // namespace render
+} // namespace render

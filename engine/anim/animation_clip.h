@@ -28,13 +28,14 @@ constexpr auto EnumNames(TrackProperty) {
 enum class ClipKind : std::uint8_t { Keyed, Locomotion };
 
 constexpr auto EnumNames(ClipKind) {
-    return std::array{EnumName<ClipKind>{ClipKind::Keyed, "Keyed"}, EnumName<ClipKind>{ClipKind::Locomotion, "Locomotion"}};
+    return std::array{EnumName<ClipKind>{ClipKind::Keyed, "Keyed"},
+                      EnumName<ClipKind>{ClipKind::Locomotion, "Locomotion"}};
 }
 
 struct ClipKey {
-    float time = 0.0f;        ///< seconds from the clip's start
-    Vec3 value{0.0f};         ///< position offset, Euler degrees or scale factors
-    float alpha = 1.0f;       ///< for alpha tracks
+    float time = 0.0f;  ///< seconds from the clip's start
+    Vec3 value{0.0f};   ///< position offset, Euler degrees or scale factors
+    float alpha = 1.0f; ///< for alpha tracks
 
     void Fields(FieldVisitor& v) {
         v.Field("time", time);
@@ -44,10 +45,10 @@ struct ClipKey {
 };
 
 struct ClipTrack {
-    std::string bone;         ///< path of child names under the controller's object; empty: the object
+    std::string bone; ///< path of child names under the controller's object; empty: the object
     TrackProperty property = TrackProperty::Rotation;
-    bool smooth = false;      ///< ease in and out between keys instead of a straight line
-    std::vector<ClipKey> keys;  ///< in time order
+    bool smooth = false;       ///< ease in and out between keys instead of a straight line
+    std::vector<ClipKey> keys; ///< in time order
 
     void Fields(FieldVisitor& v) {
         v.Field("bone", bone);
@@ -58,8 +59,8 @@ struct ClipTrack {
 };
 
 struct ClipEvent {
-    float time = 0.0f;        ///< seconds; the clip's length means its last frame
-    std::string operation;    ///< name of the operation called on the object's behaviours
+    float time = 0.0f;     ///< seconds; the clip's length means its last frame
+    std::string operation; ///< name of the operation called on the object's behaviours
 
     void Fields(FieldVisitor& v) {
         v.Field("time", time);
@@ -70,18 +71,19 @@ struct ClipEvent {
 /// The procedural walk of the box-part rig: arms and legs swing about their x axis in opposite
 /// pairs, head and body bob. Below `walkAt` the clip blends from the idle sway to the walk.
 struct LocomotionSettings {
-    std::string blendParameter = "speed";  ///< float parameter that drives the blend
-    float walkAt = 0.5f;          ///< parameter value of the full walk; above it the cycle quickens
+    std::string blendParameter = "speed"; ///< float parameter that drives the blend
+    float walkAt = 0.5f; ///< parameter value of the full walk; above it the cycle quickens
     float idleCycleSeconds = 3.0f;
-    float walkCycleSeconds = 0.8f;  ///< one full stride (left and right step)
+    float walkCycleSeconds = 0.8f; ///< one full stride (left and right step)
     float idleArmDegrees = 3.0f;
     float armSwingDegrees = 35.0f;
     float legSwingDegrees = 30.0f;
-    float idleBob = 0.01f;        ///< units of up-down breathing of the body
-    float walkBob = 0.05f;        ///< units the body rises at each step
-    float headNodDegrees = 4.0f;  ///< forward nod of the head at each step
-    std::string leftArm = "LeftArm", rightArm = "RightArm", leftLeg = "LeftLeg", rightLeg = "RightLeg";
-    std::string head = "Head", body = "Body";  ///< bones that are absent are skipped
+    float idleBob = 0.01f;       ///< units of up-down breathing of the body
+    float walkBob = 0.05f;       ///< units the body rises at each step
+    float headNodDegrees = 4.0f; ///< forward nod of the head at each step
+    std::string leftArm = "LeftArm", rightArm = "RightArm", leftLeg = "LeftLeg",
+                rightLeg = "RightLeg";
+    std::string head = "Head", body = "Body"; ///< bones that are absent are skipped
 
     void Fields(FieldVisitor& v) {
         v.Field("blendParameter", blendParameter);
@@ -106,10 +108,10 @@ struct LocomotionSettings {
 struct AnimationClip {
     std::string name;
     ClipKind kind = ClipKind::Keyed;
-    float length = 1.0f;       ///< seconds; keyed clips hold their last keys after it unless looping
+    float length = 1.0f; ///< seconds; keyed clips hold their last keys after it unless looping
     bool loop = false;
-    std::vector<ClipTrack> tracks;        ///< keyed clips
-    LocomotionSettings locomotion;        ///< locomotion clips
+    std::vector<ClipTrack> tracks; ///< keyed clips
+    LocomotionSettings locomotion; ///< locomotion clips
     std::vector<ClipEvent> events;
 
     void Fields(FieldVisitor& v) {
@@ -123,4 +125,4 @@ struct AnimationClip {
     }
 };
 
-}  // namespace engine
+} // namespace engine

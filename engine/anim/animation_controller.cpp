@@ -20,7 +20,9 @@ constexpr float Tau = 6.2831853f;
 enum LocomotionBone { LeftArm, RightArm, LeftLeg, RightLeg, Head, Body, LocomotionBoneCount };
 
 std::string_view KindName(ParameterKind kind) {
-    return kind == ParameterKind::Float ? "float" : kind == ParameterKind::Bool ? "bool" : "trigger";
+    return kind == ParameterKind::Float  ? "float"
+           : kind == ParameterKind::Bool ? "bool"
+                                         : "trigger";
 }
 
 /// Depth-first search of the descendants of `root` for an object named `name`.
@@ -56,12 +58,15 @@ float ReadAlpha(const SceneObject& object) {
 }
 
 void WriteAlpha(SceneObject& object, float alpha) {
-    if (auto* group = object.FindBehaviour<CanvasGroup>()) group->alpha = alpha;
-    else if (auto* image = object.FindBehaviour<Image>()) image->colour.a = alpha;
-    else if (auto* text = object.FindBehaviour<TextLabel>()) text->colour.a = alpha;
+    if (auto* group = object.FindBehaviour<CanvasGroup>())
+        group->alpha = alpha;
+    else if (auto* image = object.FindBehaviour<Image>())
+        image->colour.a = alpha;
+    else if (auto* text = object.FindBehaviour<TextLabel>())
+        text->colour.a = alpha;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- parameters
 
@@ -71,7 +76,8 @@ int AnimationController::Parameter(std::string_view name, ParameterKind kind) co
         if (warned.insert(std::string(name)).second) GetLog().Info(line);
     };
     if (!asset) {
-        warnOnce(fmt::format("anim: {} has no controller asset; parameter '{}' ignored", Describe(), name));
+        warnOnce(fmt::format("anim: {} has no controller asset; parameter '{}' ignored", Describe(),
+                             name));
         return -1;
     }
     const int index = asset->FindParameter(name);
@@ -81,8 +87,8 @@ int AnimationController::Parameter(std::string_view name, ParameterKind kind) co
     }
     const ParameterKind actual = asset->parameters[static_cast<std::size_t>(index)].kind;
     if (actual != kind) {
-        warnOnce(fmt::format("anim: {}: parameter '{}' is a {}, not a {}; ignored", Describe(), name,
-                             KindName(actual), KindName(kind)));
+        warnOnce(fmt::format("anim: {}: parameter '{}' is a {}, not a {}; ignored", Describe(),
+                             name, KindName(actual), KindName(kind)));
         return -1;
     }
     if (boundAsset != asset) const_cast<AnimationController*>(this)->Restart();
@@ -90,24 +96,28 @@ int AnimationController::Parameter(std::string_view name, ParameterKind kind) co
 }
 
 void AnimationController::SetFloat(std::string_view name, float value) {
-    if (const int i = Parameter(name, ParameterKind::Float); i >= 0) values[static_cast<std::size_t>(i)].number = value;
+    if (const int i = Parameter(name, ParameterKind::Float); i >= 0)
+        values[static_cast<std::size_t>(i)].number = value;
 }
 float AnimationController::GetFloat(std::string_view name) const {
     const int i = Parameter(name, ParameterKind::Float);
     return i >= 0 ? values[static_cast<std::size_t>(i)].number : 0.0f;
 }
 void AnimationController::SetBool(std::string_view name, bool value) {
-    if (const int i = Parameter(name, ParameterKind::Bool); i >= 0) values[static_cast<std::size_t>(i)].flag = value;
+    if (const int i = Parameter(name, ParameterKind::Bool); i >= 0)
+        values[static_cast<std::size_t>(i)].flag = value;
 }
 bool AnimationController::GetBool(std::string_view name) const {
     const int i = Parameter(name, ParameterKind::Bool);
     return i >= 0 && values[static_cast<std::size_t>(i)].flag;
 }
 void AnimationController::SetTrigger(std::string_view name) {
-    if (const int i = Parameter(name, ParameterKind::Trigger); i >= 0) values[static_cast<std::size_t>(i)].flag = true;
+    if (const int i = Parameter(name, ParameterKind::Trigger); i >= 0)
+        values[static_cast<std::size_t>(i)].flag = true;
 }
 void AnimationController::ResetTrigger(std::string_view name) {
-    if (const int i = Parameter(name, ParameterKind::Trigger); i >= 0) values[static_cast<std::size_t>(i)].flag = false;
+    if (const int i = Parameter(name, ParameterKind::Trigger); i >= 0)
+        values[static_cast<std::size_t>(i)].flag = false;
 }
 bool AnimationController::GetTrigger(std::string_view name) const {
     const int i = Parameter(name, ParameterKind::Trigger);
@@ -180,17 +190,20 @@ int AnimationController::BoneIndex(std::string_view path) {
 
 void AnimationController::BindBones() {
     // Bones of an earlier asset keep their rest placement; only the table of tracks is rebuilt.
-    for (Bone& b : bones) b.position = b.rotation = b.scale = b.alpha = false;
+    for (Bone& b : bones)
+        b.position = b.rotation = b.scale = b.alpha = false;
     trackBones.assign(boundAsset->clips.size(), {});
     for (std::size_t c = 0; c < boundAsset->clips.size(); ++c) {
         const AnimationClip& clip = boundAsset->clips[c];
         auto& indices = trackBones[c];
         if (clip.kind == ClipKind::Locomotion) {
             const LocomotionSettings& s = clip.locomotion;
-            for (const std::string* name : {&s.leftArm, &s.rightArm, &s.leftLeg, &s.rightLeg, &s.head, &s.body}) {
+            for (const std::string* name :
+                 {&s.leftArm, &s.rightArm, &s.leftLeg, &s.rightLeg, &s.head, &s.body}) {
                 indices.push_back(name->empty() ? -1 : BoneIndex(*name));
             }
-            for (int bone : {indices[LeftArm], indices[RightArm], indices[LeftLeg], indices[RightLeg], indices[Head]}) {
+            for (int bone : {indices[LeftArm], indices[RightArm], indices[LeftLeg],
+                             indices[RightLeg], indices[Head]}) {
                 if (bone >= 0) bones[static_cast<std::size_t>(bone)].rotation = true;
             }
             if (indices[Body] >= 0) bones[static_cast<std::size_t>(indices[Body])].position = true;
@@ -202,10 +215,18 @@ void AnimationController::BindBones() {
             if (bone < 0) continue;
             Bone& b = bones[static_cast<std::size_t>(bone)];
             switch (track.property) {
-                case TrackProperty::Position: b.position = true; break;
-                case TrackProperty::Rotation: b.rotation = true; break;
-                case TrackProperty::Scale: b.scale = true; break;
-                case TrackProperty::Alpha: b.alpha = true; break;
+            case TrackProperty::Position:
+                b.position = true;
+                break;
+            case TrackProperty::Rotation:
+                b.rotation = true;
+                break;
+            case TrackProperty::Scale:
+                b.scale = true;
+                break;
+            case TrackProperty::Alpha:
+                b.alpha = true;
+                break;
             }
         }
     }
@@ -217,7 +238,8 @@ void AnimationController::Advance(float seconds) {
     if (!Asset()) return;
     if (boundAsset != Asset()) Restart();
     if (current.state < 0) return;
-    if (trackBones.size() != boundAsset->clips.size()) BindBones();  // the asset was changed in memory
+    if (trackBones.size() != boundAsset->clips.size())
+        BindBones(); // the asset was changed in memory
 
     // Events at time 0 fire on the first frame of a state: the window opens just below 0.
     float eventsFrom = startedPlaying ? current.time : -1.0f;
@@ -254,18 +276,27 @@ bool AnimationController::Holds(const StateTransition& t) const {
     if (t.atEnd) {
         const AnimationState& state = asset.states[static_cast<std::size_t>(current.state)];
         const int clip = asset.FindClip(state.clip);
-        if (clip < 0 || current.time < asset.clips[static_cast<std::size_t>(clip)].length) return false;
+        if (clip < 0 || current.time < asset.clips[static_cast<std::size_t>(clip)].length)
+            return false;
     }
     for (const TransitionCondition& c : t.conditions) {
         const int p = asset.FindParameter(c.parameter);
         if (p < 0) return false;
         const Value& v = values[static_cast<std::size_t>(p)];
         switch (c.kind) {
-            case ConditionKind::Greater: if (!(v.number > c.threshold)) return false; break;
-            case ConditionKind::Less: if (!(v.number < c.threshold)) return false; break;
-            case ConditionKind::True:
-            case ConditionKind::Trigger: if (!v.flag) return false; break;
-            case ConditionKind::False: if (v.flag) return false; break;
+        case ConditionKind::Greater:
+            if (!(v.number > c.threshold)) return false;
+            break;
+        case ConditionKind::Less:
+            if (!(v.number < c.threshold)) return false;
+            break;
+        case ConditionKind::True:
+        case ConditionKind::Trigger:
+            if (!v.flag) return false;
+            break;
+        case ConditionKind::False:
+            if (v.flag) return false;
+            break;
         }
     }
     return true;
@@ -275,13 +306,15 @@ bool AnimationController::TakeTransition() {
     for (const StateTransition& t : boundAsset->transitions) {
         if (!Holds(t)) continue;
         for (const TransitionCondition& c : t.conditions) {
-            if (c.kind == ConditionKind::Trigger) values[static_cast<std::size_t>(boundAsset->FindParameter(c.parameter))].flag = false;
+            if (c.kind == ConditionKind::Trigger)
+                values[static_cast<std::size_t>(boundAsset->FindParameter(c.parameter))].flag =
+                    false;
         }
         previous = current;
         current = Playing{boundAsset->FindState(t.to), 0.0f, 0.0f};
         blendSeconds = std::max(0.0f, t.blendSeconds);
         blendElapsed = 0.0f;
-        return true;  // one transition per frame
+        return true; // one transition per frame
     }
     return false;
 }
@@ -304,9 +337,13 @@ void AnimationController::AdvanceTime(Playing& playing, float seconds) const {
     const LocomotionSettings& s = c.locomotion;
     const float w = Blend(c);
     const int p = boundAsset->FindParameter(s.blendParameter);
-    const float beyond = p >= 0 && s.walkAt > 0.0f ? std::max(1.0f, values[static_cast<std::size_t>(p)].number / s.walkAt) : 1.0f;
+    const float beyond = p >= 0 && s.walkAt > 0.0f
+                             ? std::max(1.0f, values[static_cast<std::size_t>(p)].number / s.walkAt)
+                             : 1.0f;
     // Content checks the cycle lengths; a controller built in code may not have.
-    const float rate = LerpUnclamped(1.0f / std::max(s.idleCycleSeconds, 1e-3f), 1.0f / std::max(s.walkCycleSeconds, 1e-3f), w) * beyond;
+    const float rate = LerpUnclamped(1.0f / std::max(s.idleCycleSeconds, 1e-3f),
+                                     1.0f / std::max(s.walkCycleSeconds, 1e-3f), w) *
+                       beyond;
     playing.phase = std::fmod(playing.phase + step * rate, 1.0f);
 }
 
@@ -353,15 +390,17 @@ void AnimationController::FireEvents(float from, float to) {
             called += list.Call(operation);
         }
         if (called == 0 && warned.insert("event:" + operation).second) {
-            GetLog().Info("anim: event '{}' of clip '{}' on {}: no behaviour there has that operation", operation,
-                          clipName, Object().Describe());
+            GetLog().Info(
+                "anim: event '{}' of clip '{}' on {}: no behaviour there has that operation",
+                operation, clipName, Object().Describe());
         }
     }
 }
 
 void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& pose) const {
     pose.assign(bones.size(), BonePose{});
-    for (std::size_t i = 0; i < bones.size(); ++i) pose[i].alpha = bones[i].restAlpha;
+    for (std::size_t i = 0; i < bones.size(); ++i)
+        pose[i].alpha = bones[i].restAlpha;
     if (playing.state < 0) return;
     const AnimationState& state = boundAsset->states[static_cast<std::size_t>(playing.state)];
     const int clipIndex = boundAsset->FindClip(state.clip);
@@ -374,12 +413,13 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
         const LocomotionSettings& s = clip.locomotion;
         const float w = Blend(clip);
         const float wave = std::sin(Tau * playing.phase);
-        const float step = std::abs(wave);  // two steps per stride
+        const float step = std::abs(wave); // two steps per stride
         const float arm = LerpUnclamped(s.idleArmDegrees, s.armSwingDegrees, w) * wave;
         const float leg = s.legSwingDegrees * w * wave;
         auto turn = [&](int which, float degrees) {
             if (indices[static_cast<std::size_t>(which)] >= 0) {
-                pose[static_cast<std::size_t>(indices[static_cast<std::size_t>(which)])].rotation = EulerDegrees({degrees, 0.0f, 0.0f});
+                pose[static_cast<std::size_t>(indices[static_cast<std::size_t>(which)])].rotation =
+                    EulerDegrees({degrees, 0.0f, 0.0f});
             }
         };
         turn(LeftArm, arm);
@@ -394,7 +434,8 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
         return;
     }
     const float length = std::max(clip.length, 0.0f);
-    const float time = clip.loop && length > 0.0f ? std::fmod(playing.time, length) : std::min(playing.time, length);
+    const float time = clip.loop && length > 0.0f ? std::fmod(playing.time, length)
+                                                  : std::min(playing.time, length);
     for (std::size_t t = 0; t < clip.tracks.size() && t < indices.size(); ++t) {
         const int bone = indices[t];
         const ClipTrack& track = clip.tracks[t];
@@ -402,10 +443,18 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
         const ClipKey key = SampleKeys(track, time);
         BonePose& p = pose[static_cast<std::size_t>(bone)];
         switch (track.property) {
-            case TrackProperty::Position: p.position += key.value; break;
-            case TrackProperty::Rotation: p.rotation = p.rotation * EulerDegrees(key.value); break;
-            case TrackProperty::Scale: p.scale *= key.value; break;
-            case TrackProperty::Alpha: p.alpha = key.alpha; break;
+        case TrackProperty::Position:
+            p.position += key.value;
+            break;
+        case TrackProperty::Rotation:
+            p.rotation = p.rotation * EulerDegrees(key.value);
+            break;
+        case TrackProperty::Scale:
+            p.scale *= key.value;
+            break;
+        case TrackProperty::Alpha:
+            p.alpha = key.alpha;
+            break;
         }
     }
 }
@@ -453,7 +502,11 @@ void AnimationController::WhenEnabled() {
     DriveBodies(true);
 }
 
-void AnimationController::WhenDisabled() { DriveBodies(false); }
-void AnimationController::WhenDestroyed() { DriveBodies(false); }
+void AnimationController::WhenDisabled() {
+    DriveBodies(false);
+}
+void AnimationController::WhenDestroyed() {
+    DriveBodies(false);
+}
 
-}  // namespace engine
+} // namespace engine

@@ -25,8 +25,9 @@ class RigidBody;
 class AnimationController : public Behaviour {
 public:
     // --- authored ---
-    AssetRef<AnimationControllerAsset> controller;  ///< the machine and its clips
-    bool unscaledTime = false;    ///< advance by real time (UI fades that must run while time is frozen)
+    AssetRef<AnimationControllerAsset> controller; ///< the machine and its clips
+    bool unscaledTime =
+        false; ///< advance by real time (UI fades that must run while time is frozen)
 
     // --- parameters ---
     void SetFloat(std::string_view name, float value);
@@ -64,8 +65,8 @@ public:
 private:
     struct Playing {
         int state = -1;
-        float time = 0.0f;        // seconds into the state
-        float phase = 0.0f;       // locomotion cycles played
+        float time = 0.0f;  // seconds into the state
+        float phase = 0.0f; // locomotion cycles played
     };
     struct Bone {
         std::string path;
@@ -74,7 +75,8 @@ private:
         Quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
         Vec3 restScale{1.0f};
         float restAlpha = 1.0f;
-        bool position = false, rotation = false, scale = false, alpha = false;  // what the clips move
+        bool position = false, rotation = false, scale = false,
+             alpha = false; // what the clips move
     };
     struct BonePose {
         Vec3 position{0.0f};
@@ -83,11 +85,13 @@ private:
         float alpha = 1.0f;
     };
     struct Value {
-        float number = 0.0f;      // float parameters
-        bool flag = false;        // bool parameters and triggers
+        float number = 0.0f; // float parameters
+        bool flag = false;   // bool parameters and triggers
     };
 
-    [[nodiscard]] const AnimationControllerAsset* Asset() const noexcept { return controller.Get(); }
+    [[nodiscard]] const AnimationControllerAsset* Asset() const noexcept {
+        return controller.Get();
+    }
     /// Index of parameter `name` of `kind`, or -1 after logging (once per name) why not.
     int Parameter(std::string_view name, ParameterKind kind) const;
     void Restart();
@@ -102,16 +106,17 @@ private:
     [[nodiscard]] float Blend(const AnimationClip& clip) const;
     void DriveBodies(bool drive);
 
-    std::vector<Value> values;            // one per asset parameter
-    const AnimationControllerAsset* boundAsset = nullptr;  // what values, bones and states were made for
+    std::vector<Value> values; // one per asset parameter
+    const AnimationControllerAsset* boundAsset =
+        nullptr; // what values, bones and states were made for
     std::vector<Bone> bones;
-    std::vector<std::vector<int>> trackBones;  // [clip][track] → bone index (-1: missing)
+    std::vector<std::vector<int>> trackBones; // [clip][track] → bone index (-1: missing)
     Playing current, previous;
     float blendElapsed = 0.0f, blendSeconds = 0.0f;
-    bool startedPlaying = false;          // the first Advance fires events at time 0
+    bool startedPlaying = false; // the first Advance fires events at time 0
     std::vector<Ref<RigidBody>> drivenBodies;
-    std::vector<BonePose> poseA, poseB;   // kept to avoid allocating every frame
-    mutable std::set<std::string, std::less<>> warned;  // names already logged
+    std::vector<BonePose> poseA, poseB;                // kept to avoid allocating every frame
+    mutable std::set<std::string, std::less<>> warned; // names already logged
 };
 
-}  // namespace engine
+} // namespace engine

@@ -17,7 +17,8 @@ enum class ParameterKind : std::uint8_t { Float, Bool, Trigger };
 
 constexpr auto EnumNames(ParameterKind) {
     using K = ParameterKind;
-    return std::array{EnumName<K>{K::Float, "Float"}, EnumName<K>{K::Bool, "Bool"}, EnumName<K>{K::Trigger, "Trigger"}};
+    return std::array{EnumName<K>{K::Float, "Float"}, EnumName<K>{K::Bool, "Bool"},
+                      EnumName<K>{K::Trigger, "Trigger"}};
 }
 
 /// Greater/Less compare a float with `threshold`; True/False test a bool; Trigger consumes a
@@ -26,8 +27,9 @@ enum class ConditionKind : std::uint8_t { Greater, Less, True, False, Trigger };
 
 constexpr auto EnumNames(ConditionKind) {
     using C = ConditionKind;
-    return std::array{EnumName<C>{C::Greater, "Greater"}, EnumName<C>{C::Less, "Less"}, EnumName<C>{C::True, "True"},
-                      EnumName<C>{C::False, "False"}, EnumName<C>{C::Trigger, "Trigger"}};
+    return std::array{EnumName<C>{C::Greater, "Greater"}, EnumName<C>{C::Less, "Less"},
+                      EnumName<C>{C::True, "True"}, EnumName<C>{C::False, "False"},
+                      EnumName<C>{C::Trigger, "Trigger"}};
 }
 
 struct ParameterDefinition {
@@ -57,12 +59,12 @@ struct TransitionCondition {
 };
 
 struct StateTransition {
-    std::string from;             ///< a state's name, or "*" for any state but `to` itself
+    std::string from; ///< a state's name, or "*" for any state but `to` itself
     std::string to;
-    std::vector<TransitionCondition> conditions;  ///< all must hold; none: only `atEnd` decides
-    bool atEnd = false;           ///< also wait until the current clip has played to its end once
-    bool restartSelf = false;     ///< from "*": may also restart `to` while it plays
-    float blendSeconds = 0.1f;    ///< cross-fade from the old pose to the new state's
+    std::vector<TransitionCondition> conditions; ///< all must hold; none: only `atEnd` decides
+    bool atEnd = false;        ///< also wait until the current clip has played to its end once
+    bool restartSelf = false;  ///< from "*": may also restart `to` while it plays
+    float blendSeconds = 0.1f; ///< cross-fade from the old pose to the new state's
 
     void Fields(FieldVisitor& v) {
         v.Field("from", from);
@@ -76,8 +78,8 @@ struct StateTransition {
 
 struct AnimationState {
     std::string name;
-    std::string clip;             ///< name of one of the asset's clips
-    float speed = 1.0f;           ///< playback rate
+    std::string clip;   ///< name of one of the asset's clips
+    float speed = 1.0f; ///< playback rate
 
     void Fields(FieldVisitor& v) {
         v.Field("name", name);
@@ -90,8 +92,8 @@ struct AnimationControllerAsset {
     std::vector<ParameterDefinition> parameters;
     std::vector<AnimationClip> clips;
     std::vector<AnimationState> states;
-    std::string initialState;     ///< empty: the first state
-    std::vector<StateTransition> transitions;  ///< tried in order; the first that holds is taken
+    std::string initialState;                 ///< empty: the first state
+    std::vector<StateTransition> transitions; ///< tried in order; the first that holds is taken
 
     void Fields(FieldVisitor& v) {
         v.Field("parameters", parameters);
@@ -112,4 +114,4 @@ struct AnimationControllerAsset {
     void Validate(const ContentError& where, ContentErrors& errors) const;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,7 +8,8 @@ namespace engine {
 
 void AnimationModule::Add(AnimationController& controller) {
     const Ref<AnimationController> ref(controller);
-    if (std::find(controllers.begin(), controllers.end(), ref) == controllers.end()) controllers.push_back(ref);
+    if (std::find(controllers.begin(), controllers.end(), ref) == controllers.end())
+        controllers.push_back(ref);
 }
 
 void AnimationModule::EntityUpdate(float deltaSeconds) {
@@ -25,4 +26,4 @@ void AnimationModule::AfterDestruction() {
     std::erase_if(controllers, [](const Ref<AnimationController>& c) { return !c.IsAlive(); });
 }
 
-}  // namespace engine
+} // namespace engine

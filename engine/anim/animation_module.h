@@ -26,4 +26,4 @@ private:
     std::vector<Ref<AnimationController>> controllers;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -10,9 +10,8 @@ void RegisterAnimationTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& as
     behaviours.Register<AnimationController>("AnimationController");
     assets.Register<AnimationControllerAsset>(
         "AnimationController",
-        [](AnimationControllerAsset& asset, const std::filesystem::path&, ContentError& where, ContentErrors& errors) {
-            asset.Validate(where, errors);
-        });
+        [](AnimationControllerAsset& asset, const std::filesystem::path&, ContentError& where,
+           ContentErrors& errors) { asset.Validate(where, errors); });
 }
 
-}  // namespace engine
+} // namespace engine

@@ -11,4 +11,4 @@ class BehaviourRegistry;
 
 void RegisterAnimationTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets);
 
-}  // namespace engine
+} // namespace engine

@@ -16,7 +16,8 @@ int OperationList::Call(std::string_view name) const {
 }
 
 bool OperationList::Has(std::string_view name) const noexcept {
-    return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.name == name; });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const Entry& e) { return e.name == name; });
 }
 
-}  // namespace engine
+} // namespace engine

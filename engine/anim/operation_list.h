@@ -21,7 +21,9 @@ namespace engine {
 class OperationList {
 public:
     /// Lists an operation; a later entry of the same name is called as well.
-    void Add(std::string_view name, std::function<void()> call) { entries.push_back({std::string(name), std::move(call)}); }
+    void Add(std::string_view name, std::function<void()> call) {
+        entries.push_back({std::string(name), std::move(call)});
+    }
     /// Calls every entry named `name`; returns how many there were.
     int Call(std::string_view name) const;
     [[nodiscard]] bool Has(std::string_view name) const noexcept;
@@ -42,4 +44,4 @@ public:
     virtual void Operations(OperationList& list) = 0;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,8 @@ float AnimationCurve::Evaluate(float time) const noexcept {
 }
 
 bool AnimationCurve::IsOrdered() const noexcept {
-    return std::is_sorted(keys.begin(), keys.end(), [](const CurveKey& x, const CurveKey& y) { return x.time < y.time; });
+    return std::is_sorted(keys.begin(), keys.end(),
+                          [](const CurveKey& x, const CurveKey& y) { return x.time < y.time; });
 }
 
-}  // namespace engine
+} // namespace engine

@@ -10,10 +10,10 @@
 namespace engine {
 
 struct CurveKey {
-    float time = 0.0f;        ///< seconds (or any parameter), ascending along the curve
+    float time = 0.0f; ///< seconds (or any parameter), ascending along the curve
     float value = 0.0f;
-    float inTangent = 0.0f;   ///< slope arriving at the key
-    float outTangent = 0.0f;  ///< slope leaving the key
+    float inTangent = 0.0f;  ///< slope arriving at the key
+    float outTangent = 0.0f; ///< slope leaving the key
 
     void Fields(FieldVisitor& v) {
         v.Field("time", time);
@@ -28,10 +28,13 @@ public:
     AnimationCurve() = default;
     explicit AnimationCurve(std::vector<CurveKey> keys) : keys(std::move(keys)) {}
 
-    /// The value at `time`: the first key's value before it, the last key's after it, 0 without keys.
+    /// The value at `time`: the first key's value before it, the last key's after it, 0 without
+    /// keys.
     [[nodiscard]] float Evaluate(float time) const noexcept;
     /// Time of the last key (0 without keys): how long a curve over time lasts.
-    [[nodiscard]] float LastKeyTime() const noexcept { return keys.empty() ? 0.0f : keys.back().time; }
+    [[nodiscard]] float LastKeyTime() const noexcept {
+        return keys.empty() ? 0.0f : keys.back().time;
+    }
     [[nodiscard]] const std::vector<CurveKey>& Keys() const noexcept { return keys; }
     /// True when the key times never go down.
     [[nodiscard]] bool IsOrdered() const noexcept;
@@ -42,4 +45,4 @@ private:
     std::vector<CurveKey> keys;
 };
 
-}  // namespace engine
+} // namespace engine

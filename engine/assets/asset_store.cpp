@@ -43,4 +43,4 @@ void AssetStore::Add(std::unique_ptr<StoredAssetBase> stored) {
     assets.emplace(std::move(key), std::move(stored));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,7 +7,8 @@ void BehaviourRegistry::Add(Entry entry) {
     ENGINE_ASSERT(!entry.name.empty(), "a behaviour type was registered without a name");
     ENGINE_ASSERT(entries.find(entry.name) == entries.end(),
                   "behaviour type '{}' was registered twice; register each type once", entry.name);
-    ENGINE_ASSERT(entry.make != nullptr, "behaviour type '{}' was registered without a factory", entry.name);
+    ENGINE_ASSERT(entry.make != nullptr, "behaviour type '{}' was registered without a factory",
+                  entry.name);
     std::string key = entry.name;
     entries.emplace(std::move(key), std::move(entry));
 }
@@ -24,4 +25,4 @@ const BehaviourRegistry::Entry* BehaviourRegistry::Find(std::type_index type) co
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

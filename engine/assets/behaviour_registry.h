@@ -21,18 +21,18 @@ public:
     using Factory = std::function<std::unique_ptr<Behaviour>()>;
 
     struct Entry {
-        std::string name;          ///< the class name, as content files write it
-        std::type_index type;      ///< the C++ type it makes
-        Factory make;              ///< a fresh behaviour with its default field values
+        std::string name;     ///< the class name, as content files write it
+        std::type_index type; ///< the C++ type it makes
+        Factory make;         ///< a fresh behaviour with its default field values
     };
 
     /// Registers T (default-constructible) under `name`, its class name.
-    template <typename T>
-    void Register(std::string name) {
+    template <typename T> void Register(std::string name) {
         static_assert(std::is_base_of_v<Behaviour, T>, "only Behaviour types are registered here");
         static_assert(std::is_default_constructible_v<T>,
                       "a behaviour made from content needs a default constructor");
-        Add(Entry{std::move(name), typeid(T), [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); }});
+        Add(Entry{std::move(name), typeid(T),
+                  [] { return std::unique_ptr<Behaviour>(std::make_unique<T>()); }});
     }
     /// Registers a type with its own factory (for tests and types with constructor arguments).
     void Add(Entry entry);
@@ -45,4 +45,4 @@ private:
     std::map<std::string, Entry, std::less<>> entries;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,8 +8,8 @@ struct Colour {
     float r = 1.0f;
     float g = 1.0f;
     float b = 1.0f;
-    float a = 1.0f;  ///< 1 is opaque
+    float a = 1.0f; ///< 1 is opaque
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,8 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 /// File name without its folder and `suffix`: "templates/men/Enemy.template.json" → "Enemy".
 std::string StemOf(const std::string& relativePath, std::string_view suffix) {
     const auto slash = relativePath.rfind('/');
-    const std::string name = slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
+    const std::string name =
+        slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
     return name.substr(0, name.size() - suffix.size());
 }
 
@@ -40,8 +41,8 @@ std::optional<std::string> ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::optional<Json> ReadJsonFile(const std::filesystem::path& directory, const std::string& relativePath,
-                                 ContentErrors& errors) {
+std::optional<Json> ReadJsonFile(const std::filesystem::path& directory,
+                                 const std::string& relativePath, ContentErrors& errors) {
     const std::optional<std::string> text = ReadText(directory / relativePath);
     if (!text) {
         errors.push_back({relativePath, "", "cannot read the file"});
@@ -54,19 +55,21 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& directory, const s
 bool IsInsideFolder(const std::string& path) {
     const std::filesystem::path p(path);
     if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
-    return std::none_of(p.begin(), p.end(), [](const std::filesystem::path& part) { return part == ".."; });
+    return std::none_of(p.begin(), p.end(),
+                        [](const std::filesystem::path& part) { return part == ".."; });
 }
 
-}  // namespace
+} // namespace
 
 ContentTypes::ContentTypes() {
-    assets.Register<AnimationCurve>(
-        "AnimationCurve", [](AnimationCurve& curve, const std::filesystem::path&, ContentError& where, ContentErrors& errors) {
-            if (curve.IsOrdered()) return;
-            where.pointer = AppendPointer(where.pointer, "keys");
-            where.message = "expected keys in ascending time";
-            errors.push_back(where);
-        });
+    assets.Register<AnimationCurve>("AnimationCurve",
+                                    [](AnimationCurve& curve, const std::filesystem::path&,
+                                       ContentError& where, ContentErrors& errors) {
+                                        if (curve.IsOrdered()) return;
+                                        where.pointer = AppendPointer(where.pointer, "keys");
+                                        where.message = "expected keys in ascending time";
+                                        errors.push_back(where);
+                                    });
 }
 
 Scene* SceneOperation::GetScene() const {
@@ -88,7 +91,8 @@ Content::~Content() {
 }
 
 ContentErrors Content::Open(const std::filesystem::path& folder) {
-    ENGINE_ASSERT(pendingLoads.empty(), "Content::Open was called while scenes are loading; wait for them");
+    ENGINE_ASSERT(pendingLoads.empty(),
+                  "Content::Open was called while scenes are loading; wait for them");
     directory = folder;
     buildList.clear();
     sceneFiles.clear();
@@ -102,14 +106,16 @@ ContentErrors Content::Open(const std::filesystem::path& folder) {
     ContentErrors errors;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        errors.push_back({folder.string(), "", "content folder not found; expected a folder with build.json"});
+        errors.push_back(
+            {folder.string(), "", "content folder not found; expected a folder with build.json"});
         Report(errors);
         return errors;
     }
     std::vector<std::string> files;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), folder, ec).generic_string());
+        if (it->is_regular_file(ec))
+            files.push_back(std::filesystem::relative(it->path(), folder, ec).generic_string());
     }
     std::sort(files.begin(), files.end());
 
@@ -124,30 +130,35 @@ ContentErrors Content::Open(const std::filesystem::path& folder) {
             const std::string name = StemOf(file, TemplateSuffix);
             const auto [it, added] = templateFiles.emplace(name, file);
             if (!added) {
-                errors.push_back({file, "", fmt::format("template name '{}' is taken by {}; template names are unique",
-                                                        name, it->second)});
+                errors.push_back(
+                    {file, "",
+                     fmt::format("template name '{}' is taken by {}; template names are unique",
+                                 name, it->second)});
             }
         } else if (EndsWith(file, AssetSuffix)) {
             assetFiles.push_back(file);
         } else if (EndsWith(file, ".json")) {
-            errors.push_back({file, "", "unknown kind of content file; expected a name ending in .scene.json, "
-                                        ".template.json or .asset.json, or build.json at the top"});
+            errors.push_back(
+                {file, "",
+                 "unknown kind of content file; expected a name ending in .scene.json, "
+                 ".template.json or .asset.json, or build.json at the top"});
         }
         // Other files (pictures, sounds, notes) are read by the assets that name them.
     }
     if (hasBuildFile) {
         ReadBuildList(folder / BuildFile, sceneFiles, errors);
     } else {
-        errors.push_back({std::string(BuildFile), "", "missing; expected {\"scenes\": [...]} listing the scene files "
-                                                      "by build index"});
+        errors.push_back({std::string(BuildFile), "",
+                          "missing; expected {\"scenes\": [...]} listing the scene files "
+                          "by build index"});
     }
     LoadAssets(assetFiles, errors);
     Report(errors);
     return errors;
 }
 
-void Content::ReadBuildList(const std::filesystem::path& path, const std::vector<std::string>& scenes,
-                            ContentErrors& errors) {
+void Content::ReadBuildList(const std::filesystem::path& path,
+                            const std::vector<std::string>& scenes, ContentErrors& errors) {
     const std::string file(BuildFile);
     const std::optional<Json> document = ReadJsonFile(path.parent_path(), file, errors);
     if (!document) return;
@@ -156,18 +167,24 @@ void Content::ReadBuildList(const std::filesystem::path& path, const std::vector
         return;
     }
     for (const auto& [key, value] : document->items()) {
-        if (key != "scenes") errors.push_back({file, AppendPointer("", key), fmt::format("unknown member '{}'; expected \"scenes\"", key)});
+        if (key != "scenes")
+            errors.push_back({file, AppendPointer("", key),
+                              fmt::format("unknown member '{}'; expected \"scenes\"", key)});
     }
     const Json& list = (*document)["scenes"];
     if (!list.is_array()) {
-        errors.push_back({file, "/scenes", fmt::format("expected an array of scene file paths, found {}", DescribeJsonKind(list))});
+        errors.push_back({file, "/scenes",
+                          fmt::format("expected an array of scene file paths, found {}",
+                                      DescribeJsonKind(list))});
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string at = AppendPointer("/scenes", std::to_string(i));
         const Json& entry = list[i];
         if (!entry.is_string()) {
-            errors.push_back({file, at, fmt::format("expected the path of a scene file, found {}", DescribeJsonKind(entry))});
+            errors.push_back({file, at,
+                              fmt::format("expected the path of a scene file, found {}",
+                                          DescribeJsonKind(entry))});
             buildList.emplace_back();
             continue;
         }
@@ -175,8 +192,11 @@ void Content::ReadBuildList(const std::filesystem::path& path, const std::vector
         const std::string normal = std::filesystem::path(scene).lexically_normal().generic_string();
         if (!IsInsideFolder(scene) || !EndsWith(scene, SceneSuffix)) {
             // Never loaded: a build list must not reach files outside the content folder.
-            errors.push_back({file, at, fmt::format("expected a relative path inside the content folder ending in "
-                                                    ".scene.json, found \"{}\"", scene)});
+            errors.push_back(
+                {file, at,
+                 fmt::format("expected a relative path inside the content folder ending in "
+                             ".scene.json, found \"{}\"",
+                             scene)});
             buildList.emplace_back();
         } else if (std::find(scenes.begin(), scenes.end(), normal) == scenes.end()) {
             errors.push_back({file, at, fmt::format("missing scene file '{}'", scene)});
@@ -200,12 +220,15 @@ void Content::LoadAssets(const std::vector<std::string>& files, ContentErrors& e
         std::optional<Json> document = ReadJsonFile(directory, file, errors);
         if (!document) continue;
         if (!document->is_object()) {
-            errors.push_back({file, "", "expected {\"type\": \"<asset type>\", \"fields\": {...}}"});
+            errors.push_back(
+                {file, "", "expected {\"type\": \"<asset type>\", \"fields\": {...}}"});
             continue;
         }
         for (const auto& [key, value] : document->items()) {
             if (key != "type" && key != "fields") {
-                errors.push_back({file, AppendPointer("", key), fmt::format("unknown member '{}'; expected \"type\" or \"fields\"", key)});
+                errors.push_back(
+                    {file, AppendPointer("", key),
+                     fmt::format("unknown member '{}'; expected \"type\" or \"fields\"", key)});
             }
         }
         const auto typeIt = document->find("type");
@@ -215,15 +238,20 @@ void Content::LoadAssets(const std::vector<std::string>& files, ContentErrors& e
         }
         const AssetTypeRegistry::Entry* type = types.assets.Find(typeIt->get<std::string>());
         if (!type) {
-            errors.push_back({file, "/type", fmt::format("unknown asset type '{}'; register it with "
-                                                         "AssetTypeRegistry::Register", typeIt->get<std::string>())});
+            errors.push_back({file, "/type",
+                              fmt::format("unknown asset type '{}'; register it with "
+                                          "AssetTypeRegistry::Register",
+                                          typeIt->get<std::string>())});
             continue;
         }
         const std::string name = StemOf(file, AssetSuffix);
         if (StoredAssetBase* taken = assets->FindStored(name)) {
-            const auto other = std::find_if(loaded.begin(), loaded.end(), [&](const Loaded& l) { return l.stored == taken; });
-            errors.push_back({file, "", fmt::format("asset name '{}' is taken by {}; asset names are unique", name,
-                                                    other == loaded.end() ? std::string("another asset") : other->file)});
+            const auto other = std::find_if(loaded.begin(), loaded.end(),
+                                            [&](const Loaded& l) { return l.stored == taken; });
+            errors.push_back(
+                {file, "",
+                 fmt::format("asset name '{}' is taken by {}; asset names are unique", name,
+                             other == loaded.end() ? std::string("another asset") : other->file)});
             continue;
         }
         std::unique_ptr<StoredAssetBase> stored = type->make(name);
@@ -237,9 +265,12 @@ void Content::LoadAssets(const std::vector<std::string>& files, ContentErrors& e
         read.errors = &errors;
         read.assets = assets.get();
         read.templateExists = [this](std::string_view name) { return HasTemplate(name); };
-        const Json fields = asset.document.contains("fields") ? asset.document["fields"] : Json::object();
+        const Json fields =
+            asset.document.contains("fields") ? asset.document["fields"] : Json::object();
         const std::size_t before = errors.size();
-        ReadFields(fields, "/fields", read, [&](FieldVisitor& v) { asset.type->fields(*asset.stored, v); }, asset.type->name);
+        ReadFields(
+            fields, "/fields", read, [&](FieldVisitor& v) { asset.type->fields(*asset.stored, v); },
+            asset.type->name);
         if (asset.type->finish && errors.size() == before) {
             ContentError where{asset.file, "/fields", ""};
             asset.type->finish(*asset.stored, directory, where, errors);
@@ -248,21 +279,25 @@ void Content::LoadAssets(const std::vector<std::string>& files, ContentErrors& e
 }
 
 const std::string& Content::ScenePath(int buildIndex) const {
-    ENGINE_ASSERT(buildIndex >= 0 && buildIndex < BuildCount(), "build index {} is out of range 0..{}",
-                  buildIndex, BuildCount() - 1);
+    ENGINE_ASSERT(buildIndex >= 0 && buildIndex < BuildCount(),
+                  "build index {} is out of range 0..{}", buildIndex, BuildCount() - 1);
     return buildList[static_cast<std::size_t>(buildIndex)];
 }
 
-bool Content::HasTemplate(std::string_view name) const { return templateFiles.find(name) != templateFiles.end(); }
+bool Content::HasTemplate(std::string_view name) const {
+    return templateFiles.find(name) != templateFiles.end();
+}
 
 std::vector<std::string> Content::TemplateFiles() const {
     std::vector<std::string> files;
-    for (const auto& [name, file] : templateFiles) files.push_back(file);
+    for (const auto& [name, file] : templateFiles)
+        files.push_back(file);
     return files;
 }
 
 void Content::Report(const ContentErrors& errors) {
-    for (const ContentError& e : errors) engine.GetLog().Error("content: {}", e.Text());
+    for (const ContentError& e : errors)
+        engine.GetLog().Error("content: {}", e.Text());
 }
 
 // ---------------------------------------------------------------- parsing (any thread)
@@ -281,7 +316,8 @@ Content::ParseResult Content::ParseFile(const std::string& relativePath, bool is
     return result;
 }
 
-std::shared_ptr<const ContentFile> Content::FetchTemplate(std::string_view name, ContentErrors& errors,
+std::shared_ptr<const ContentFile> Content::FetchTemplate(std::string_view name,
+                                                          ContentErrors& errors,
                                                           std::vector<std::string>& chain) const {
     {
         std::lock_guard lock(templateMutex);
@@ -292,11 +328,13 @@ std::shared_ptr<const ContentFile> Content::FetchTemplate(std::string_view name,
         }
     }
     const auto fileIt = templateFiles.find(name);
-    if (fileIt == templateFiles.end()) return nullptr;  // the placement reports it as missing
+    if (fileIt == templateFiles.end()) return nullptr; // the placement reports it as missing
     if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
         std::string loop;
-        for (const std::string& step : chain) loop += step + " → ";
-        errors.push_back({fileIt->second, "", fmt::format("template '{}' places itself: {}{}", name, loop, name)});
+        for (const std::string& step : chain)
+            loop += step + " → ";
+        errors.push_back({fileIt->second, "",
+                          fmt::format("template '{}' places itself: {}{}", name, loop, name)});
         return nullptr;
     }
     chain.emplace_back(name);
@@ -304,7 +342,8 @@ std::shared_ptr<const ContentFile> Content::FetchTemplate(std::string_view name,
     chain.pop_back();
     std::lock_guard lock(templateMutex);
     // Another thread may have parsed it meanwhile; both results are the same.
-    const auto [it, added] = templates.emplace(std::string(name), TemplateEntry{parsed.file, parsed.errors});
+    const auto [it, added] =
+        templates.emplace(std::string(name), TemplateEntry{parsed.file, parsed.errors});
     errors.insert(errors.end(), it->second.errors.begin(), it->second.errors.end());
     return it->second.file;
 }
@@ -327,13 +366,17 @@ std::shared_ptr<SceneOperation> Content::LoadSceneAsync(int buildIndex) {
     const bool inRange = buildIndex >= 0 && buildIndex < BuildCount();
     if (!inRange || buildList[static_cast<std::size_t>(buildIndex)].empty()) {
         operation->errors.push_back(
-            !inRange ? ContentError{std::string(BuildFile), "/scenes",
-                                    BuildCount() == 0
-                                        ? fmt::format("build index {} is out of range: the build lists no scenes", buildIndex)
-                                        : fmt::format("build index {} is out of range; expected 0..{}", buildIndex,
-                                                      BuildCount() - 1)}
-                     : ContentError{std::string(BuildFile), AppendPointer("/scenes", std::to_string(buildIndex)),
-                                    "this build list entry is not a usable scene file (see the errors of Open)"});
+            !inRange
+                ? ContentError{std::string(BuildFile), "/scenes",
+                               BuildCount() == 0
+                                   ? fmt::format("build index {} is out of range: the build lists "
+                                                 "no scenes",
+                                                 buildIndex)
+                                   : fmt::format("build index {} is out of range; expected 0..{}",
+                                                 buildIndex, BuildCount() - 1)}
+                : ContentError{
+                      std::string(BuildFile), AppendPointer("/scenes", std::to_string(buildIndex)),
+                      "this build list entry is not a usable scene file (see the errors of Open)"});
         operation->done = true;
         Report(operation->errors);
         return operation;
@@ -354,8 +397,9 @@ void Content::SampleInput() {
     std::vector<PendingLoad> loads;
     loads.swap(pendingLoads);
     for (PendingLoad& load : loads) {
-        const bool parsed = options.waitForParsing ||
-                            load.parsing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        const bool parsed =
+            options.waitForParsing ||
+            load.parsing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (!parsed) {
             pendingLoads.push_back(std::move(load));
             continue;
@@ -370,12 +414,14 @@ void Content::FinishLoad(PendingLoad& load) {
     if (parsed.file) {
         const std::string& file = buildList[static_cast<std::size_t>(operation.buildIndex)];
         Scene& scene = engine.CreateScene(StemOf(file, SceneSuffix), operation.buildIndex);
-        const std::vector<SceneObject*> roots = BuildObjects(*parsed.file, scene, nullptr, MakeBuildContext(parsed.errors));
+        const std::vector<SceneObject*> roots =
+            BuildObjects(*parsed.file, scene, nullptr, MakeBuildContext(parsed.errors));
         if (parsed.errors.empty()) {
             operation.scene = &scene;
-            for (const auto& listener : loadListeners) listener(scene);
+            for (const auto& listener : loadListeners)
+                listener(scene);
         } else {
-            engine.UnloadScene(scene);  // empty: it goes at the end of this frame, never active
+            engine.UnloadScene(scene); // empty: it goes at the end of this frame, never active
         }
     }
     RemoveDuplicates(parsed.errors);
@@ -408,7 +454,8 @@ std::shared_ptr<SceneOperation> Content::UnloadSceneAsync(int buildIndex) {
 void Content::AfterDestruction() {
     std::erase_if(pendingUnloads, [&](const PendingUnload& unload) {
         const auto& scenes = engine.Scenes();
-        const bool listed = std::any_of(scenes.begin(), scenes.end(), [&](const auto& s) { return s.get() == unload.scene; });
+        const bool listed = std::any_of(scenes.begin(), scenes.end(),
+                                        [&](const auto& s) { return s.get() == unload.scene; });
         if (listed) return false;
         unload.operation->done = true;
         return true;
@@ -425,25 +472,31 @@ SceneObject* Content::CreateCopy(std::string_view templateName, SceneObject* par
     return Copy(templateName, parent, nullptr, nullptr);
 }
 
-SceneObject* Content::CreateCopy(const TemplateRef& ref, const Vec3& position, const Quat& rotation, SceneObject* parent) {
+SceneObject* Content::CreateCopy(const TemplateRef& ref, const Vec3& position, const Quat& rotation,
+                                 SceneObject* parent) {
     return Copy(ref.name, parent, &position, &rotation);
 }
 
-SceneObject* Content::Copy(std::string_view name, SceneObject* parent, const Vec3* position, const Quat* rotation) {
+SceneObject* Content::Copy(std::string_view name, SceneObject* parent, const Vec3* position,
+                           const Quat* rotation) {
     ContentErrors errors;
     std::vector<std::string> chain;
     std::shared_ptr<const ContentFile> file = FetchTemplate(name, errors, chain);
     if (!file && errors.empty()) {
-        errors.push_back({std::string(name.empty() ? "(no template)" : name), "",
-                          name.empty() ? "a copy of an empty template reference was asked for; set the field in the content"
-                                       : "missing template; expected a templates/.../<name>.template.json file"});
+        errors.push_back(
+            {std::string(name.empty() ? "(no template)" : name), "",
+             name.empty()
+                 ? "a copy of an empty template reference was asked for; set the field in the "
+                   "content"
+                 : "missing template; expected a templates/.../<name>.template.json file"});
     }
     SceneObject* root = nullptr;
     if (file) {
         // One outer batch: the copy is placed before its hooks run.
         Engine::HookBatch batch(engine);
         Scene& scene = parent ? parent->GetScene() : engine.ActiveScene();
-        const std::vector<SceneObject*> roots = BuildObjects(*file, scene, parent, MakeBuildContext(errors));
+        const std::vector<SceneObject*> roots =
+            BuildObjects(*file, scene, parent, MakeBuildContext(errors));
         if (!roots.empty()) {
             root = roots.front();
             if (position && rotation) root->SetPositionAndRotation(*position, *rotation);
@@ -492,4 +545,4 @@ ContentErrors CheckContent(const std::filesystem::path& directory, const Content
     return all;
 }
 
-}  // namespace engine
+} // namespace engine

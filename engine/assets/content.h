@@ -31,7 +31,7 @@ namespace engine {
 
 /// The types content files may name. Copyable, so a tool can hand the game's set to a check.
 struct ContentTypes {
-    ContentTypes();  ///< with the engine's own asset types ("AnimationCurve")
+    ContentTypes(); ///< with the engine's own asset types ("AnimationCurve")
     BehaviourRegistry behaviours;
     AssetTypeRegistry assets;
 };
@@ -66,7 +66,7 @@ private:
 class Content final : public EngineModule {
 public:
     explicit Content(Engine& engine);
-    ~Content() override;  // waits for workers still parsing
+    ~Content() override; // waits for workers still parsing
     Content(const Content&) = delete;
     Content& operator=(const Content&) = delete;
 
@@ -96,7 +96,9 @@ public:
     std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);
     /// Called for every scene a load built, after its created-hooks and before its operation
     /// reads done (the entity world converts the scene's marked objects here).
-    void AddSceneLoadedListener(std::function<void(Scene&)> listener) { loadListeners.push_back(std::move(listener)); }
+    void AddSceneLoadedListener(std::function<void(Scene&)> listener) {
+        loadListeners.push_back(std::move(listener));
+    }
 
     // --- templates ---
     /// A fresh copy of a template, under `parent` or as a root of the active scene. Its created
@@ -120,8 +122,8 @@ public:
     [[nodiscard]] std::vector<std::string> TemplateFiles() const;
 
     // --- frame ---
-    void SampleInput() override;       // finishes parsed loads
-    void AfterDestruction() override;  // finishes unloads
+    void SampleInput() override;      // finishes parsed loads
+    void AfterDestruction() override; // finishes unloads
 
 private:
     struct ParseResult {
@@ -134,34 +136,37 @@ private:
     };
     struct PendingUnload {
         std::shared_ptr<SceneOperation> operation;
-        const Scene* scene;  // compared only: the scene is gone when the engine no longer lists it
+        const Scene* scene; // compared only: the scene is gone when the engine no longer lists it
     };
     struct TemplateEntry {
-        std::shared_ptr<const ContentFile> file;  // nullptr when broken
+        std::shared_ptr<const ContentFile> file; // nullptr when broken
         ContentErrors errors;
     };
 
-    void ReadBuildList(const std::filesystem::path& path, const std::vector<std::string>& scenes, ContentErrors& errors);
+    void ReadBuildList(const std::filesystem::path& path, const std::vector<std::string>& scenes,
+                       ContentErrors& errors);
     void LoadAssets(const std::vector<std::string>& files, ContentErrors& errors);
     [[nodiscard]] ParseResult ParseFile(const std::string& relativePath, bool isTemplate,
                                         std::vector<std::string>& chain) const;
-    [[nodiscard]] std::shared_ptr<const ContentFile> FetchTemplate(std::string_view name, ContentErrors& errors,
-                                                                   std::vector<std::string>& chain) const;
+    [[nodiscard]] std::shared_ptr<const ContentFile>
+    FetchTemplate(std::string_view name, ContentErrors& errors,
+                  std::vector<std::string>& chain) const;
     [[nodiscard]] BuildContext MakeBuildContext(ContentErrors& errors) const;
     void FinishLoad(PendingLoad& load);
-    SceneObject* Copy(std::string_view name, SceneObject* parent, const Vec3* position, const Quat* rotation);
+    SceneObject* Copy(std::string_view name, SceneObject* parent, const Vec3* position,
+                      const Quat* rotation);
     void Report(const ContentErrors& errors);
 
     Engine& engine;
     ContentTypes types;
     ContentOptions options;
     std::filesystem::path directory;
-    std::vector<std::string> buildList;                     // scene file by build index
+    std::vector<std::string> buildList; // scene file by build index
     std::vector<std::string> sceneFiles;
-    std::map<std::string, std::string, std::less<>> templateFiles;  // name -> file; fixed after Open
+    std::map<std::string, std::string, std::less<>> templateFiles; // name -> file; fixed after Open
     std::unique_ptr<AssetStore> assets;
 
-    mutable std::mutex templateMutex;                       // workers parse templates too
+    mutable std::mutex templateMutex; // workers parse templates too
     mutable std::map<std::string, TemplateEntry, std::less<>> templates;
 
     std::vector<PendingLoad> pendingLoads;
@@ -171,6 +176,7 @@ private:
 
 /// Checks every file of a content folder with `types`: the build list, every asset, template
 /// and scene file (built without hooks in a private engine). Each error is listed once.
-[[nodiscard]] ContentErrors CheckContent(const std::filesystem::path& directory, const ContentTypes& types);
+[[nodiscard]] ContentErrors CheckContent(const std::filesystem::path& directory,
+                                         const ContentTypes& types);
 
-}  // namespace engine
+} // namespace engine

@@ -23,7 +23,8 @@ void RemoveDuplicates(ContentErrors& errors) {
     ContentErrors unique;
     unique.reserve(errors.size());
     for (ContentError& e : errors) {
-        if (std::find(unique.begin(), unique.end(), e) == unique.end()) unique.push_back(std::move(e));
+        if (std::find(unique.begin(), unique.end(), e) == unique.end())
+            unique.push_back(std::move(e));
     }
     errors = std::move(unique);
 }
@@ -43,4 +44,4 @@ std::string AppendPointer(std::string_view pointer, std::string_view member) {
     return result;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -9,9 +9,10 @@
 namespace engine {
 
 struct ContentError {
-    std::string file;     ///< path relative to the content folder, or a label for text in memory
-    std::string pointer;  ///< JSON pointer of the member ("/objects/0/behaviours/1/fields/speed"); empty: the whole file
-    std::string message;  ///< what is wrong and what was expected
+    std::string file;    ///< path relative to the content folder, or a label for text in memory
+    std::string pointer; ///< JSON pointer of the member ("/objects/0/behaviours/1/fields/speed");
+                         ///< empty: the whole file
+    std::string message; ///< what is wrong and what was expected
 
     /// "file: /pointer: message" (or "file: message" for the whole file).
     [[nodiscard]] std::string Text() const;
@@ -31,4 +32,4 @@ void RemoveDuplicates(ContentErrors& errors);
 /// "/" in the name are escaped as the JSON pointer rules ask.
 [[nodiscard]] std::string AppendPointer(std::string_view pointer, std::string_view member);
 
-}  // namespace engine
+} // namespace engine

@@ -9,15 +9,16 @@
 namespace engine {
 namespace {
 
-constexpr const char* ObjectMembers =
-    "id, name, tag, layer, active, position, rotation, scale, behaviours, children, template, overrides";
+constexpr const char* ObjectMembers = "id, name, tag, layer, active, position, rotation, scale, "
+                                      "behaviours, children, template, overrides";
 
 class FileParser {
 public:
     FileParser(std::string file, const ContentParseContext& context, ContentErrors& errors)
         : file(std::move(file)), context(context), errors(errors) {}
 
-    void ParseObjects(const Json& list, const std::string& pointer, std::vector<ObjectDescription>& out) {
+    void ParseObjects(const Json& list, const std::string& pointer,
+                      std::vector<ObjectDescription>& out) {
         if (!list.is_array()) return Expected(pointer, "an array of objects", list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             out.emplace_back();
@@ -38,7 +39,8 @@ private:
             } else if (key == "tag") {
                 object.tag = ReadString(value, at);
             } else if (key == "layer") {
-                if (value.is_number_integer() && value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= 31) {
+                if (value.is_number_integer() && value.get<std::int64_t>() >= 0 &&
+                    value.get<std::int64_t>() <= 31) {
                     object.layer = value.get<int>();
                 } else {
                     Fail(at, fmt::format("expected a layer number 0..31, found {}", Found(value)));
@@ -62,17 +64,21 @@ private:
             } else if (key == "template") {
                 ParsePlacement(value, at, object);
             } else if (key == "overrides") {
-                if (value.is_object() && std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); })) {
+                if (value.is_object() && std::all_of(value.begin(), value.end(),
+                                                     [](const Json& v) { return v.is_object(); })) {
                     object.overrides = value;
                 } else {
-                    Expected(at, "an object of { \"<behaviour id in the template>\": { fields } }", value);
+                    Expected(at, "an object of { \"<behaviour id in the template>\": { fields } }",
+                             value);
                 }
             } else {
-                Fail(at, fmt::format("unknown member '{}' of an object; expected one of: {}", key, ObjectMembers));
+                Fail(at, fmt::format("unknown member '{}' of an object; expected one of: {}", key,
+                                     ObjectMembers));
             }
         }
         if (!object.overrides.is_null() && object.templateName.empty()) {
-            Fail(AppendPointer(pointer, "overrides"), "overrides belong to a template placement; add \"template\"");
+            Fail(AppendPointer(pointer, "overrides"),
+                 "overrides belong to a template placement; add \"template\"");
         }
     }
 
@@ -84,12 +90,14 @@ private:
         const std::size_t before = errors.size();
         object.placed = context.fetchTemplate(object.templateName, errors);
         if (!object.placed && errors.size() == before) {
-            Fail(at, fmt::format("missing template '{}'; expected the name of a templates/.../<name>.template.json file",
+            Fail(at, fmt::format("missing template '{}'; expected the name of a "
+                                 "templates/.../<name>.template.json file",
                                  object.templateName));
         }
     }
 
-    void ParseBehaviours(const Json& list, const std::string& pointer, std::vector<BehaviourDescription>& out) {
+    void ParseBehaviours(const Json& list, const std::string& pointer,
+                         std::vector<BehaviourDescription>& out) {
         if (!list.is_array()) return Expected(pointer, "an array of behaviours", list);
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& j = list[i];
@@ -110,7 +118,8 @@ private:
                         Expected(memberAt, "the name of a behaviour type (a string)", value);
                     } else if (!(b.type = context.behaviours->Find(value.get<std::string>()))) {
                         Fail(memberAt, fmt::format("unknown behaviour type '{}'; register it with "
-                                                   "BehaviourRegistry::Register", value.get<std::string>()));
+                                                   "BehaviourRegistry::Register",
+                                                   value.get<std::string>()));
                     }
                 } else if (key == "id") {
                     ReadId(value, memberAt, b.id);
@@ -127,8 +136,11 @@ private:
                         Expected(memberAt, "an object of field values", value);
                     }
                 } else {
-                    Fail(memberAt, fmt::format("unknown member '{}' of a behaviour; expected one of: type, id, "
-                                               "enabled, fields", key));
+                    Fail(memberAt,
+                         fmt::format(
+                             "unknown member '{}' of a behaviour; expected one of: type, id, "
+                             "enabled, fields",
+                             key));
                 }
             }
             if (!hasType) Fail(at, "a behaviour needs \"type\", the name of its behaviour type");
@@ -137,13 +149,18 @@ private:
     }
 
     void ReadId(const Json& value, const std::string& at, std::string& id) {
-        if (!value.is_string() || value.get<std::string>().empty()) return Expected(at, "a local id (a non-empty string)", value);
+        if (!value.is_string() || value.get<std::string>().empty())
+            return Expected(at, "a local id (a non-empty string)", value);
         id = value.get<std::string>();
         if (id.find('/') != std::string::npos) {
-            return Fail(at, fmt::format("local id '{}' has a '/'; that separates a placement's id from an id "
-                                        "inside its template", id));
+            return Fail(
+                at,
+                fmt::format("local id '{}' has a '/'; that separates a placement's id from an id "
+                            "inside its template",
+                            id));
         }
-        if (!ids.insert(id).second) Fail(at, fmt::format("local id '{}' is used twice in this file", id));
+        if (!ids.insert(id).second)
+            Fail(at, fmt::format("local id '{}' is used twice in this file", id));
     }
 
     std::optional<std::string> ReadString(const Json& value, const std::string& at) {
@@ -167,31 +184,38 @@ private:
     void Expected(const std::string& at, std::string_view expected, const Json& found) {
         Fail(at, fmt::format("expected {}, found {}", expected, DescribeJsonKind(found)));
     }
-    void Fail(const std::string& at, std::string message) { errors.push_back({file, at, std::move(message)}); }
+    void Fail(const std::string& at, std::string message) {
+        errors.push_back({file, at, std::move(message)});
+    }
 
     std::string file;
     const ContentParseContext& context;
     ContentErrors& errors;
-    std::set<std::string> ids;  // local ids of objects and behaviours share one namespace per file
+    std::set<std::string> ids; // local ids of objects and behaviours share one namespace per file
 };
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<const ContentFile> ParseContentFile(const Json& document, std::string file, bool isTemplate,
-                                                    const ContentParseContext& context, ContentErrors& errors) {
-    ENGINE_ASSERT(context.behaviours && context.fetchTemplate, "ParseContentFile needs behaviour types and templates");
+std::shared_ptr<const ContentFile> ParseContentFile(const Json& document, std::string file,
+                                                    bool isTemplate,
+                                                    const ContentParseContext& context,
+                                                    ContentErrors& errors) {
+    ENGINE_ASSERT(context.behaviours && context.fetchTemplate,
+                  "ParseContentFile needs behaviour types and templates");
     const std::size_t before = errors.size();
     auto parsed = std::make_shared<ContentFile>();
     parsed->file = file;
     FileParser parser(file, context, errors);
     if (!document.is_object()) {
-        errors.push_back({file, "", fmt::format("expected an object {{\"objects\": [...]}}, found {}",
-                                                DescribeJsonKind(document))});
+        errors.push_back({file, "",
+                          fmt::format("expected an object {{\"objects\": [...]}}, found {}",
+                                      DescribeJsonKind(document))});
         return nullptr;
     }
     for (const auto& [key, value] : document.items()) {
         if (key != "objects") {
-            errors.push_back({file, AppendPointer("", key), fmt::format("unknown member '{}'; expected \"objects\"", key)});
+            errors.push_back({file, AppendPointer("", key),
+                              fmt::format("unknown member '{}'; expected \"objects\"", key)});
         }
     }
     const auto objects = document.find("objects");
@@ -200,12 +224,13 @@ std::shared_ptr<const ContentFile> ParseContentFile(const Json& document, std::s
     } else {
         parser.ParseObjects(*objects, "/objects", parsed->roots);
         if (isTemplate && objects->is_array() && objects->size() != 1) {
-            errors.push_back({file, "/objects", fmt::format("a template has exactly one root object, found {}",
-                                                            objects->size())});
+            errors.push_back(
+                {file, "/objects",
+                 fmt::format("a template has exactly one root object, found {}", objects->size())});
         }
     }
     if (errors.size() != before) return nullptr;
     return parsed;
 }
 
-}  // namespace engine
+} // namespace engine

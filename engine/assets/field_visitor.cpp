@@ -8,7 +8,9 @@
 
 namespace engine {
 
-std::string ShortTypeName(const std::type_info& type) { return ShortTypeName(std::type_index(type)); }
+std::string ShortTypeName(const std::type_info& type) {
+    return ShortTypeName(std::type_index(type));
+}
 
 std::string ShortTypeName(std::type_index type) {
     int status = 0;
@@ -55,4 +57,4 @@ std::string EnumSlot::ListNames() const {
     return list;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -2,8 +2,8 @@
 // Authored fields. A behaviour or a plain record lists its fields once, in declaration order:
 //
 //     void Fields(engine::FieldVisitor& v) override {
-//         v.Field("speed", speed);          // bool, int, float, double, string, Vec2/3/4, Quat, Colour
-//         v.Field("kind", kind);            // an enum with EnumNames(kind) found next to it
+//         v.Field("speed", speed);          // bool, int, float, double, string, Vec2/3/4, Quat,
+//         Colour v.Field("kind", kind);            // an enum with EnumNames(kind) found next to it
 //         v.Field("waves", waves);          // std::vector of any field kind
 //         v.Field("evacuation", zone);      // a struct with its own Fields(FieldVisitor&)
 //         v.Field("target", target);        // Ref<SceneObject> or Ref<SomeBehaviour>
@@ -47,7 +47,7 @@ class StoredAssetBase {
 public:
     StoredAssetBase(std::string name, std::type_index type) : name(std::move(name)), type(type) {}
     virtual ~StoredAssetBase() = default;
-    StoredAssetBase(const StoredAssetBase&) = delete;  // references point at it
+    StoredAssetBase(const StoredAssetBase&) = delete; // references point at it
     StoredAssetBase& operator=(const StoredAssetBase&) = delete;
     [[nodiscard]] const std::string& Name() const noexcept { return name; }
     [[nodiscard]] std::type_index Type() const noexcept { return type; }
@@ -57,17 +57,15 @@ private:
     std::type_index type;
 };
 
-template <typename T>
-class StoredAsset final : public StoredAssetBase {
+template <typename T> class StoredAsset final : public StoredAssetBase {
 public:
     explicit StoredAsset(std::string name) : StoredAssetBase(std::move(name), typeid(T)) {}
-    T value;  ///< shared by every reference and changed in memory
+    T value; ///< shared by every reference and changed in memory
 };
 
 /// A shared asset of type T by name (a record, a curve, a sprite, ...). The asset store of the
 /// engine owns the asset; every reference to the same name sees the same value.
-template <typename T>
-class AssetRef {
+template <typename T> class AssetRef {
 public:
     AssetRef() = default;
     explicit AssetRef(StoredAsset<T>& stored) : name(stored.Name()), asset(&stored.value) {}
@@ -87,12 +85,13 @@ public:
 
 private:
     T& Checked() const {
-        ENGINE_ASSERT(asset != nullptr, "an empty asset reference{} was used; name an asset in the content",
+        ENGINE_ASSERT(asset != nullptr,
+                      "an empty asset reference{} was used; name an asset in the content",
                       name.empty() ? std::string() : " to '" + name + "'");
         return *asset;
     }
     std::string name;
-    T* asset = nullptr;  // owned by the asset store, which outlives every scene object
+    T* asset = nullptr; // owned by the asset store, which outlives every scene object
 };
 
 // ---------------------------------------------------------------- enumerations
@@ -100,8 +99,7 @@ private:
 /// One authored name of an enumeration value. An enum type E makes its names known with a
 /// function found next to it: `constexpr auto EnumNames(E) { return std::array{...}; }`
 /// returning a range of EnumName<E>.
-template <typename E>
-struct EnumName {
+template <typename E> struct EnumName {
     E value;
     std::string_view name;
 };
@@ -118,7 +116,9 @@ concept NamedEnum = std::is_enum_v<E> && requires(E e) {
 };
 
 template <typename T>
-concept FieldRecord = requires(T& record, FieldVisitor& visitor) { record.Fields(visitor); };
+concept FieldRecord = requires(T& record, FieldVisitor& visitor) {
+    record.Fields(visitor);
+};
 
 // ---------------------------------------------------------------- type-erased slots
 
@@ -191,8 +191,7 @@ public:
     virtual ~FieldVisitor() = default;
 
     /// The entry point for Fields() functions.
-    template <typename T>
-    void Field(std::string_view name, T& value);
+    template <typename T> void Field(std::string_view name, T& value);
 
     // --- one overload per kind ---
     virtual void Visit(std::string_view name, bool& value) = 0;
@@ -219,43 +218,30 @@ public:
 
 namespace internal {
 
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T, typename A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T> struct IsVector : std::false_type {};
+template <typename T, typename A> struct IsVector<std::vector<T, A>> : std::true_type {};
 
-template <typename T>
-struct IsRef : std::false_type {};
-template <typename T>
-struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
+template <typename T> struct IsRef : std::false_type {};
+template <typename T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 
-template <typename T>
-struct IsAssetRef : std::false_type {};
-template <typename T>
-struct IsAssetRef<AssetRef<T>> : std::true_type {
-    using Target = T;
-};
+template <typename T> struct IsAssetRef : std::false_type {};
+template <typename T> struct IsAssetRef<AssetRef<T>> : std::true_type { using Target = T; };
 
 template <typename T>
 concept PlainKind = std::same_as<T, bool> || std::same_as<T, int> || std::same_as<T, float> ||
-                    std::same_as<T, double> || std::same_as<T, std::string> ||
-                    std::same_as<T, Vec2> || std::same_as<T, Vec3> || std::same_as<T, Vec4> ||
-                    std::same_as<T, Quat> || std::same_as<T, Colour> ||
-                    std::same_as<T, TemplateRef> || std::same_as<T, Ref<SceneObject>>;
+    std::same_as<T, double> || std::same_as<T, std::string> || std::same_as<T, Vec2> ||
+    std::same_as<T, Vec3> || std::same_as<T, Vec4> || std::same_as<T, Quat> ||
+    std::same_as<T, Colour> || std::same_as<T, TemplateRef> || std::same_as<T, Ref<SceneObject>>;
 
-template <typename>
-inline constexpr bool AlwaysFalse = false;
+template <typename> inline constexpr bool AlwaysFalse = false;
 
-template <NamedEnum E>
-class EnumSlotFor final : public EnumSlot {
+template <NamedEnum E> class EnumSlotFor final : public EnumSlot {
 public:
     explicit EnumSlotFor(E& value) : value(value) {}
     [[nodiscard]] std::int64_t Get() const override { return static_cast<std::int64_t>(value); }
     void Set(std::int64_t v) override { value = static_cast<E>(v); }
     [[nodiscard]] std::size_t Count() const override {
-        const auto names = EnumNames(value);  // one range: begin and end must come from the same one
+        const auto names = EnumNames(value); // one range: begin and end must come from the same one
         return static_cast<std::size_t>(std::distance(names.begin(), names.end()));
     }
     [[nodiscard]] EnumEntry Entry(std::size_t index) const override {
@@ -269,8 +255,7 @@ private:
     E& value;
 };
 
-template <typename T>
-class ArraySlotFor final : public ArraySlot {
+template <typename T> class ArraySlotFor final : public ArraySlot {
 public:
     explicit ArraySlotFor(std::vector<T>& values) : values(values) {}
     [[nodiscard]] std::size_t Size() const override { return values.size(); }
@@ -283,8 +268,7 @@ private:
     std::vector<T>& values;
 };
 
-template <FieldRecord T>
-class RecordSlotFor final : public RecordSlot {
+template <FieldRecord T> class RecordSlotFor final : public RecordSlot {
 public:
     explicit RecordSlotFor(T& record) : record(record) {}
     void VisitFields(FieldVisitor& visitor) override { record.Fields(visitor); }
@@ -294,14 +278,13 @@ private:
     T& record;
 };
 
-template <typename T>
-class BehaviourRefSlotFor final : public BehaviourRefSlot {
+template <typename T> class BehaviourRefSlotFor final : public BehaviourRefSlot {
 public:
     explicit BehaviourRefSlotFor(Ref<T>& ref) : ref(ref) {}
     [[nodiscard]] std::string TypeName() const override { return ShortTypeName(typeid(T)); }
     [[nodiscard]] bool Accepts(const Behaviour& candidate) const override {
         if constexpr (std::is_same_v<T, Behaviour>) {
-            return true;  // every behaviour is one (and the cast would be a warned-about no-op)
+            return true; // every behaviour is one (and the cast would be a warned-about no-op)
         } else {
             return dynamic_cast<const T*>(&candidate) != nullptr;
         }
@@ -314,8 +297,7 @@ private:
     Ref<T>& ref;
 };
 
-template <typename T>
-class AssetRefSlotFor final : public AssetRefSlot {
+template <typename T> class AssetRefSlotFor final : public AssetRefSlot {
 public:
     explicit AssetRefSlotFor(AssetRef<T>& ref) : ref(ref) {}
     [[nodiscard]] std::type_index Type() const override { return typeid(T); }
@@ -335,15 +317,15 @@ private:
     AssetRef<T>& ref;
 };
 
-}  // namespace internal
+} // namespace internal
 
-template <typename T>
-void FieldVisitor::Field(std::string_view name, T& value) {
+template <typename T> void FieldVisitor::Field(std::string_view name, T& value) {
     if constexpr (internal::PlainKind<T>) {
         Visit(name, value);
     } else if constexpr (std::is_enum_v<T>) {
-        static_assert(NamedEnum<T>, "an enum field needs `constexpr auto EnumNames(E)` next to the enum, "
-                                    "returning a range of engine::EnumName<E>");
+        static_assert(NamedEnum<T>,
+                      "an enum field needs `constexpr auto EnumNames(E)` next to the enum, "
+                      "returning a range of engine::EnumName<E>");
         internal::EnumSlotFor<T> slot(value);
         VisitEnum(name, slot);
     } else if constexpr (internal::IsVector<T>::value) {
@@ -364,9 +346,10 @@ void FieldVisitor::Field(std::string_view name, T& value) {
         internal::RecordSlotFor<T> slot(value);
         VisitRecord(name, slot);
     } else {
-        static_assert(internal::AlwaysFalse<T>,
-                      "this type is not a field kind: give it `void Fields(engine::FieldVisitor&)`");
+        static_assert(
+            internal::AlwaysFalse<T>,
+            "this type is not a field kind: give it `void Fields(engine::FieldVisitor&)`");
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -17,19 +17,28 @@ namespace engine {
 
 std::string_view DescribeJsonKind(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number with a fraction";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "an unusable value";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a number with a fraction";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "an unusable value";
     }
 }
 
-std::optional<Json> ParseJsonText(std::string_view text, std::string_view file, ContentErrors& errors) {
+std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
+                                  ContentErrors& errors) {
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -45,7 +54,9 @@ std::optional<Json> ParseJsonText(std::string_view text, std::string_view file, 
         return std::nullopt;
     } catch (const Json::out_of_range&) {
         // A number too large for a double ("1e999") is refused by the parser without a position.
-        errors.push_back({std::string(file), "", "invalid JSON: a number is too large; expected numbers that fit a double"});
+        errors.push_back(
+            {std::string(file), "",
+             "invalid JSON: a number is too large; expected numbers that fit a double"});
         return std::nullopt;
     }
 }
@@ -65,8 +76,8 @@ public:
     JsonFieldReader(const FieldReadContext& context) : context(context) {}
 
     /// Reads `object` with `visit`, then reports members no field took.
-    void ReadObject(const Json& object, const std::string& pointer, const std::function<void(FieldVisitor&)>& visit,
-                    std::string_view owner) {
+    void ReadObject(const Json& object, const std::string& pointer,
+                    const std::function<void(FieldVisitor&)>& visit, std::string_view owner) {
         if (!object.is_object()) {
             Fail(pointer, fmt::format("expected an object with the fields of {}, found {}", owner,
                                       DescribeJsonKind(object)));
@@ -80,7 +91,8 @@ public:
         for (const auto& [key, value] : object.items()) {
             if (frame.seen.count(key) > 0) continue;
             std::string known;
-            for (const std::string& name : frame.order) known += (known.empty() ? "" : ", ") + name;
+            for (const std::string& name : frame.order)
+                known += (known.empty() ? "" : ", ") + name;
             Fail(AppendPointer(pointer, key),
                  fmt::format("unknown field '{}' of {}; expected one of: {}", key, owner,
                              known.empty() ? "(it has no fields)" : known));
@@ -117,23 +129,32 @@ public:
             value = j.get<std::string>();
         });
     }
-    void Visit(std::string_view name, Vec2& value) override { ReadVector(name, &value.x, 2, "[x, y]"); }
-    void Visit(std::string_view name, Vec3& value) override { ReadVector(name, &value.x, 3, "[x, y, z]"); }
-    void Visit(std::string_view name, Vec4& value) override { ReadVector(name, &value.x, 4, "[x, y, z, w]"); }
+    void Visit(std::string_view name, Vec2& value) override {
+        ReadVector(name, &value.x, 2, "[x, y]");
+    }
+    void Visit(std::string_view name, Vec3& value) override {
+        ReadVector(name, &value.x, 3, "[x, y, z]");
+    }
+    void Visit(std::string_view name, Vec4& value) override {
+        ReadVector(name, &value.x, 4, "[x, y, z, w]");
+    }
     void Visit(std::string_view name, Quat& value) override {
         Vec3 degrees = ToEulerDegrees(value);
-        if (ReadVector(name, &degrees.x, 3, "Euler angles in degrees [x, y, z]")) value = EulerDegrees(degrees);
+        if (ReadVector(name, &degrees.x, 3, "Euler angles in degrees [x, y, z]"))
+            value = EulerDegrees(degrees);
     }
     void Visit(std::string_view name, Colour& value) override {
         Read(name, [&](const Json& j, const std::string& at) {
-            constexpr const char* expected = "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b] / [r, g, b, a] in 0..1";
+            constexpr const char* expected =
+                "a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b] / [r, g, b, a] in 0..1";
             if (j.is_string()) {
                 const std::string text = j.get<std::string>();
                 Colour c;
                 const bool shapeOk = (text.size() == 7 || text.size() == 9) && text[0] == '#';
                 const std::string_view v(text);
-                if (shapeOk && ParseHexByte(v.substr(1, 2), c.r) && ParseHexByte(v.substr(3, 2), c.g) &&
-                    ParseHexByte(v.substr(5, 2), c.b) && (text.size() == 7 || ParseHexByte(v.substr(7, 2), c.a))) {
+                if (shapeOk && ParseHexByte(v.substr(1, 2), c.r) &&
+                    ParseHexByte(v.substr(3, 2), c.g) && ParseHexByte(v.substr(5, 2), c.b) &&
+                    (text.size() == 7 || ParseHexByte(v.substr(7, 2), c.a))) {
                     value = c;
                     return;
                 }
@@ -157,7 +178,8 @@ public:
             const std::string templateName = j.get<std::string>();
             if (context.templateExists && !context.templateExists(templateName)) {
                 return Fail(at, fmt::format("missing template '{}'; expected the name of a "
-                                            "templates/.../<name>.template.json file", templateName));
+                                            "templates/.../<name>.template.json file",
+                                            templateName));
             }
             value = TemplateRef{templateName};
         });
@@ -172,7 +194,8 @@ public:
                 if (Behaviour* b = context.references->FindBehaviour(id)) target = &b->Object();
             }
             if (!target) {
-                return Fail(at, fmt::format("dangling reference: no object with id '{}' in this file", id));
+                return Fail(
+                    at, fmt::format("dangling reference: no object with id '{}' in this file", id));
             }
             value = Ref<SceneObject>(*target);
         });
@@ -184,13 +207,17 @@ public:
             const std::string id = j.get<std::string>();
             if (Behaviour* b = context.references->FindBehaviour(id)) {
                 if (!slot.Accepts(*b)) {
-                    return Fail(at, fmt::format("'{}' is a {}, expected a {}", id, b->TypeName(), slot.TypeName()));
+                    return Fail(at, fmt::format("'{}' is a {}, expected a {}", id, b->TypeName(),
+                                                slot.TypeName()));
                 }
                 return slot.Set(b);
             }
             SceneObject* object = context.references->FindObject(id);
             if (!object) {
-                return Fail(at, fmt::format("dangling reference: no object or behaviour with id '{}' in this file", id));
+                return Fail(
+                    at, fmt::format(
+                            "dangling reference: no object or behaviour with id '{}' in this file",
+                            id));
             }
             // An object id stands for that object's behaviour of the wanted type.
             for (const auto& b : object->Behaviours()) {
@@ -208,11 +235,13 @@ public:
             StoredAssetBase* stored = context.assets->FindStored(assetName);
             if (!stored) {
                 return Fail(at, fmt::format("missing asset '{}'; expected the name of an "
-                                            "assets/.../<name>.asset.json file", assetName));
+                                            "assets/.../<name>.asset.json file",
+                                            assetName));
             }
             if (stored->Type() != slot.Type()) {
-                return Fail(at, fmt::format("asset '{}' is a {}, expected a {}", assetName,
-                                            ShortTypeName(stored->Type()), ShortTypeName(slot.Type())));
+                return Fail(at,
+                            fmt::format("asset '{}' is a {}, expected a {}", assetName,
+                                        ShortTypeName(stored->Type()), ShortTypeName(slot.Type())));
             }
             slot.Set(stored);
         });
@@ -222,11 +251,15 @@ public:
     void VisitEnum(std::string_view name, EnumSlot& slot) override {
         Read(name, [&](const Json& j, const std::string& at) {
             std::int64_t value = 0;
-            if (j.is_string() && slot.FindValue(j.get<std::string>(), value)) return slot.Set(value);
-            if (j.is_number_integer() && slot.HasValue(j.get<std::int64_t>())) return slot.Set(j.get<std::int64_t>());
-            const std::string found = j.is_string() ? "\"" + j.get<std::string>() + "\"" : std::string(DescribeJsonKind(j));
+            if (j.is_string() && slot.FindValue(j.get<std::string>(), value))
+                return slot.Set(value);
+            if (j.is_number_integer() && slot.HasValue(j.get<std::int64_t>()))
+                return slot.Set(j.get<std::int64_t>());
+            const std::string found = j.is_string() ? "\"" + j.get<std::string>() + "\""
+                                                    : std::string(DescribeJsonKind(j));
             if (j.is_number_integer()) {
-                return Fail(at, fmt::format("expected one of {}, found {}", slot.ListNames(), j.dump()));
+                return Fail(
+                    at, fmt::format("expected one of {}, found {}", slot.ListNames(), j.dump()));
             }
             Fail(at, fmt::format("expected one of {}, found {}", slot.ListNames(), found));
         });
@@ -236,27 +269,28 @@ public:
             if (!j.is_array()) return Expected(at, "an array", j);
             slot.Resize(j.size());
             frames.push_back({&j, at, {}, {}});
-            for (std::size_t i = 0; i < j.size(); ++i) slot.VisitElement(*this, i);
+            for (std::size_t i = 0; i < j.size(); ++i)
+                slot.VisitElement(*this, i);
             frames.pop_back();
         });
     }
     void VisitRecord(std::string_view name, RecordSlot& slot) override {
         Read(name, [&](const Json& j, const std::string& at) {
-            ReadObject(j, at, [&](FieldVisitor& v) { slot.VisitFields(v); }, slot.TypeName());
+            ReadObject(
+                j, at, [&](FieldVisitor& v) { slot.VisitFields(v); }, slot.TypeName());
         });
     }
 
 private:
     struct Frame {
-        const Json* node;                   // an object (members by name) or an array (by index)
+        const Json* node; // an object (members by name) or an array (by index)
         std::string pointer;
-        std::set<std::string, std::less<>> seen;  // members a field took
-        std::vector<std::string> order;     // field names in declaration order, for messages
+        std::set<std::string, std::less<>> seen; // members a field took
+        std::vector<std::string> order;          // field names in declaration order, for messages
     };
 
     /// Finds the member or element `name` of the innermost container and hands it to `read`.
-    template <typename ReadValue>
-    void Read(std::string_view name, ReadValue read) {
+    template <typename ReadValue> void Read(std::string_view name, ReadValue read) {
         ENGINE_ASSERT(!frames.empty(), "internal: field '{}' read outside an object", name);
         Frame& frame = frames.back();
         if (frame.node->is_array()) {
@@ -268,7 +302,7 @@ private:
         }
         frame.order.emplace_back(name);
         const auto it = frame.node->find(name);
-        if (it == frame.node->end()) return;  // missing: keeps its value
+        if (it == frame.node->end()) return; // missing: keeps its value
         frame.seen.emplace(name);
         const std::string at = AppendPointer(frame.pointer, name);
         read(*it, at);
@@ -299,7 +333,8 @@ private:
                 !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); })) {
                 return Expected(at, fmt::format("{} numbers {}", count, shape), j);
             }
-            for (int i = 0; i < count; ++i) components[i] = j[static_cast<std::size_t>(i)].get<float>();
+            for (int i = 0; i < count; ++i)
+                components[i] = j[static_cast<std::size_t>(i)].get<float>();
             done = true;
         });
         return done;
@@ -307,7 +342,8 @@ private:
 
     bool CheckReference(const Json& j, const std::string& at, const std::string& what) {
         if (!j.is_string()) {
-            Expected(at, fmt::format("the local id of {} in this file (a string) or null", what), j);
+            Expected(at, fmt::format("the local id of {} in this file (a string) or null", what),
+                     j);
             return false;
         }
         if (!context.references) {
@@ -328,7 +364,7 @@ private:
     std::vector<Frame> frames;
 };
 
-}  // namespace
+} // namespace
 
 void ReadFields(const Json& object, std::string_view pointer, const FieldReadContext& context,
                 const std::function<void(FieldVisitor&)>& visit, std::string_view owner) {
@@ -337,4 +373,4 @@ void ReadFields(const Json& object, std::string_view pointer, const FieldReadCon
     reader.ReadObject(object, std::string(pointer), visit, owner);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -30,10 +30,11 @@ public:
 };
 
 struct FieldReadContext {
-    std::string file;                               ///< for messages
-    ContentErrors* errors = nullptr;                ///< where mistakes go (required)
-    const ReferenceScope* references = nullptr;     ///< null: object and behaviour references are refused
-    const AssetStore* assets = nullptr;             ///< null: asset references are refused
+    std::string file;                ///< for messages
+    ContentErrors* errors = nullptr; ///< where mistakes go (required)
+    const ReferenceScope* references =
+        nullptr;                        ///< null: object and behaviour references are refused
+    const AssetStore* assets = nullptr; ///< null: asset references are refused
     /// True when a template of that name exists; null: template names are not checked.
     std::function<bool(std::string_view)> templateExists;
     /// Content files refuse members that are not fields; records read from saved text ignore them.
@@ -46,9 +47,10 @@ void ReadFields(const Json& object, std::string_view pointer, const FieldReadCon
                 const std::function<void(FieldVisitor&)>& visit, std::string_view owner);
 
 /// Parses JSON text; on a syntax error appends "invalid JSON at line L, column C: ..." for `file`.
-[[nodiscard]] std::optional<Json> ParseJsonText(std::string_view text, std::string_view file, ContentErrors& errors);
+[[nodiscard]] std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
+                                                ContentErrors& errors);
 
 /// Short name of a JSON value's kind, for messages ("a string", "an array").
 [[nodiscard]] std::string_view DescribeJsonKind(const Json& value);
 
-}  // namespace engine
+} // namespace engine

@@ -11,7 +11,7 @@ namespace {
 
 /// Shortest decimal text that reads back as the same float ("0.1", not "0.10000000149011612").
 Json FloatJson(float value) {
-    if (!std::isfinite(value)) return nullptr;  // JSON has no infinities; null reads back as "keep"
+    if (!std::isfinite(value)) return nullptr; // JSON has no infinities; null reads back as "keep"
     return Json::parse(fmt::format("{}", value));
 }
 
@@ -26,7 +26,9 @@ public:
         Put(name, std::isfinite(value) ? Json(value) : Json(nullptr));
     }
     void Visit(std::string_view name, std::string& value) override { Put(name, value); }
-    void Visit(std::string_view name, Vec2& v) override { Put(name, Json::array({FloatJson(v.x), FloatJson(v.y)})); }
+    void Visit(std::string_view name, Vec2& v) override {
+        Put(name, Json::array({FloatJson(v.x), FloatJson(v.y)}));
+    }
     void Visit(std::string_view name, Vec3& v) override {
         Put(name, Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)}));
     }
@@ -45,7 +47,9 @@ public:
     }
     // References between live objects have no meaning outside their scene; records hold none.
     void Visit(std::string_view name, Ref<SceneObject>&) override { Put(name, nullptr); }
-    void VisitBehaviourRef(std::string_view name, BehaviourRefSlot&) override { Put(name, nullptr); }
+    void VisitBehaviourRef(std::string_view name, BehaviourRefSlot&) override {
+        Put(name, nullptr);
+    }
     void VisitAssetRef(std::string_view name, AssetRefSlot& slot) override {
         Put(name, slot.Name().empty() ? Json(nullptr) : Json(slot.Name()));
     }
@@ -53,7 +57,8 @@ public:
     void VisitArray(std::string_view name, ArraySlot& slot) override {
         Json& array = Put(name, Json::array());
         stack.push_back(&array);
-        for (std::size_t i = 0; i < slot.Size(); ++i) slot.VisitElement(*this, i);
+        for (std::size_t i = 0; i < slot.Size(); ++i)
+            slot.VisitElement(*this, i);
         stack.pop_back();
     }
     void VisitRecord(std::string_view name, RecordSlot& slot) override {
@@ -74,10 +79,10 @@ private:
         slot = std::move(value);
         return slot;
     }
-    std::vector<Json*> stack;  // the object or array being filled, innermost last
+    std::vector<Json*> stack; // the object or array being filled, innermost last
 };
 
-}  // namespace
+} // namespace
 
 Json WriteFieldsJson(const std::function<void(FieldVisitor&)>& visit) {
     Json root = Json::object();
@@ -87,7 +92,8 @@ Json WriteFieldsJson(const std::function<void(FieldVisitor&)>& visit) {
 }
 
 ContentErrors ReadRecordText(std::string_view text, std::string_view label,
-                             const std::function<void(FieldVisitor&)>& visit, std::string_view owner) {
+                             const std::function<void(FieldVisitor&)>& visit,
+                             std::string_view owner) {
     ContentErrors errors;
     const std::optional<Json> parsed = ParseJsonText(text, label, errors);
     if (!parsed) return errors;
@@ -99,4 +105,4 @@ ContentErrors ReadRecordText(std::string_view text, std::string_view label,
     return errors;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -25,8 +25,7 @@ namespace engine {
                                            std::string_view owner);
 
 /// Compact JSON text of `record`.
-template <FieldRecord T>
-[[nodiscard]] std::string WriteJsonRecord(const T& record) {
+template <FieldRecord T> [[nodiscard]] std::string WriteJsonRecord(const T& record) {
     // Fields() is not const because loaders write through it; this visitor only reads.
     T& fields = const_cast<T&>(record);
     return WriteFieldsJson([&](FieldVisitor& v) { fields.Fields(v); })
@@ -35,8 +34,10 @@ template <FieldRecord T>
 
 /// Reads JSON text into `record` (see ReadRecordText); returns what was wrong, if anything.
 template <FieldRecord T>
-[[nodiscard]] ContentErrors ReadJsonRecord(std::string_view text, T& record, std::string_view label = "record") {
-    return ReadRecordText(text, label, [&](FieldVisitor& v) { record.Fields(v); }, ShortTypeName(typeid(T)));
+[[nodiscard]] ContentErrors ReadJsonRecord(std::string_view text, T& record,
+                                           std::string_view label = "record") {
+    return ReadRecordText(
+        text, label, [&](FieldVisitor& v) { record.Fields(v); }, ShortTypeName(typeid(T)));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -26,8 +26,10 @@ public:
     void Adopt(const std::string& prefix, SceneObject& root, const IdScope& inner) {
         if (prefix.empty()) return;
         objects[prefix] = &root;
-        for (const auto& [id, o] : inner.objects) objects[prefix + "/" + id] = o;
-        for (const auto& [id, b] : inner.behaviours) behaviours[prefix + "/" + id] = b;
+        for (const auto& [id, o] : inner.objects)
+            objects[prefix + "/" + id] = o;
+        for (const auto& [id, b] : inner.behaviours)
+            behaviours[prefix + "/" + id] = b;
     }
 
     std::map<std::string, SceneObject*, std::less<>> objects;
@@ -39,7 +41,7 @@ struct FieldJob {
     Behaviour* behaviour;
     const BehaviourRegistry::Entry* type;
     const Json* fields;
-    std::string pointer;  // of the fields object
+    std::string pointer; // of the fields object
     const IdScope* scope;
     const std::string* file;
 };
@@ -48,8 +50,8 @@ class Builder {
 public:
     explicit Builder(const BuildContext& context) : context(context), engine(*context.engine) {}
 
-    SceneObject* BuildFile(const ContentFile& file, Scene& scene, SceneObject* parent, IdScope& scope,
-                           std::vector<SceneObject*>* roots) {
+    SceneObject* BuildFile(const ContentFile& file, Scene& scene, SceneObject* parent,
+                           IdScope& scope, std::vector<SceneObject*>* roots) {
         SceneObject* last = nullptr;
         for (const ObjectDescription& d : file.roots) {
             last = Build(d, file, scene, parent, scope);
@@ -67,16 +69,17 @@ public:
             read.assets = context.assets;
             read.templateExists = context.templateExists;
             Behaviour* b = job.behaviour;
-            ReadFields(*job.fields, job.pointer, read,
-                       [b](FieldVisitor& v) { b->Fields(v); }, job.type->name);
+            ReadFields(
+                *job.fields, job.pointer, read, [b](FieldVisitor& v) { b->Fields(v); },
+                job.type->name);
         }
     }
 
     IdScope& NewScope() { return *scopes.emplace_back(std::make_unique<IdScope>()); }
 
 private:
-    SceneObject* Build(const ObjectDescription& d, const ContentFile& file, Scene& scene, SceneObject* parent,
-                       IdScope& scope) {
+    SceneObject* Build(const ObjectDescription& d, const ContentFile& file, Scene& scene,
+                       SceneObject* parent, IdScope& scope) {
         SceneObject* object = nullptr;
         if (d.placed) {
             IdScope& inner = NewScope();
@@ -100,15 +103,17 @@ private:
             Behaviour& b = object->AddBehaviour(bd.type->make());
             if (!bd.enabled) b.SetEnabled(false);
             if (!bd.id.empty()) scope.behaviours[bd.id] = &b;
-            jobs.push_back({&b, bd.type, &bd.fields, AppendPointer(bd.pointer, "fields"), &scope, &file.file});
+            jobs.push_back(
+                {&b, bd.type, &bd.fields, AppendPointer(bd.pointer, "fields"), &scope, &file.file});
         }
-        for (const ObjectDescription& child : d.children) Build(child, file, scene, object, scope);
+        for (const ObjectDescription& child : d.children)
+            Build(child, file, scene, object, scope);
         return object;
     }
 
     /// Queues the placement's field overrides after the template's own fields, so they win.
-    void Override(const ObjectDescription& d, const ContentFile& file, SceneObject& root, const IdScope& inner,
-                  const IdScope& outer) {
+    void Override(const ObjectDescription& d, const ContentFile& file, SceneObject& root,
+                  const IdScope& inner, const IdScope& outer) {
         if (!d.overrides.is_object()) return;
         for (const auto& [key, fields] : d.overrides.items()) {
             Behaviour* target = inner.FindBehaviour(key);
@@ -121,9 +126,11 @@ private:
             }
             const std::string at = AppendPointer(AppendPointer(d.pointer, "overrides"), key);
             if (!target) {
-                context.errors->push_back({file.file, at, fmt::format("template '{}' has no behaviour with id '{}' "
-                                                                      "(nor one of that type on its root)",
-                                                                      d.templateName, key)});
+                context.errors->push_back(
+                    {file.file, at,
+                     fmt::format("template '{}' has no behaviour with id '{}' "
+                                 "(nor one of that type on its root)",
+                                 d.templateName, key)});
                 continue;
             }
             jobs.push_back({target, TypeOf(target), &fields, at, &outer, &file.file});
@@ -143,11 +150,12 @@ private:
     std::vector<FieldJob> jobs;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, SceneObject* parent,
                                        const BuildContext& context) {
-    ENGINE_ASSERT(context.engine && context.errors, "BuildObjects needs an engine and a list for errors");
+    ENGINE_ASSERT(context.engine && context.errors,
+                  "BuildObjects needs an engine and a list for errors");
     std::vector<SceneObject*> roots;
     const std::size_t before = context.errors->size();
     {
@@ -156,11 +164,12 @@ std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, Sc
         builder.BuildFile(file, scene, parent, builder.NewScope(), &roots);
         builder.ReadAllFields();
         if (context.errors->size() != before || context.discardAfterBuilding) {
-            for (auto it = roots.rbegin(); it != roots.rend(); ++it) context.engine->DiscardUnhooked(**it);
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+                context.engine->DiscardUnhooked(**it);
             roots.clear();
         }
     }
     return roots;
 }
 
-}  // namespace engine
+} // namespace engine

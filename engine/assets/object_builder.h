@@ -30,4 +30,4 @@ struct BuildContext {
 std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, SceneObject* parent,
                                        const BuildContext& context);
 
-}  // namespace engine
+} // namespace engine

@@ -28,4 +28,4 @@ public:
     virtual void Advance(double /*realSeconds*/) {}
 };
 
-}  // namespace engine
+} // namespace engine

@@ -14,14 +14,14 @@ namespace engine {
 
 struct AudioClip {
     // --- authored (one of the two) ---
-    std::string file;               ///< WAV file, relative to the content folder
-    std::string recipe;             ///< or a recipe of SynthesizeClip ("whoosh", "tune", ...)
+    std::string file;   ///< WAV file, relative to the content folder
+    std::string recipe; ///< or a recipe of SynthesizeClip ("whoosh", "tune", ...)
 
     // --- decoded ---
-    std::string name;               ///< used in messages and by the recording back end
-    int sampleRate = 44100;         ///< frames per second
-    int channels = 1;               ///< 1 mono, 2 stereo
-    std::vector<float> samples;     ///< interleaved, channels × frames values in [-1, 1]
+    std::string name;           ///< used in messages and by the recording back end
+    int sampleRate = 44100;     ///< frames per second
+    int channels = 1;           ///< 1 mono, 2 stereo
+    std::vector<float> samples; ///< interleaved, channels × frames values in [-1, 1]
 
     [[nodiscard]] std::size_t FrameCount() const noexcept {
         return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
@@ -39,4 +39,4 @@ struct AudioClip {
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
-}  // namespace engine
+} // namespace engine

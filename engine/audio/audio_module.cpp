@@ -4,7 +4,8 @@
 
 namespace engine {
 
-AudioModule::AudioModule(Engine& engine) : engine(engine), backend(std::make_unique<SilentAudioBackend>()) {}
+AudioModule::AudioModule(Engine& engine)
+    : engine(engine), backend(std::make_unique<SilentAudioBackend>()) {}
 
 void AudioModule::SetBackend(std::unique_ptr<AudioBackend> replacement) {
     ENGINE_ASSERT(replacement != nullptr, "AudioModule::SetBackend needs a back end");
@@ -15,6 +16,8 @@ SilentAudioBackend* AudioModule::Silent() const noexcept {
     return dynamic_cast<SilentAudioBackend*>(backend.get());
 }
 
-void AudioModule::SampleInput() { backend->Advance(engine.GetTime().UnscaledDeltaTime()); }
+void AudioModule::SampleInput() {
+    backend->Advance(engine.GetTime().UnscaledDeltaTime());
+}
 
-}  // namespace engine
+} // namespace engine

@@ -29,4 +29,4 @@ private:
     std::unique_ptr<AudioBackend> backend;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -44,7 +44,11 @@ void AudioSource::StartStep() {
     if (playOnStart) Play();
 }
 
-void AudioSource::WhenDisabled() { Stop(); }
-void AudioSource::WhenDestroyed() { Stop(); }
+void AudioSource::WhenDisabled() {
+    Stop();
+}
+void AudioSource::WhenDestroyed() {
+    Stop();
+}
 
-}  // namespace engine
+} // namespace engine

@@ -12,10 +12,10 @@ namespace engine {
 class AudioSource : public Behaviour {
 public:
     // --- authored ---
-    AssetRef<AudioClip> clip;     ///< what plays; Play without a clip writes a log line
-    float volume = 1.0f;          ///< 0..1
-    bool loop = false;            ///< repeat until stopped
-    bool playOnStart = false;     ///< play once before the object's first frame
+    AssetRef<AudioClip> clip; ///< what plays; Play without a clip writes a log line
+    float volume = 1.0f;      ///< 0..1
+    bool loop = false;        ///< repeat until stopped
+    bool playOnStart = false; ///< play once before the object's first frame
 
     // --- playback ---
     void Play();
@@ -30,7 +30,7 @@ public:
     void WhenDestroyed() override;
 
 private:
-    VoiceId voice = 0;            // the voice of the last Play, 0 when none
+    VoiceId voice = 0; // the voice of the last Play, 0 when none
 };
 
-}  // namespace engine
+} // namespace engine

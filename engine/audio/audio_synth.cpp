@@ -20,6 +20,7 @@ public:
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
     }
+
 private:
     std::uint32_t state = 0x2545F491u;
 };
@@ -32,6 +33,7 @@ public:
         value += static_cast<float>(a) * (in - value);
         return value;
     }
+
 private:
     float value = 0.0f;
 };
@@ -44,7 +46,7 @@ std::vector<float> Whoosh(int rate) {
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double envelope = std::sin(t * Tau / 2) * std::sin(t * Tau / 2);
-        const double cutoff = 300.0 + 2500.0 * std::sin(t * Tau / 2);  // the air rises then falls
+        const double cutoff = 300.0 + 2500.0 * std::sin(t * Tau / 2); // the air rises then falls
         out[i] = static_cast<float>(lp.Step(noise.Next(), cutoff, rate) * envelope * 1.6);
     }
     return out;
@@ -58,7 +60,7 @@ std::vector<float> Thud(int rate) {
     double phase = 0.0;
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double frequency = 55.0 + 90.0 * std::exp(-t * 30.0);  // pitch drops as it lands
+        const double frequency = 55.0 + 90.0 * std::exp(-t * 30.0); // pitch drops as it lands
         phase += Tau * frequency / rate;
         const double body = std::sin(phase) * std::exp(-t * 18.0);
         const double knock = lp.Step(noise.Next(), 1200.0, rate) * std::exp(-t * 80.0);
@@ -75,7 +77,8 @@ std::vector<float> Blast(int rate) {
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         const float raw = noise.Next();
-        const double crack = lp.Step(raw, 4000.0 * std::exp(-t * 6.0) + 200.0, rate) * std::exp(-t * 4.0);
+        const double crack =
+            lp.Step(raw, 4000.0 * std::exp(-t * 6.0) + 200.0, rate) * std::exp(-t * 4.0);
         const double low = rumble.Step(raw, 120.0, rate) * 3.0 * std::exp(-t * 2.5);
         out[i] = static_cast<float>(std::clamp(crack + low, -1.0, 1.0));
     }
@@ -95,7 +98,7 @@ std::vector<float> Click(int rate) {
 std::vector<float> Tune(int rate) {
     // Four bars of eighth notes over a four-chord loop at 120 beats per minute; every note
     // ends inside its slot, so the last sample leads back into the first without a click.
-    constexpr std::array<int, 4> chordRoots{57, 53, 48, 55};  // A, F, C, G (MIDI)
+    constexpr std::array<int, 4> chordRoots{57, 53, 48, 55}; // A, F, C, G (MIDI)
     constexpr std::array<int, 8> pattern{0, 7, 12, 7, 16, 12, 7, 4};
     const double noteSeconds = 0.25;
     const int noteFrames = static_cast<int>(rate * noteSeconds);
@@ -111,33 +114,45 @@ std::vector<float> Tune(int rate) {
                 const double t = static_cast<double>(i) / rate;
                 const double u = static_cast<double>(i) / noteFrames;
                 const double envelope = std::min(1.0, u * 40.0) * std::pow(1.0 - u, 1.5);
-                const double voice = 0.25 * std::sin(Tau * lead * t) + 0.08 * std::sin(Tau * 2 * lead * t);
+                const double voice =
+                    0.25 * std::sin(Tau * lead * t) + 0.08 * std::sin(Tau * 2 * lead * t);
                 const double low = 0.2 * std::sin(Tau * bass * t) * std::min(1.0, (1.0 - u) * 40.0);
-                out[start + i] = static_cast<float>(voice * envelope + low * std::min(1.0, u * 40.0));
+                out[start + i] =
+                    static_cast<float>(voice * envelope + low * std::min(1.0, u * 40.0));
             }
         }
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::span<const std::string_view> SynthRecipeNames() noexcept { return Recipes; }
+std::span<const std::string_view> SynthRecipeNames() noexcept {
+    return Recipes;
+}
 
 AudioClipPtr SynthesizeClip(std::string_view recipe, int sampleRate) {
     if (sampleRate < 8000) return nullptr;
     std::vector<float> samples;
-    if (recipe == "whoosh") samples = Whoosh(sampleRate);
-    else if (recipe == "thud") samples = Thud(sampleRate);
-    else if (recipe == "blast") samples = Blast(sampleRate);
-    else if (recipe == "click") samples = Click(sampleRate);
-    else if (recipe == "tune") samples = Tune(sampleRate);
-    else return nullptr;
+    if (recipe == "whoosh")
+        samples = Whoosh(sampleRate);
+    else if (recipe == "thud")
+        samples = Thud(sampleRate);
+    else if (recipe == "blast")
+        samples = Blast(sampleRate);
+    else if (recipe == "click")
+        samples = Click(sampleRate);
+    else if (recipe == "tune")
+        samples = Tune(sampleRate);
+    else
+        return nullptr;
     // Keep a little headroom: the partials of a recipe may add up past full scale.
     float peak = 0.0f;
-    for (float v : samples) peak = std::max(peak, std::abs(v));
+    for (float v : samples)
+        peak = std::max(peak, std::abs(v));
     if (peak > 0.95f) {
-        for (float& v : samples) v *= 0.95f / peak;
+        for (float& v : samples)
+            v *= 0.95f / peak;
     }
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::string(recipe);
@@ -147,4 +162,4 @@ AudioClipPtr SynthesizeClip(std::string_view recipe, int sampleRate) {
     return clip;
 }
 
-}  // namespace engine
+} // namespace engine

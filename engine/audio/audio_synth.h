@@ -17,4 +17,4 @@ namespace engine {
 /// the recipe is unknown.
 [[nodiscard]] AudioClipPtr SynthesizeClip(std::string_view recipe, int sampleRate = 22050);
 
-}  // namespace engine
+} // namespace engine

@@ -11,7 +11,8 @@
 namespace engine {
 namespace {
 
-void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, ContentError& where, ContentErrors& errors) {
+void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, ContentError& where,
+                ContentErrors& errors) {
     auto fail = [&](std::string_view member, std::string message) {
         ContentError error = where;
         error.pointer = AppendPointer(where.pointer, member);
@@ -27,7 +28,8 @@ void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, Conten
         const AudioClipPtr made = SynthesizeClip(recipe);
         if (!made) {
             std::string names;
-            for (std::string_view n : SynthRecipeNames()) names += (names.empty() ? "" : ", ") + std::string(n);
+            for (std::string_view n : SynthRecipeNames())
+                names += (names.empty() ? "" : ", ") + std::string(n);
             fail("recipe", fmt::format("unknown recipe '{}' (expected one of {})", recipe, names));
             return;
         }
@@ -49,11 +51,11 @@ void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, Conten
     clip.recipe = recipe;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterAudioTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets) {
     behaviours.Register<AudioSource>("AudioSource");
     assets.Register<AudioClip>("AudioClip", DecodeClip);
 }
 
-}  // namespace engine
+} // namespace engine

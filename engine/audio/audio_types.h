@@ -11,4 +11,4 @@ class BehaviourRegistry;
 
 void RegisterAudioTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets);
 
-}  // namespace engine
+} // namespace engine

@@ -18,7 +18,8 @@ VoiceId SilentAudioBackend::Play(const AudioClip& clip, float volume, bool loop)
 void SilentAudioBackend::Stop(VoiceId voice) {
     const auto it = voices.find(voice);
     if (it == voices.end()) return;
-    events.push_back({AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop});
+    events.push_back(
+        {AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop});
     voices.erase(it);
 }
 
@@ -26,7 +27,9 @@ void SilentAudioBackend::SetVolume(VoiceId voice, float volume) {
     if (const auto it = voices.find(voice); it != voices.end()) it->second.volume = volume;
 }
 
-bool SilentAudioBackend::IsPlaying(VoiceId voice) const { return voices.contains(voice); }
+bool SilentAudioBackend::IsPlaying(VoiceId voice) const {
+    return voices.contains(voice);
+}
 
 void SilentAudioBackend::Advance(double realSeconds) {
     for (auto it = voices.begin(); it != voices.end();) {
@@ -42,4 +45,4 @@ int SilentAudioBackend::PlayCount(std::string_view clipName) const {
     }));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -48,4 +48,4 @@ private:
     VoiceId nextVoice = 1;
 };
 
-}  // namespace engine
+} // namespace engine

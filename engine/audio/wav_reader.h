@@ -20,8 +20,9 @@ struct AudioClipLoad {
 };
 
 /// Decodes WAV bytes; `sourceName` names the file in errors and becomes the clip's name.
-[[nodiscard]] AudioClipLoad ReadWav(std::span<const std::uint8_t> bytes, std::string_view sourceName);
+[[nodiscard]] AudioClipLoad ReadWav(std::span<const std::uint8_t> bytes,
+                                    std::string_view sourceName);
 /// Reads and decodes a WAV file; the clip is named after the file's stem.
 [[nodiscard]] AudioClipLoad LoadWavFile(const std::filesystem::path& path);
 
-}  // namespace engine
+} // namespace engine

@@ -13,4 +13,4 @@ void Application::SocialSignIn(std::function<void(bool)> answer) {
     });
 }
 
-}  // namespace engine
+} // namespace engine

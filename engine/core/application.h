@@ -14,12 +14,13 @@ enum class InternetReachability { NotReachable, ViaCarrierNetwork, ViaLocalNetwo
 struct ApplicationSettings {
     std::string versionText = "0.1.0";
     InternetReachability reachability = InternetReachability::ViaLocalNetwork;
-    bool socialSignInSucceeds = true;  ///< what the platform answers to a sign-in request
+    bool socialSignInSucceeds = true; ///< what the platform answers to a sign-in request
 };
 
 class Application {
 public:
-    Application(Engine& engine, ApplicationSettings settings) : engine(engine), settings(std::move(settings)) {}
+    Application(Engine& engine, ApplicationSettings settings)
+        : engine(engine), settings(std::move(settings)) {}
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
@@ -29,7 +30,9 @@ public:
 
     [[nodiscard]] const std::string& VersionText() const noexcept { return settings.versionText; }
 
-    [[nodiscard]] InternetReachability Reachability() const noexcept { return settings.reachability; }
+    [[nodiscard]] InternetReachability Reachability() const noexcept {
+        return settings.reachability;
+    }
     void SetReachability(InternetReachability value) noexcept { settings.reachability = value; }
 
     /// Signs the local user in to the platform's social service; `answer` runs on the main
@@ -43,4 +46,4 @@ private:
     bool quitRequested = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -7,9 +7,10 @@
 namespace engine {
 
 void AssertFailed(const char* expression, const char* file, int line, const std::string& message) {
-    std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, expression, message.c_str());
+    std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", file, line, expression,
+                 message.c_str());
     std::fflush(stderr);
     std::abort();
 }
 
-}  // namespace engine
+} // namespace engine

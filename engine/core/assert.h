@@ -12,12 +12,12 @@ namespace engine {
 [[noreturn]] void AssertFailed(const char* expression, const char* file, int line,
                                const std::string& message);
 
-}  // namespace engine
+} // namespace engine
 
 /// ENGINE_ASSERT(condition, "format {}", args...): aborts with the formatted message when false.
-#define ENGINE_ASSERT(condition, ...)                                                          \
-    do {                                                                                       \
-        if (!(condition)) [[unlikely]] {                                                       \
-            ::engine::AssertFailed(#condition, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
-        }                                                                                      \
+#define ENGINE_ASSERT(condition, ...)                                                              \
+    do {                                                                                           \
+        if (!(condition)) [[unlikely]] {                                                           \
+            ::engine::AssertFailed(#condition, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__));    \
+        }                                                                                          \
     } while (false)

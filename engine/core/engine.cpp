@@ -18,7 +18,8 @@ Engine::Engine(const EngineConfig& config)
 
 Engine::~Engine() {
     DestroyAllScenes();
-    while (!modules.empty()) modules.pop_back();  // newest first: later modules may use older ones
+    while (!modules.empty())
+        modules.pop_back(); // newest first: later modules may use older ones
 }
 
 // ---------------------------------------------------------------- the frame
@@ -78,13 +79,14 @@ void Engine::Frame(float deltaSeconds) {
 
 void Engine::RunFor(double seconds, float deltaSeconds) {
     const auto frames = static_cast<std::int64_t>(std::ceil(seconds / deltaSeconds - 1e-6));
-    for (std::int64_t i = 0; i < frames; ++i) Frame(deltaSeconds);
+    for (std::int64_t i = 0; i < frames; ++i)
+        Frame(deltaSeconds);
 }
 
-template <typename Call>
-void Engine::ForEachModule(Call call) {
+template <typename Call> void Engine::ForEachModule(Call call) {
     // By index: a module may make another on first use (Module<T>()), which grows the list.
-    for (std::size_t i = 0; i < modules.size(); ++i) call(*modules[i].module);
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        call(*modules[i].module);
 }
 
 void Engine::RunStartSteps() {
@@ -99,8 +101,7 @@ void Engine::RunStartSteps() {
     }
 }
 
-template <typename Step>
-void Engine::ForEachStartedBehaviour(Step step) {
+template <typename Step> void Engine::ForEachStartedBehaviour(Step step) {
     const std::size_t count = allBehaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = allBehaviours[i];
@@ -120,7 +121,8 @@ Scene& Engine::CreateScene(std::string name, int buildIndex, bool makeActive) {
 }
 
 void Engine::SetActiveScene(Scene& scene) {
-    ENGINE_ASSERT(scene.loaded, "scene '{}' is being unloaded and cannot become active", scene.name);
+    ENGINE_ASSERT(scene.loaded, "scene '{}' is being unloaded and cannot become active",
+                  scene.name);
     activeScene = &scene;
 }
 
@@ -140,7 +142,8 @@ void Engine::UnloadScene(Scene& scene) {
     ENGINE_ASSERT(&scene != persistentScene, "the persistent scene cannot be unloaded");
     if (!scene.loaded) return;
     scene.loaded = false;
-    for (auto& root : scene.roots) Destroy(*root);
+    for (auto& root : scene.roots)
+        Destroy(*root);
     unloadingScenes.push_back(&scene);
 }
 
@@ -155,7 +158,8 @@ Scene* Engine::FindSceneByBuildIndex(int buildIndex) const noexcept {
 
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     if (!parent) return CreateObjectIn(*activeScene, std::move(name));
-    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, *parent->scene, std::move(name)));
+    auto owned =
+        std::unique_ptr<SceneObject>(new SceneObject(*this, *parent->scene, std::move(name)));
     SceneObject& object = *owned;
     object.parent = parent;
     refs.Register(object);
@@ -185,8 +189,10 @@ void Engine::Destroy(SceneObject& object, double delaySeconds) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->beingDestroyed = true;
-        for (auto& b : o->behaviours) b->beingDestroyed = true;
-        for (auto& c : o->children) stack.push_back(c.get());
+        for (auto& b : o->behaviours)
+            b->beingDestroyed = true;
+        for (auto& c : o->children)
+            stack.push_back(c.get());
     }
     pendingDestroy.emplace_back(object);
 }
@@ -206,7 +212,8 @@ void Engine::DiscardUnhooked(SceneObject& object) {
             ENGINE_ASSERT(!b->createdRan, "{} cannot be discarded: its hooks ran; use Destroy",
                           b->Describe());
         }
-        for (const auto& c : o->children) stack.push_back(c.get());
+        for (const auto& c : o->children)
+            stack.push_back(c.get());
     }
     DestroyNow(object, false);
 }
@@ -214,7 +221,7 @@ void Engine::DiscardUnhooked(SceneObject& object) {
 void Engine::Attached(Behaviour& behaviour) {
     behaviour.listIndex = allBehaviours.size();
     allBehaviours.push_back(&behaviour);
-    if (!behaviour.object->ActiveInHierarchy()) return;  // WhenCreated waits for activation
+    if (!behaviour.object->ActiveInHierarchy()) return; // WhenCreated waits for activation
     if (hookBatchDepth > 0) {
         pendingCreation.push_back(behaviour.Handle());
     } else {
@@ -250,9 +257,11 @@ void Engine::ActivationChanged(SceneObject& object, bool nowActive) {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (o != &object && !o->activeSelf) continue;  // that subtree does not change
-        for (auto& b : o->behaviours) affected.emplace_back(*b);
-        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+        if (o != &object && !o->activeSelf) continue; // that subtree does not change
+        for (auto& b : o->behaviours)
+            affected.emplace_back(*b);
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
+            stack.push_back(it->get());
     }
     for (const Ref<Behaviour>& ref : affected) {
         Behaviour* b = ref.Get();
@@ -275,7 +284,8 @@ void Engine::ActivationChanged(SceneObject& object, bool nowActive) {
 }
 
 void Engine::EnabledChanged(Behaviour& behaviour) {
-    if (!behaviour.createdRan || behaviour.beingDestroyed || !behaviour.object->ActiveInHierarchy()) return;
+    if (!behaviour.createdRan || behaviour.beingDestroyed || !behaviour.object->ActiveInHierarchy())
+        return;
     if (behaviour.enabled) {
         behaviour.WhenEnabled();
     } else {
@@ -297,13 +307,14 @@ void Engine::DestroyBehaviourNow(Behaviour& b, bool runHooks) {
 }
 
 void Engine::DestroyNow(SceneObject& object, bool runHooks) {
-    std::vector<SceneObject*> tree;  // pre-order: parents before children
+    std::vector<SceneObject*> tree; // pre-order: parents before children
     std::vector<SceneObject*> stack{&object};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         tree.push_back(o);
-        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children.rbegin(); it != o->children.rend(); ++it)
+            stack.push_back(it->get());
     }
     if (runHooks) {
         for (SceneObject* o : tree) {
@@ -319,12 +330,15 @@ void Engine::DestroyNow(SceneObject& object, bool runHooks) {
         }
     }
     for (SceneObject* o : tree) {
-        for (auto& b : o->behaviours) DestroyBehaviourNow(*b, false);
+        for (auto& b : o->behaviours)
+            DestroyBehaviourNow(*b, false);
         refs.Release(*o);
     }
     auto& list = object.parent ? object.parent->children : object.scene->roots;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
-    ENGINE_ASSERT(it != list.end(), "internal: {} missing from its parent's list", object.Describe());
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &object; });
+    ENGINE_ASSERT(it != list.end(), "internal: {} missing from its parent's list",
+                  object.Describe());
     std::unique_ptr<SceneObject> dying = std::move(*it);
     list.erase(it);
 }
@@ -336,11 +350,12 @@ void Engine::RunDestructionPass() {
         behavioursToGo.swap(pendingBehaviourDestroy);
         for (const Ref<Behaviour>& ref : behavioursToGo) {
             Behaviour* b = ref.Get();
-            if (!b || b->object->beingDestroyed) continue;  // goes with its object
+            if (!b || b->object->beingDestroyed) continue; // goes with its object
             SceneObject& owner = *b->object;
             DestroyBehaviourNow(*b, true);
             auto& list = owner.behaviours;
-            list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == b; }));
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [&](const auto& p) { return p.get() == b; }));
         }
         std::vector<Ref<SceneObject>> objectsToGo;
         objectsToGo.swap(pendingDestroy);
@@ -350,8 +365,9 @@ void Engine::RunDestructionPass() {
     }
     for (auto it = unloadingScenes.begin(); it != unloadingScenes.end();) {
         Scene* scene = *it;
-        if (!scene->roots.empty()) {  // objects made in it while it unloaded
-            for (auto& root : scene->roots) Destroy(*root);
+        if (!scene->roots.empty()) { // objects made in it while it unloaded
+            for (auto& root : scene->roots)
+                Destroy(*root);
             RunDestructionPass();
             continue;
         }
@@ -369,12 +385,14 @@ void Engine::RunDestructionPass() {
         std::erase_if(scenes, [&](const auto& s) { return s.get() == scene; });
     }
     std::erase(allBehaviours, nullptr);
-    for (std::size_t i = 0; i < allBehaviours.size(); ++i) allBehaviours[i]->listIndex = i;
+    for (std::size_t i = 0; i < allBehaviours.size(); ++i)
+        allBehaviours[i]->listIndex = i;
 }
 
 void Engine::DestroyAllScenes() {
     for (auto& scene : scenes) {
-        while (!scene->roots.empty()) DestroyNow(*scene->roots.front(), true);
+        while (!scene->roots.empty())
+            DestroyNow(*scene->roots.front(), true);
     }
     pendingDestroy.clear();
     pendingBehaviourDestroy.clear();
@@ -383,4 +401,4 @@ void Engine::DestroyAllScenes() {
     activeScene = persistentScene = nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

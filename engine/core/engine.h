@@ -39,13 +39,23 @@ public:
 };
 
 enum class FramePhase : std::uint8_t {
-    Idle, Input, Physics, Start, Frame, Timed, Entities, AfterFrame, Render, EndOfFrame, Destruction
+    Idle,
+    Input,
+    Physics,
+    Start,
+    Frame,
+    Timed,
+    Entities,
+    AfterFrame,
+    Render,
+    EndOfFrame,
+    Destruction
 };
 
 struct EngineConfig {
-    float fixedStepSeconds = 0.02f;       ///< physics step
-    float maxFrameSeconds = 0.25f;        ///< longer frames are clamped (a stalled window)
-    std::uint64_t seed = 1;               ///< seeds the general random source
+    float fixedStepSeconds = 0.02f; ///< physics step
+    float maxFrameSeconds = 0.25f;  ///< longer frames are clamped (a stalled window)
+    std::uint64_t seed = 1;         ///< seeds the general random source
     LogOptions log;
     ApplicationSettings application;
 };
@@ -54,7 +64,7 @@ class Engine {
 public:
     explicit Engine(const EngineConfig& config = {});
     ~Engine();
-    Engine(const Engine&) = delete;  // everything in it points back at it
+    Engine(const Engine&) = delete; // everything in it points back at it
     Engine& operator=(const Engine&) = delete;
 
     // --- the frame ---
@@ -89,7 +99,9 @@ public:
     void KeepAcrossScenes(SceneObject& object);
     /// Destroys every object of `scene` at the end of the frame; the scene then goes.
     void UnloadScene(Scene& scene);
-    [[nodiscard]] const std::vector<std::unique_ptr<Scene>>& Scenes() const noexcept { return scenes; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Scene>>& Scenes() const noexcept {
+        return scenes;
+    }
     [[nodiscard]] Scene* FindSceneByBuildIndex(int buildIndex) const noexcept;
 
     // --- objects ---
@@ -114,26 +126,24 @@ public:
         ~HookBatch() { engine.CloseHookBatch(); }
         HookBatch(const HookBatch&) = delete;
         HookBatch& operator=(const HookBatch&) = delete;
+
     private:
         Engine& engine;
     };
 
     // --- modules ---
     /// The module of type T, made on first use with T(Engine&); modules run in the order made.
-    template <typename T>
-    T& Module() {
+    template <typename T> T& Module() {
         if (T* existing = FindModule<T>()) return *existing;
         return AddModule<T>();
     }
-    template <typename T>
-    [[nodiscard]] T* FindModule() const {
+    template <typename T> [[nodiscard]] T* FindModule() const {
         for (const auto& m : modules) {
             if (m.type == std::type_index(typeid(T))) return static_cast<T*>(m.module.get());
         }
         return nullptr;
     }
-    template <typename T, typename... Args>
-    T& AddModule(Args&&... args) {
+    template <typename T, typename... Args> T& AddModule(Args&&... args) {
         ENGINE_ASSERT(FindModule<T>() == nullptr, "module {} added twice", typeid(T).name());
         auto owned = std::make_unique<T>(*this, std::forward<Args>(args)...);
         T& added = *owned;
@@ -162,11 +172,9 @@ private:
     void DestroyAllScenes();
 
     // phases
-    template <typename Call>
-    void ForEachModule(Call call);
+    template <typename Call> void ForEachModule(Call call);
     void RunStartSteps();
-    template <typename Step>
-    void ForEachStartedBehaviour(Step step);
+    template <typename Step> void ForEachStartedBehaviour(Step step);
 
     EngineConfig config;
     Log log;
@@ -177,14 +185,14 @@ private:
     Application application;
     FramePhase phase = FramePhase::Idle;
     std::uint64_t physicsSteps = 0;
-    std::uint64_t transformVersion = 0;  // bumped by SceneObject's transform setters
+    std::uint64_t transformVersion = 0; // bumped by SceneObject's transform setters
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
     Scene* persistentScene = nullptr;
 
-    std::vector<Behaviour*> allBehaviours;            // in the order added; nulls until compacted
-    std::vector<RefHandle> pendingCreation;           // behaviours waiting for the hook batch
+    std::vector<Behaviour*> allBehaviours;  // in the order added; nulls until compacted
+    std::vector<RefHandle> pendingCreation; // behaviours waiting for the hook batch
     int hookBatchDepth = 0;
     std::vector<Ref<SceneObject>> pendingDestroy;
     std::vector<Ref<Behaviour>> pendingBehaviourDestroy;
@@ -193,4 +201,4 @@ private:
     std::vector<ModuleSlot> modules;
 };
 
-}  // namespace engine
+} // namespace engine

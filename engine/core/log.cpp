@@ -41,12 +41,11 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, const LogOpt
     return logger;
 }
 
-}  // namespace
+} // namespace
 
 Log::Log(const LogOptions& options)
     : engineLogger(MakeLogger("engine", options, "engine.log")),
-      errorLogger(MakeLogger("error", options, "errors.log")),
-      capture(options.capture) {}
+      errorLogger(MakeLogger("error", options, "errors.log")), capture(options.capture) {}
 
 Log::~Log() {
     engineLogger->flush();
@@ -77,4 +76,4 @@ void Log::ClearCapture() {
     errorLines.clear();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -17,19 +17,19 @@ class logger;
 namespace engine {
 
 struct LogOptions {
-    bool console = true;                  ///< echo lines on stderr
+    bool console = true; ///< echo lines on stderr
     /// With `console`: the engine log's lines too; false leaves stderr to the error log's lines
     /// (the engine log's are in the file).
     bool consoleEngineLog = true;
-    bool capture = false;                 ///< keep every line in memory (tests)
-    std::filesystem::path directory;      ///< where engine.log and errors.log go; empty: no files
+    bool capture = false;            ///< keep every line in memory (tests)
+    std::filesystem::path directory; ///< where engine.log and errors.log go; empty: no files
 };
 
 class Log {
 public:
     explicit Log(const LogOptions& options = {});
     ~Log();
-    Log(const Log&) = delete;             // owns its sinks and files
+    Log(const Log&) = delete; // owns its sinks and files
     Log& operator=(const Log&) = delete;
 
     // --- writing ---
@@ -37,12 +37,10 @@ public:
     void Info(std::string_view line);
     /// One line of the error log, written exactly as given.
     void Error(std::string_view line);
-    template <typename... Args>
-    void Info(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> void Info(fmt::format_string<Args...> format, Args&&... args) {
         Info(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
     }
-    template <typename... Args>
-    void Error(fmt::format_string<Args...> format, Args&&... args) {
+    template <typename... Args> void Error(fmt::format_string<Args...> format, Args&&... args) {
         Error(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
     }
 
@@ -63,4 +61,4 @@ private:
     std::vector<std::string> errorLines;
 };
 
-}  // namespace engine
+} // namespace engine

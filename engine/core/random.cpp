@@ -10,8 +10,10 @@ std::uint64_t SplitMix64(std::uint64_t& x) noexcept {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-constexpr std::uint32_t RotateLeft(std::uint32_t x, int k) noexcept { return (x << k) | (x >> (32 - k)); }
-}  // namespace
+constexpr std::uint32_t RotateLeft(std::uint32_t x, int k) noexcept {
+    return (x << k) | (x >> (32 - k));
+}
+} // namespace
 
 void Random::Seed(std::uint64_t seed) noexcept {
     std::uint64_t x = seed;
@@ -21,7 +23,8 @@ void Random::Seed(std::uint64_t seed) noexcept {
     state[1] = static_cast<std::uint32_t>(a >> 32);
     state[2] = static_cast<std::uint32_t>(b);
     state[3] = static_cast<std::uint32_t>(b >> 32);
-    if ((state[0] | state[1] | state[2] | state[3]) == 0) state[0] = 1;  // the all-zero state is stuck
+    if ((state[0] | state[1] | state[2] | state[3]) == 0)
+        state[0] = 1; // the all-zero state is stuck
 }
 
 std::uint32_t Random::NextBits() noexcept {
@@ -38,10 +41,12 @@ std::uint32_t Random::NextBits() noexcept {
 
 int Random::Range(int minInclusive, int maxExclusive) noexcept {
     if (maxExclusive <= minInclusive) return minInclusive;
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     // Multiply-shift keeps the result unbiased enough for game use without a division.
     const std::uint64_t pick = (static_cast<std::uint64_t>(NextBits()) * span) >> 32;
-    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(pick));
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) +
+                            static_cast<std::int64_t>(pick));
 }
 
 float Random::Value() noexcept {
@@ -53,4 +58,4 @@ float Random::Range(float minInclusive, float maxInclusive) noexcept {
     return minInclusive + (maxInclusive - minInclusive) * Value();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -25,4 +25,4 @@ private:
     std::uint32_t state[4] = {};
 };
 
-}  // namespace engine
+} // namespace engine

@@ -41,4 +41,4 @@ std::string RefRegistry::DescribeGone(RefHandle handle) const {
     return "a destroyed target";
 }
 
-}  // namespace engine
+} // namespace engine

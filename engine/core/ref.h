@@ -26,7 +26,7 @@ struct RefHandle {
 class RefTarget {
 public:
     RefTarget() = default;
-    RefTarget(const RefTarget&) = delete;  // identity matters: a copy would be a different target
+    RefTarget(const RefTarget&) = delete; // identity matters: a copy would be a different target
     RefTarget& operator=(const RefTarget&) = delete;
     virtual ~RefTarget() = default;
 
@@ -66,25 +66,24 @@ private:
     struct Slot {
         RefTarget* target = nullptr;
         std::uint32_t generation = 1;
-        std::string goneDescription;  // what was here, for "used after destruction" messages
+        std::string goneDescription; // what was here, for "used after destruction" messages
     };
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::size_t liveCount = 0;
 };
 
-template <typename T>
-class Ref {
+template <typename T> class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: an empty Ref converts from nullptr like a pointer
-    Ref(T& target) : registry(target.Registry()), handle(target.Handle()) {}  // NOLINT
-    Ref(T* target) {  // NOLINT
+    Ref(std::nullptr_t) {} // NOLINT: an empty Ref converts from nullptr like a pointer
+    Ref(T& target) : registry(target.Registry()), handle(target.Handle()) {} // NOLINT
+    Ref(T* target) {                                                         // NOLINT
         if (target) *this = Ref(*target);
     }
     template <typename U>
-        requires std::derived_from<U, T>
-    Ref(const Ref<U>& other) : registry(other.RegistryPointer()), handle(other.HandleValue()) {}  // NOLINT
+    requires std::derived_from<U, T> Ref(const Ref<U>& other)
+        : registry(other.RegistryPointer()), handle(other.HandleValue()) {} // NOLINT
 
     // --- state ---
     /// Never set (or set to nothing).
@@ -109,8 +108,7 @@ public:
     [[nodiscard]] RefRegistry* RegistryPointer() const noexcept { return registry; }
     [[nodiscard]] RefHandle HandleValue() const noexcept { return handle; }
 
-    template <typename U>
-    friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
+    template <typename U> friend bool operator==(const Ref& a, const Ref<U>& b) noexcept {
         return a.HandleValue() == b.HandleValue() && a.RegistryPointer() == b.RegistryPointer();
     }
     friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return !a.IsAlive(); }
@@ -132,9 +130,8 @@ private:
 };
 
 /// Checked downcast of a Ref: empty when the target is not a T.
-template <typename T, typename U>
-[[nodiscard]] Ref<T> RefCast(const Ref<U>& ref) {
+template <typename T, typename U> [[nodiscard]] Ref<T> RefCast(const Ref<U>& ref) {
     return Ref<T>(dynamic_cast<T*>(ref.Get()));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -2,20 +2,19 @@
 // linked group that makes a multi-entity template copy as one.
 #pragma once
 
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+
 #include <cstddef>
 #include <type_traits>
 #include <vector>
-
-#include "engine/entities/component_type.h"
-#include "engine/entities/entity.h"
 
 namespace engine {
 
 /// A buffer component: a growable list of `Element` per entity. Derive a named type from it so
 /// that each kind of list is its own component type (`struct Waypoints : Buffer<Vec3> {};`).
 /// Entity elements, and elements that declare RemapEntities, are remapped on template copies.
-template <typename Element>
-struct Buffer {
+template <typename Element> struct Buffer {
     std::vector<Element> Items; ///< the list, in the order it was built
 
     [[nodiscard]] std::size_t Size() const noexcept { return Items.size(); }
@@ -28,9 +27,8 @@ struct Buffer {
     [[nodiscard]] auto begin() const noexcept { return Items.begin(); }
     [[nodiscard]] auto end() const noexcept { return Items.end(); }
 
-    static void RemapEntities(Buffer& buffer, const EntityRemapper& remap)
-        requires(std::is_same_v<Element, Entity> || HasEntityLinks<Element>)
-    {
+    static void RemapEntities(Buffer& buffer, const EntityRemapper& remap) requires(
+        std::is_same_v<Element, Entity> || HasEntityLinks<Element>) {
         for (Element& element : buffer.Items) {
             if constexpr (std::is_same_v<Element, Entity>) {
                 remap(element);

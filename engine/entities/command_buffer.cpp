@@ -32,7 +32,9 @@ Entity CommandBuffer::CreateFromTemplate(Entity root) {
     return placeholder;
 }
 
-void CommandBuffer::Destroy(Entity entity) { Record(Operation::Destroy, entity, 0, 0); }
+void CommandBuffer::Destroy(Entity entity) {
+    Record(Operation::Destroy, entity, 0, 0);
+}
 
 Entity CommandBuffer::Resolve(const void* resolvedTable, Entity entity) {
     if (!entity.IsPlaceholder()) return entity;
@@ -63,8 +65,7 @@ void CommandBuffer::ApplyTo(World& world) {
         case Operation::Add:
         case Operation::Set:
         case Operation::Remove:
-            stores[command.type]->Apply(world, command.operation, target, command.payload,
-                                        resolve);
+            stores[command.type]->Apply(world, command.operation, target, command.payload, resolve);
             break;
         }
     }

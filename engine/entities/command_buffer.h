@@ -2,14 +2,14 @@
 // the order they were recorded.
 #pragma once
 
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/world.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include "engine/entities/component_type.h"
-#include "engine/entities/entity.h"
-#include "engine/entities/world.h"
 
 namespace engine {
 
@@ -35,18 +35,17 @@ public:
     /// Records the destruction of `entity`.
     void Destroy(Entity entity);
     /// Records World::Add<T>(entity, value).
-    template <ComponentType T>
-    void Add(Entity entity, T value = T{}) {
-        Record(Operation::Add, entity, ComponentTypeIndex<T>(), StoreFor<T>().Push(std::move(value)));
+    template <ComponentType T> void Add(Entity entity, T value = T{}) {
+        Record(Operation::Add, entity, ComponentTypeIndex<T>(),
+               StoreFor<T>().Push(std::move(value)));
     }
     /// Records World::Set<T>(entity, value) (adds when missing).
-    template <ComponentType T>
-    void Set(Entity entity, T value) {
-        Record(Operation::Set, entity, ComponentTypeIndex<T>(), StoreFor<T>().Push(std::move(value)));
+    template <ComponentType T> void Set(Entity entity, T value) {
+        Record(Operation::Set, entity, ComponentTypeIndex<T>(),
+               StoreFor<T>().Push(std::move(value)));
     }
     /// Records World::Remove<T>(entity) (nothing happens when it has none by then).
-    template <ComponentType T>
-    void Remove(Entity entity) {
+    template <ComponentType T> void Remove(Entity entity) {
         StoreFor<T>();
         Record(Operation::Remove, entity, ComponentTypeIndex<T>(), 0);
     }
@@ -76,8 +75,7 @@ private:
                            const EntityRemapper& resolve) = 0;
         virtual void Clear() noexcept = 0;
     };
-    template <ComponentType T>
-    struct ValueStore final : ValueStoreBase {
+    template <ComponentType T> struct ValueStore final : ValueStoreBase {
         std::vector<T> values;
         std::uint32_t Push(T&& value) {
             values.push_back(std::move(value));
@@ -100,8 +98,7 @@ private:
         void Clear() noexcept override { values.clear(); }
     };
 
-    template <ComponentType T>
-    ValueStore<T>& StoreFor() {
+    template <ComponentType T> ValueStore<T>& StoreFor() {
         const std::uint32_t index = ComponentTypeIndex<T>();
         if (index >= stores.size()) stores.resize(index + 1);
         if (!stores[index]) stores[index] = std::make_unique<ValueStore<T>>();

@@ -11,6 +11,10 @@
 // into the hole, so dense order changes on removal only.
 #pragma once
 
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/entity_check.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -18,10 +22,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/entities/component_type.h"
-#include "engine/entities/entity.h"
-#include "engine/entities/entity_check.h"
 
 namespace engine::entity_internal {
 
@@ -100,7 +100,8 @@ protected:
         return {hole, last};
     }
     void ClearSlots() noexcept {
-        for (const Entity entity : dense) sparse[entity.Index] = Absent;
+        for (const Entity entity : dense)
+            sparse[entity.Index] = Absent;
         dense.clear();
     }
 
@@ -115,8 +116,7 @@ private:
 
 /// The typed pool of component type `T`. Tags (empty types) keep no values: every member shares
 /// one empty instance.
-template <ComponentType T>
-class ComponentPool final : public PoolBase {
+template <ComponentType T> class ComponentPool final : public PoolBase {
 public:
     explicit ComponentPool(std::string displayName)
         : PoolBase(std::move(displayName), IsTagComponent<T>, engine::HasEntityLinks<T>) {}
@@ -188,7 +188,7 @@ private:
     using TagValue = std::conditional_t<IsTagComponent<T>, T, NoValue>;
 
     [[no_unique_address]] TagValue tag{}; // the shared value of a tag type (unused otherwise)
-    std::vector<T> values;         // values in dense order (empty for tags)
+    std::vector<T> values;                // values in dense order (empty for tags)
 };
 
 } // namespace engine::entity_internal

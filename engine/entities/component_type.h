@@ -2,13 +2,13 @@
 // find the type's pool), its display name, whether it is a tag, and how to remap its entity links.
 #pragma once
 
+#include "engine/entities/entity.h"
+
 #include <concepts>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-
-#include "engine/entities/entity.h"
 
 namespace engine {
 
@@ -43,8 +43,7 @@ concept HasEntityLinks = requires(T& value, const EntityRemapper& remap) {
 };
 
 /// A tag component: an empty struct. Tags take no storage per entity, only membership.
-template <typename T>
-inline constexpr bool IsTagComponent = std::is_empty_v<T>;
+template <typename T> inline constexpr bool IsTagComponent = std::is_empty_v<T>;
 
 /// What a component type must be: a plain, copyable value (copies of templates copy it).
 template <typename T>
@@ -66,16 +65,14 @@ namespace entity_internal {
 } // namespace entity_internal
 
 /// The per-process index of component type `T` (dense, small: pools are found by it in O(1)).
-template <ComponentType T>
-[[nodiscard]] std::uint32_t ComponentTypeIndex() noexcept {
+template <ComponentType T> [[nodiscard]] std::uint32_t ComponentTypeIndex() noexcept {
     static const std::uint32_t index = entity_internal::NextComponentTypeIndex();
     return index;
 }
 
 /// The default display name of `T` for messages: `T::ComponentName` when the type declares one
 /// (`static constexpr const char* ComponentName = "ExplosionEvent";`), else its C++ name.
-template <ComponentType T>
-[[nodiscard]] std::string DefaultComponentName() {
+template <ComponentType T> [[nodiscard]] std::string DefaultComponentName() {
     if constexpr (requires { std::string(T::ComponentName); }) {
         return std::string(T::ComponentName);
     } else {

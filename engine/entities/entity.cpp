@@ -11,6 +11,8 @@ std::string ToString(Entity entity) {
     return "Entity(" + std::to_string(entity.Index) + ":" + std::to_string(entity.Generation) + ")";
 }
 
-std::ostream& operator<<(std::ostream& out, Entity entity) { return out << ToString(entity); }
+std::ostream& operator<<(std::ostream& out, Entity entity) {
+    return out << ToString(entity);
+}
 
 } // namespace engine

@@ -34,8 +34,7 @@ std::ostream& operator<<(std::ostream& out, Entity entity);
 
 } // namespace engine
 
-template <>
-struct std::hash<engine::Entity> {
+template <> struct std::hash<engine::Entity> {
     [[nodiscard]] std::size_t operator()(engine::Entity entity) const noexcept {
         return std::hash<std::uint64_t>{}((std::uint64_t{entity.Generation} << 32) | entity.Index);
     }

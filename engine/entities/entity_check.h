@@ -10,8 +10,7 @@ namespace engine::entity_internal {
 [[noreturn]] void FailCheck(const char* file, int line, const std::string& message);
 
 /// Streams every argument into one string; only called on the failure path.
-template <typename... Pieces>
-[[nodiscard]] std::string JoinMessage(const Pieces&... pieces) {
+template <typename... Pieces> [[nodiscard]] std::string JoinMessage(const Pieces&... pieces) {
     std::ostringstream out;
     (out << ... << pieces);
     return out.str();

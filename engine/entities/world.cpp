@@ -1,11 +1,11 @@
 // Entity table, destruction, template copies and the system update of the entity world.
 #include "engine/entities/world.h"
 
+#include "engine/entities/system.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-
-#include "engine/entities/system.h"
 
 namespace engine {
 
@@ -92,7 +92,8 @@ void World::DestroyAll() {
         freeSlots.push_back(index);
     }
     aliveCount = 0;
-    for (const auto& system : systems) system->commands.Clear();
+    for (const auto& system : systems)
+        system->commands.Clear();
 }
 
 // --- entity templates -------------------------------------------------------------------------
@@ -120,8 +121,7 @@ Entity World::CreateFromTemplate(Entity root) {
         copySources.push_back(root);
     }
     for (const Entity member : copySources) {
-        TAPSTRIKE_ENTITY_CHECK(IsAlive(member), "CreateFromTemplate: ", root,
-                               " lists ", member,
+        TAPSTRIKE_ENTITY_CHECK(IsAlive(member), "CreateFromTemplate: ", root, " lists ", member,
                                " in its LinkedGroup but that entity is not alive; keep every "
                                "member of a template alive (or remove it from the group)");
     }
@@ -135,8 +135,8 @@ Entity World::CreateFromTemplate(Entity root) {
     copyTargets.clear();
     for (const Entity source : copySources) {
         CopyMapEntry& entry = copyMap[source.Index];
-        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp, "CreateFromTemplate: ", root,
-                               " lists ", source, " twice in its LinkedGroup; list each once");
+        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp, "CreateFromTemplate: ", root, " lists ",
+                               source, " twice in its LinkedGroup; list each once");
         copyTargets.push_back(Create());
         entry = CopyMapEntry{copyStamp, source.Generation, copyTargets.back()};
     }

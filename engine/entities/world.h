@@ -5,6 +5,13 @@
 // main thread. Each World owns all of its state; many may exist in one process.
 #pragma once
 
+#include "engine/entities/builtin_components.h"
+#include "engine/entities/component_pool.h"
+#include "engine/entities/component_type.h"
+#include "engine/entities/entity.h"
+#include "engine/entities/entity_check.h"
+#include "engine/entities/query.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +23,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include "engine/entities/builtin_components.h"
-#include "engine/entities/component_pool.h"
-#include "engine/entities/component_type.h"
-#include "engine/entities/entity.h"
-#include "engine/entities/entity_check.h"
-#include "engine/entities/query.h"
 
 namespace engine {
 
@@ -66,32 +66,23 @@ public:
 
     /// Gives component type `T` its display name in this world's messages (optional: by default
     /// `T::ComponentName` or the C++ type name). Registering again with another name asserts.
-    template <ComponentType T>
-    void Register(std::string name);
+    template <ComponentType T> void Register(std::string name);
 
     /// Adds `value` as `entity`'s `T`; asserts when `entity` already has one (use Set).
-    template <ComponentType T>
-    T& Add(Entity entity, T value = T{});
+    template <ComponentType T> T& Add(Entity entity, T value = T{});
     /// Writes `entity`'s `T`, adding it when missing.
-    template <ComponentType T>
-    T& Set(Entity entity, T value);
+    template <ComponentType T> T& Set(Entity entity, T value);
     /// `entity`'s `T` for reading and writing; asserts when it has none.
-    template <ComponentType T>
-    [[nodiscard]] T& Get(Entity entity);
-    template <ComponentType T>
-    [[nodiscard]] const T& Get(Entity entity) const;
+    template <ComponentType T> [[nodiscard]] T& Get(Entity entity);
+    template <ComponentType T> [[nodiscard]] const T& Get(Entity entity) const;
     /// `entity`'s `T`, or null when it has none. Asserts when `entity` is not alive.
-    template <ComponentType T>
-    [[nodiscard]] T* TryGet(Entity entity);
+    template <ComponentType T> [[nodiscard]] T* TryGet(Entity entity);
     /// Whether `entity` has a `T`. Asserts when `entity` is not alive.
-    template <ComponentType T>
-    [[nodiscard]] bool Has(Entity entity) const;
+    template <ComponentType T> [[nodiscard]] bool Has(Entity entity) const;
     /// Removes `entity`'s `T`; returns whether it had one.
-    template <ComponentType T>
-    bool Remove(Entity entity);
+    template <ComponentType T> bool Remove(Entity entity);
     /// The display name of `T` in this world.
-    template <ComponentType T>
-    [[nodiscard]] std::string ComponentName() const;
+    template <ComponentType T> [[nodiscard]] std::string ComponentName() const;
 
     // --- queries ----------------------------------------------------------------------------
 
@@ -100,8 +91,7 @@ public:
     /// walk follows the smallest required pool's dense array; order is unspecified.
     template <typename... Required, typename... Excluded, typename Fn>
     void Each(Exclude<Excluded...> exclude, Fn&& fn);
-    template <typename... Required, typename Fn>
-    void Each(Fn&& fn) {
+    template <typename... Required, typename Fn> void Each(Fn&& fn) {
         Each<Required...>(Exclude<>{}, std::forward<Fn>(fn));
     }
     /// Number of entities the same query would visit.
@@ -111,8 +101,7 @@ public:
     template <typename... Required, typename... Excluded>
     [[nodiscard]] bool AnyMatching(Exclude<Excluded...> = {}) const;
     /// Number of non-template entities with a `T` (of templates when `T` is TemplateTag).
-    template <ComponentType T>
-    [[nodiscard]] std::size_t Count() const {
+    template <ComponentType T> [[nodiscard]] std::size_t Count() const {
         return CountMatching<T>();
     }
 
@@ -120,19 +109,15 @@ public:
 
     /// The one `T` in the world (templates not counted); asserts, naming `T` and the count
     /// found, unless exactly one entity has it.
-    template <ComponentType T>
-    [[nodiscard]] T& GetUnique();
+    template <ComponentType T> [[nodiscard]] T& GetUnique();
     /// The entity that carries the one `T`; same failure as GetUnique.
-    template <ComponentType T>
-    [[nodiscard]] Entity GetUniqueEntity() const;
+    template <ComponentType T> [[nodiscard]] Entity GetUniqueEntity() const;
     /// Whether exactly one non-template entity has a `T`.
-    template <ComponentType T>
-    [[nodiscard]] bool HasUnique() const {
+    template <ComponentType T> [[nodiscard]] bool HasUnique() const {
         return CountMatching<T>() == 1;
     }
     /// The one `T`, or null when there are none or several.
-    template <ComponentType T>
-    [[nodiscard]] T* TryGetUnique();
+    template <ComponentType T> [[nodiscard]] T* TryGetUnique();
 
     // --- entity templates -------------------------------------------------------------------
 
@@ -144,14 +129,12 @@ public:
     // --- systems ----------------------------------------------------------------------------
 
     /// Constructs `T(args...)` and appends it to the update order; its Created hook runs now.
-    template <typename T, typename... Args>
-    T& AddSystem(Args&&... args);
+    template <typename T, typename... Args> T& AddSystem(Args&&... args);
     /// As AddSystem, but placed just before `anchor` in the update order.
     template <typename T, typename... Args>
     T& AddSystemBefore(const System& anchor, Args&&... args);
     /// The first system of type `T`, or null.
-    template <typename T>
-    [[nodiscard]] T* FindSystem() const;
+    template <typename T> [[nodiscard]] T* FindSystem() const;
     [[nodiscard]] std::size_t SystemCount() const noexcept { return systems.size(); }
 
     /// Runs every system whose run condition holds, in order, each followed by the playback of
@@ -168,13 +151,11 @@ private:
         std::uint32_t generation = 0; // generation of the source entity
         Entity copy;                  // the source entity's copy
     };
-    template <std::size_t N>
-    using PoolArray = std::array<entity_internal::PoolBase*, N>;
+    template <std::size_t N> using PoolArray = std::array<entity_internal::PoolBase*, N>;
 
     template <ComponentType T>
     [[nodiscard]] entity_internal::ComponentPool<T>* FindPool() const noexcept;
-    template <ComponentType T>
-    [[nodiscard]] entity_internal::ComponentPool<T>& PoolFor();
+    template <ComponentType T> [[nodiscard]] entity_internal::ComponentPool<T>& PoolFor();
     // A pool's sparse array as seen by a query loop: entity index -> dense position.
     struct SparseView {
         const std::uint32_t* data = nullptr;
@@ -193,9 +174,9 @@ private:
                          Visit& visit);
 
     /// Asserts that `entity` is alive; `T` names the component type in the message.
-    template <typename T = void>
-    void CheckAlive(Entity entity, const char* operation) const {
-        if (IsAlive(entity)) [[likely]] return;
+    template <typename T = void> void CheckAlive(Entity entity, const char* operation) const {
+        if (IsAlive(entity)) [[likely]]
+            return;
         if constexpr (std::is_void_v<T>) {
             ReportNotAlive(entity, operation, {});
         } else {
@@ -208,14 +189,14 @@ private:
     [[nodiscard]] std::size_t IndexOfSystem(const System& system) const;
     [[nodiscard]] static Entity MapCopiedEntity(const void* world, Entity entity);
 
-    std::vector<Slot> slots;                     // one per entity index ever used
-    std::vector<std::uint32_t> freeSlots;        // reusable slot indices (LIFO)
-    std::size_t aliveCount = 0;                  // live entities
+    std::vector<Slot> slots;                                       // one per entity index ever used
+    std::vector<std::uint32_t> freeSlots;                          // reusable slot indices (LIFO)
+    std::size_t aliveCount = 0;                                    // live entities
     std::vector<std::unique_ptr<entity_internal::PoolBase>> pools; // by ComponentTypeIndex
-    std::vector<std::unique_ptr<System>> systems; // in update order
-    bool updating = false;                       // inside Update: the system list is fixed
-    std::vector<CopyMapEntry> copyMap;           // CreateFromTemplate: source index -> copy
-    std::uint32_t copyStamp = 0;                 // current copy operation
+    std::vector<std::unique_ptr<System>> systems;                  // in update order
+    bool updating = false;                        // inside Update: the system list is fixed
+    std::vector<CopyMapEntry> copyMap;            // CreateFromTemplate: source index -> copy
+    std::uint32_t copyStamp = 0;                  // current copy operation
     std::vector<Entity> copySources, copyTargets; // scratch of CreateFromTemplate
 };
 
@@ -223,41 +204,38 @@ private:
 // Template definitions
 // ----------------------------------------------------------------------------------------------
 
-template <ComponentType T>
-entity_internal::ComponentPool<T>* World::FindPool() const noexcept {
+template <ComponentType T> entity_internal::ComponentPool<T>* World::FindPool() const noexcept {
     const std::uint32_t index = ComponentTypeIndex<T>();
     if (index >= pools.size()) return nullptr;
     return static_cast<entity_internal::ComponentPool<T>*>(pools[index].get());
 }
 
-template <ComponentType T>
-entity_internal::ComponentPool<T>& World::PoolFor() {
+template <ComponentType T> entity_internal::ComponentPool<T>& World::PoolFor() {
     const std::uint32_t index = ComponentTypeIndex<T>();
     if (index >= pools.size()) pools.resize(index + 1);
     if (!pools[index]) {
-        pools[index] = std::make_unique<entity_internal::ComponentPool<T>>(DefaultComponentName<T>());
+        pools[index] =
+            std::make_unique<entity_internal::ComponentPool<T>>(DefaultComponentName<T>());
     }
     return static_cast<entity_internal::ComponentPool<T>&>(*pools[index]);
 }
 
-template <ComponentType T>
-void World::Register(std::string name) {
+template <ComponentType T> void World::Register(std::string name) {
     const bool known = FindPool<T>() != nullptr;
     auto& pool = PoolFor<T>();
-    TAPSTRIKE_ENTITY_CHECK(!known || pool.Name() == name || pool.Name() == DefaultComponentName<T>(),
+    TAPSTRIKE_ENTITY_CHECK(!known || pool.Name() == name ||
+                               pool.Name() == DefaultComponentName<T>(),
                            "Register: component type ", pool.Name(),
                            " is already registered; register each type once, as '", name, "'");
     pool.Rename(std::move(name));
 }
 
-template <ComponentType T>
-std::string World::ComponentName() const {
+template <ComponentType T> std::string World::ComponentName() const {
     if (const auto* pool = FindPool<T>()) return pool->Name();
     return DefaultComponentName<T>();
 }
 
-template <ComponentType T>
-T& World::Add(Entity entity, T value) {
+template <ComponentType T> T& World::Add(Entity entity, T value) {
     auto& pool = PoolFor<T>();
     CheckAlive<T>(entity, "Add");
     TAPSTRIKE_ENTITY_CHECK(!pool.Contains(entity.Index), "Add<", pool.Name(), ">: ", entity,
@@ -266,8 +244,7 @@ T& World::Add(Entity entity, T value) {
     return pool.Emplace(entity, std::move(value));
 }
 
-template <ComponentType T>
-T& World::Set(Entity entity, T value) {
+template <ComponentType T> T& World::Set(Entity entity, T value) {
     auto& pool = PoolFor<T>();
     CheckAlive<T>(entity, "Set");
     if (pool.Contains(entity.Index)) {
@@ -279,37 +256,32 @@ T& World::Set(Entity entity, T value) {
     return pool.Emplace(entity, std::move(value));
 }
 
-template <ComponentType T>
-T& World::Get(Entity entity) {
+template <ComponentType T> T& World::Get(Entity entity) {
     T* value = TryGet<T>(entity);
-    TAPSTRIKE_ENTITY_CHECK(value != nullptr, "Get<", ComponentName<T>(), ">: ", entity,
-                           " has no ", ComponentName<T>(), "; check Has<", ComponentName<T>(),
+    TAPSTRIKE_ENTITY_CHECK(value != nullptr, "Get<", ComponentName<T>(), ">: ", entity, " has no ",
+                           ComponentName<T>(), "; check Has<", ComponentName<T>(),
                            "> first or use TryGet");
     return *value;
 }
 
-template <ComponentType T>
-const T& World::Get(Entity entity) const {
+template <ComponentType T> const T& World::Get(Entity entity) const {
     return const_cast<World*>(this)->Get<T>(entity); // same lookup; the const overload only reads
 }
 
-template <ComponentType T>
-T* World::TryGet(Entity entity) {
+template <ComponentType T> T* World::TryGet(Entity entity) {
     auto* pool = FindPool<T>();
     CheckAlive<T>(entity, "Get");
     if (pool == nullptr || !pool->Contains(entity.Index)) return nullptr;
     return &pool->At(entity.Index);
 }
 
-template <ComponentType T>
-bool World::Has(Entity entity) const {
+template <ComponentType T> bool World::Has(Entity entity) const {
     const auto* pool = FindPool<T>();
     CheckAlive<T>(entity, "Has");
     return pool != nullptr && pool->Contains(entity.Index);
 }
 
-template <ComponentType T>
-bool World::Remove(Entity entity) {
+template <ComponentType T> bool World::Remove(Entity entity) {
     auto* pool = FindPool<T>();
     CheckAlive<T>(entity, "Remove");
     if (pool == nullptr || !pool->Contains(entity.Index)) return false;
@@ -326,7 +298,8 @@ template <std::size_t Driver, std::size_t N, typename Visit>
 void World::WalkFrom(const PoolArray<N>& required, std::span<const SparseView> excluded,
                      Visit& visit) {
     std::array<SparseView, N> sparse;
-    for (std::size_t i = 0; i < N; ++i) sparse[i] = SparseView(required[i]->Sparse());
+    for (std::size_t i = 0; i < N; ++i)
+        sparse[i] = SparseView(required[i]->Sparse());
     const std::span<const Entity> entities = required[Driver]->Entities();
     const std::size_t count = entities.size();
     const Entity* dense = entities.data();
@@ -367,7 +340,8 @@ void World::Walk(Exclude<Excluded...>, Visit&& visit) const {
     std::array<SparseView, sizeof...(Excluded) + 1> excluded;
     std::size_t excludedCount = 0;
     for (const auto* pool : excludedPools) {
-        if (pool != nullptr && pool->Size() != 0) excluded[excludedCount++] = SparseView(pool->Sparse());
+        if (pool != nullptr && pool->Size() != 0)
+            excluded[excludedCount++] = SparseView(pool->Sparse());
     }
 
     std::size_t driver = 0;
@@ -377,7 +351,8 @@ void World::Walk(Exclude<Excluded...>, Visit&& visit) const {
     const std::span<const SparseView> excludedViews(excluded.data(), excludedCount);
     [&]<std::size_t... D>(std::index_sequence<D...>) {
         ((driver == D ? WalkFrom<D>(required, excludedViews, visit) : void()), ...);
-    }(std::make_index_sequence<requiredCount>{});
+    }
+    (std::make_index_sequence<requiredCount>{});
 }
 
 template <typename... Required, typename... Excluded, typename Fn>
@@ -389,10 +364,12 @@ void World::Each(Exclude<Excluded...> exclude, Fn&& fn) {
     struct LockGuard {
         const decltype(locked)& lockedPools;
         explicit LockGuard(const decltype(locked)& p) : lockedPools(p) {
-            for (auto* pool : lockedPools) pool->Lock();
+            for (auto* pool : lockedPools)
+                pool->Lock();
         }
         ~LockGuard() {
-            for (auto* pool : lockedPools) pool->Unlock();
+            for (auto* pool : lockedPools)
+                pool->Unlock();
         }
         LockGuard(const LockGuard&) = delete;
         LockGuard& operator=(const LockGuard&) = delete;
@@ -411,7 +388,8 @@ void World::Each(Exclude<Excluded...> exclude, Fn&& fn) {
                               "Each: the callback takes (Entity, Required&...) or (Required&...)");
                 fn(std::get<I>(values)[isTag[I] ? 0 : positions[I]]...);
             }
-        }(std::index_sequence_for<Required...>{});
+        }
+        (std::index_sequence_for<Required...>{});
         return true;
     });
 }
@@ -436,8 +414,7 @@ bool World::AnyMatching(Exclude<Excluded...> exclude) const {
     return any;
 }
 
-template <ComponentType T>
-Entity World::GetUniqueEntity() const {
+template <ComponentType T> Entity World::GetUniqueEntity() const {
     Entity found;
     std::size_t count = 0;
     Walk<T>(Exclude<>{}, [&](Entity entity, const auto&) {
@@ -452,13 +429,11 @@ Entity World::GetUniqueEntity() const {
     return found;
 }
 
-template <ComponentType T>
-T& World::GetUnique() {
+template <ComponentType T> T& World::GetUnique() {
     return FindPool<T>()->At(GetUniqueEntity<T>().Index);
 }
 
-template <ComponentType T>
-T* World::TryGetUnique() {
+template <ComponentType T> T* World::TryGetUnique() {
     Entity found;
     std::size_t count = 0;
     Walk<T>(Exclude<>{}, [&](Entity entity, const auto&) {
@@ -468,8 +443,7 @@ T* World::TryGetUnique() {
     return count == 1 ? &FindPool<T>()->At(found.Index) : nullptr;
 }
 
-template <typename T, typename... Args>
-T& World::AddSystem(Args&&... args) {
+template <typename T, typename... Args> T& World::AddSystem(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *system;
     InsertSystem(systems.size(), std::move(system));
@@ -485,8 +459,7 @@ T& World::AddSystemBefore(const System& anchor, Args&&... args) {
     return added;
 }
 
-template <typename T>
-T* World::FindSystem() const {
+template <typename T> T* World::FindSystem() const {
     for (const auto& system : systems) {
         if (auto* found = dynamic_cast<T*>(system.get())) return found;
     }

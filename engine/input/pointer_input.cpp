@@ -9,7 +9,9 @@ PointerInput::PointerInput(Engine& engine) : engine(engine) {}
 
 PointerInput::~PointerInput() = default;
 
-void PointerInput::SetSource(std::unique_ptr<PointerSource> newSource) { source = std::move(newSource); }
+void PointerInput::SetSource(std::unique_ptr<PointerSource> newSource) {
+    source = std::move(newSource);
+}
 
 ScriptedPointerSource& PointerInput::Scripted() {
     if (auto* scripted = dynamic_cast<ScriptedPointerSource*>(source.get())) return *scripted;
@@ -25,4 +27,4 @@ void PointerInput::SampleInput() {
     if (!source) current.position = lastPosition;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -16,10 +16,10 @@ class ScriptedPointerSource;
 
 /// What the primary pointer did during one frame.
 struct PointerSample {
-    bool pressed = false;    ///< down at the end of the frame
-    bool wentDown = false;   ///< touched down at least once during the frame
-    bool wentUp = false;     ///< was released at least once during the frame
-    Vec2 position{0.0f};     ///< last known position, pixels from the bottom-left corner
+    bool pressed = false;  ///< down at the end of the frame
+    bool wentDown = false; ///< touched down at least once during the frame
+    bool wentUp = false;   ///< was released at least once during the frame
+    Vec2 position{0.0f};   ///< last known position, pixels from the bottom-left corner
 };
 
 /// Where pointer samples come from: the window's events, a script, a recording.
@@ -34,7 +34,7 @@ class PointerInput final : public EngineModule {
 public:
     explicit PointerInput(Engine& engine);
     ~PointerInput() override;
-    PointerInput(const PointerInput&) = delete;  // owns its source
+    PointerInput(const PointerInput&) = delete; // owns its source
     PointerInput& operator=(const PointerInput&) = delete;
 
     // --- this frame ---
@@ -64,4 +64,4 @@ private:
     PointerSample current;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -7,21 +7,30 @@ namespace engine {
 
 void ScriptedPointerSource::Add(const Event& event) {
     // Keep the order given among events of one frame (a press and release in the same frame).
-    const auto at = std::upper_bound(events.begin() + static_cast<std::ptrdiff_t>(next), events.end(), event,
-                                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    const auto at =
+        std::upper_bound(events.begin() + static_cast<std::ptrdiff_t>(next), events.end(), event,
+                         [](const Event& a, const Event& b) { return a.frame < b.frame; });
     events.insert(at, event);
 }
 
-void ScriptedPointerSource::PressAt(std::uint64_t frame, const Vec2& at) { Add({frame, Kind::Press, at}); }
-void ScriptedPointerSource::ReleaseAt(std::uint64_t frame) { Add({frame, Kind::Release, Vec2(0.0f)}); }
-void ScriptedPointerSource::MoveAt(std::uint64_t frame, const Vec2& at) { Add({frame, Kind::Move, at}); }
+void ScriptedPointerSource::PressAt(std::uint64_t frame, const Vec2& at) {
+    Add({frame, Kind::Press, at});
+}
+void ScriptedPointerSource::ReleaseAt(std::uint64_t frame) {
+    Add({frame, Kind::Release, Vec2(0.0f)});
+}
+void ScriptedPointerSource::MoveAt(std::uint64_t frame, const Vec2& at) {
+    Add({frame, Kind::Move, at});
+}
 
 void ScriptedPointerSource::TapAt(std::uint64_t frame, const Vec2& at) {
     PressAt(frame, at);
     ReleaseAt(frame + 1);
 }
 
-void ScriptedPointerSource::Tap(const Vec2& at) { queuedTaps.push_back(at); }
+void ScriptedPointerSource::Tap(const Vec2& at) {
+    queuedTaps.push_back(at);
+}
 
 PointerSample ScriptedPointerSource::Sample(std::uint64_t frame) {
     PointerSample sample;
@@ -37,7 +46,9 @@ PointerSample ScriptedPointerSource::Sample(std::uint64_t frame) {
             if (pressed) sample.wentUp = true;
             pressed = false;
             break;
-        case Kind::Move: position = event.position; break;
+        case Kind::Move:
+            position = event.position;
+            break;
         }
     }
     if (releaseQueuedTap) {
@@ -57,4 +68,4 @@ PointerSample ScriptedPointerSource::Sample(std::uint64_t frame) {
     return sample;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -44,13 +44,13 @@ private:
     };
     void Add(const Event& event);
 
-    std::vector<Event> events;      // sorted by frame; equal frames keep the order given
-    std::size_t next = 0;           // first event not yet played
+    std::vector<Event> events; // sorted by frame; equal frames keep the order given
+    std::size_t next = 0;      // first event not yet played
     std::uint64_t lastSampled = 0;
-    std::deque<Vec2> queuedTaps;    // Tap() positions not yet pressed
-    bool releaseQueuedTap = false;  // a queued tap went down last frame
+    std::deque<Vec2> queuedTaps;   // Tap() positions not yet pressed
+    bool releaseQueuedTap = false; // a queued tap went down last frame
     bool pressed = false;
     Vec2 position{0.0f};
 };
 
-}  // namespace engine
+} // namespace engine

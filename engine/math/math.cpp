@@ -12,7 +12,7 @@ Quat EulerDegrees(const Vec3& degrees) {
     const Quat qx = glm::angleAxis(degrees.x * DegToRad, WorldRight);
     const Quat qy = glm::angleAxis(degrees.y * DegToRad, WorldUp);
     const Quat qz = glm::angleAxis(degrees.z * DegToRad, WorldForward);
-    return qy * qx * qz;  // z first, then x, then y
+    return qy * qx * qz; // z first, then x, then y
 }
 
 namespace {
@@ -22,7 +22,7 @@ float WrapDegrees360(float d) {
     if (d >= 360.0f) d -= 360.0f;
     return d;
 }
-}  // namespace
+} // namespace
 
 Vec3 ToEulerDegrees(const Quat& rotation) {
     // R = Ry * Rx * Rz; its third row's y element is -sin(x).
@@ -39,7 +39,8 @@ Vec3 ToEulerDegrees(const Quat& rotation) {
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
-    return {WrapDegrees360(x * RadToDeg), WrapDegrees360(y * RadToDeg), WrapDegrees360(z * RadToDeg)};
+    return {WrapDegrees360(x * RadToDeg), WrapDegrees360(y * RadToDeg),
+            WrapDegrees360(z * RadToDeg)};
 }
 
 Quat AngleAxis(float degrees, const Vec3& axis) {
@@ -139,14 +140,19 @@ int RoundHalfToEven(double v) noexcept {
     return static_cast<int>(result);
 }
 
-int RoundHalfToEven(float v) noexcept { return RoundHalfToEven(static_cast<double>(v)); }
+int RoundHalfToEven(float v) noexcept {
+    return RoundHalfToEven(static_cast<double>(v));
+}
 
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) noexcept { return a + (b - a) * Clamp01(t); }
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) noexcept {
+    return a + (b - a) * Clamp01(t);
+}
 
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDistance) noexcept {
     const Vec3 delta = target - current;
     const float distSq = glm::dot(delta, delta);
-    if (distSq == 0.0f || (maxDistance >= 0.0f && distSq <= maxDistance * maxDistance)) return target;
+    if (distSq == 0.0f || (maxDistance >= 0.0f && distSq <= maxDistance * maxDistance))
+        return target;
     return current + delta / std::sqrt(distSq) * maxDistance;
 }
 
@@ -175,4 +181,4 @@ Mat4 TranslationRotationScale(const Vec3& position, const Quat& rotation, const 
     return m;
 }
 
-}  // namespace engine
+} // namespace engine

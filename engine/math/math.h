@@ -12,7 +12,7 @@ namespace engine {
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Vec4 = glm::vec4;
-using Quat = glm::quat;  // glm stores (w, x, y, z); construct with Quat(w, x, y, z)
+using Quat = glm::quat; // glm stores (w, x, y, z); construct with Quat(w, x, y, z)
 using Mat3 = glm::mat3;
 using Mat4 = glm::mat4;
 
@@ -47,9 +47,15 @@ inline constexpr float RadToDeg = 57.29577951308232f;
 [[nodiscard]] Quat FromToRotation(const Vec3& from, const Vec3& to);
 
 // --- scalars ---
-[[nodiscard]] constexpr float Clamp01(float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-[[nodiscard]] constexpr float Lerp(float a, float b, float t) noexcept { return a + (b - a) * Clamp01(t); }
-[[nodiscard]] constexpr float LerpUnclamped(float a, float b, float t) noexcept { return a + (b - a) * t; }
+[[nodiscard]] constexpr float Clamp01(float v) noexcept {
+    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+}
+[[nodiscard]] constexpr float Lerp(float a, float b, float t) noexcept {
+    return a + (b - a) * Clamp01(t);
+}
+[[nodiscard]] constexpr float LerpUnclamped(float a, float b, float t) noexcept {
+    return a + (b - a) * t;
+}
 /// Where `v` lies between a and b as a fraction clamped to [0, 1]; 0 when a == b.
 [[nodiscard]] float InverseLerp(float a, float b, float v) noexcept;
 /// Moves `current` towards `target` by at most `maxDelta` without overshooting.
@@ -73,6 +79,7 @@ inline constexpr float RadToDeg = 57.29577951308232f;
 [[nodiscard]] bool ApproximatelyEqual(const Vec3& a, const Vec3& b) noexcept;
 
 /// Matrix of a translation, rotation and scale (applied scale first, then rotation, then move).
-[[nodiscard]] Mat4 TranslationRotationScale(const Vec3& position, const Quat& rotation, const Vec3& scale);
+[[nodiscard]] Mat4 TranslationRotationScale(const Vec3& position, const Quat& rotation,
+                                            const Vec3& scale);
 
-}  // namespace engine
+} // namespace engine

@@ -8,10 +8,12 @@ namespace engine {
 
 struct Ray {
     Vec3 origin{0.0f};
-    Vec3 direction = WorldForward;  ///< unit length when made by the engine
+    Vec3 direction = WorldForward; ///< unit length when made by the engine
 
     /// The point `distance` units along the ray.
-    [[nodiscard]] Vec3 PointAt(float distance) const noexcept { return origin + direction * distance; }
+    [[nodiscard]] Vec3 PointAt(float distance) const noexcept {
+        return origin + direction * distance;
+    }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -35,10 +35,14 @@ enum Group : int {
 
 [[nodiscard]] constexpr int MaskOf(int group) noexcept {
     switch (group) {
-    case StaticTrigger: return BodyTrigger | KinematicSolid | DynamicSolid;
-    case StaticSolid: return BodyTrigger | DynamicSolid;
-    case KinematicSolid: return StaticTrigger | BodyTrigger | DynamicSolid;
-    default: return EveryGroup;  // body triggers and dynamic solids meet everything
+    case StaticTrigger:
+        return BodyTrigger | KinematicSolid | DynamicSolid;
+    case StaticSolid:
+        return BodyTrigger | DynamicSolid;
+    case KinematicSolid:
+        return StaticTrigger | BodyTrigger | DynamicSolid;
+    default:
+        return EveryGroup; // body triggers and dynamic solids meet everything
     }
 }
 
@@ -47,49 +51,49 @@ enum class ObjectKind : int { None = 0, Collider = 1, Body = 2 };
 
 struct ColliderEntry {
     Collider* collider = nullptr;
-    std::uint64_t id = 0;          // unique for the world's lifetime (pair keys use it)
-    std::size_t index = 0;         // in Impl::colliders
+    std::uint64_t id = 0;  // unique for the world's lifetime (pair keys use it)
+    std::size_t index = 0; // in Impl::colliders
 
     // as of the last sync
-    bool live = false;             // takes part (not being destroyed)
-    bool dirty = true;             // its Bullet membership must be redone at the next sync
-    WorldShape shape;              // placed in the world
-    btTransform placement;         // shape centre and rotation
+    bool live = false;     // takes part (not being destroyed)
+    bool dirty = true;     // its Bullet membership must be redone at the next sync
+    WorldShape shape;      // placed in the world
+    btTransform placement; // shape centre and rotation
     BodyEntry* owner = nullptr;
     bool trigger = false;
 
     // Bullet
-    WorldShape builtFrom;          // the dimensions `bulletShape` was made for
+    WorldShape builtFrom; // the dimensions `bulletShape` was made for
     std::unique_ptr<btConvexShape> bulletShape;
-    std::unique_ptr<btCollisionObject> standalone;  // static collider or trigger, else null
+    std::unique_ptr<btCollisionObject> standalone; // static collider or trigger, else null
     bool standaloneInWorld = false;
-    int childIndex = -1;           // in the owner's compound, when a solid of a body
+    int childIndex = -1; // in the owner's compound, when a solid of a body
 
     // sweeping of kinematic moves
-    btTransform sweepFrom;         // placement at the end of the last step
+    btTransform sweepFrom; // placement at the end of the last step
     bool hasSweepFrom = false;
 };
 
 struct BodyEntry {
     RigidBody* body = nullptr;
     std::uint64_t id = 0;
-    std::size_t index = 0;         // in Impl::bodies
+    std::size_t index = 0; // in Impl::bodies
 
     bool live = false;
-    bool simulated = false;        // as applied to Bullet
-    bool needsRebuild = true;      // membership, shapes or mode changed
+    bool simulated = false;   // as applied to Bullet
+    bool needsRebuild = true; // membership, shapes or mode changed
     float appliedMass = 0.0f;
     bool appliedGravity = true;
     float appliedDrag = -1.0f;
-    bool massWarned = false;       // a bad mass was reported once
+    bool massWarned = false; // a bad mass was reported once
     float appliedAngularDrag = -1.0f;
-    Vec3 lastPosition{0.0f};       // placement last taken from or written to the object
+    Vec3 lastPosition{0.0f}; // placement last taken from or written to the object
     Quat lastRotation = IdentityRotation;
 
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
-    std::vector<ColliderEntry*> solids;  // compound children in order
+    std::vector<ColliderEntry*> solids; // compound children in order
 };
 
 struct PairKey {
@@ -108,21 +112,27 @@ struct PairKeyHash {
     return a.id < b.id ? PairKey{a.id, b.id} : PairKey{b.id, a.id};
 }
 
-[[nodiscard]] inline btVector3 ToBullet(const Vec3& v) noexcept { return {v.x, v.y, v.z}; }
-[[nodiscard]] inline btQuaternion ToBullet(const Quat& q) noexcept { return {q.x, q.y, q.z, q.w}; }
-[[nodiscard]] inline Vec3 FromBullet(const btVector3& v) noexcept { return {v.x(), v.y(), v.z()}; }
+[[nodiscard]] inline btVector3 ToBullet(const Vec3& v) noexcept {
+    return {v.x, v.y, v.z};
+}
+[[nodiscard]] inline btQuaternion ToBullet(const Quat& q) noexcept {
+    return {q.x, q.y, q.z, q.w};
+}
+[[nodiscard]] inline Vec3 FromBullet(const btVector3& v) noexcept {
+    return {v.x(), v.y(), v.z()};
+}
 [[nodiscard]] inline Quat FromBullet(const btQuaternion& q) noexcept {
     return glm::normalize(Quat(q.w(), q.x(), q.y(), q.z()));
 }
 
-}  // namespace engine::physics_internal
+} // namespace engine::physics_internal
 
 namespace engine {
 
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& engine);
     ~Impl();
-    Impl(const Impl&) = delete;  // Bullet's objects point at each other
+    Impl(const Impl&) = delete; // Bullet's objects point at each other
     Impl& operator=(const Impl&) = delete;
 
     // --- the step (physics_world.cpp) ---
@@ -137,7 +147,8 @@ struct PhysicsWorld::Impl {
 
     // --- records ---
     [[nodiscard]] physics_internal::BodyEntry* FindOwner(const SceneObject& object) const;
-    [[nodiscard]] physics_internal::ColliderEntry* Resolve(const btCollisionObject& object, int child) const;
+    [[nodiscard]] physics_internal::ColliderEntry* Resolve(const btCollisionObject& object,
+                                                           int child) const;
     void Detach(physics_internal::ColliderEntry& entry);
     void AddStandalone(physics_internal::ColliderEntry& entry);
     void Unbuild(physics_internal::BodyEntry& body);
@@ -152,14 +163,14 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<std::unique_ptr<physics_internal::ColliderEntry>> colliders;  // registration order
+    std::vector<std::unique_ptr<physics_internal::ColliderEntry>> colliders; // registration order
     std::vector<std::unique_ptr<physics_internal::BodyEntry>> bodies;
     std::unordered_map<const SceneObject*, physics_internal::BodyEntry*> bodyByObject;
     /// Pairs overlapping or touching at the end of the last step.
     std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touching;
     std::uint64_t nextId = 1;
     // What the last sync saw, so that queries skip it while nothing has changed.
-    std::uint64_t changes = 1;              // registrations and steps since the world began
+    std::uint64_t changes = 1; // registrations and steps since the world began
     std::uint64_t syncedChanges = 0;
     std::uint64_t syncedTransformVersion = 0;
 
@@ -170,8 +181,9 @@ struct PhysicsWorld::Impl {
         Ref<Collider> b;
     };
     std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touchingNow;
-    std::vector<std::pair<physics_internal::ColliderEntry*, physics_internal::ColliderEntry*>> swept;
+    std::vector<std::pair<physics_internal::ColliderEntry*, physics_internal::ColliderEntry*>>
+        swept;
     std::vector<Event> events;
 };
 
-}  // namespace engine
+} // namespace engine

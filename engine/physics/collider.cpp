@@ -11,7 +11,9 @@ Collider::~Collider() {
     if (world) world->Unregister(*this);
 }
 
-void Collider::WhenEnabled() { GetEngine().Module<PhysicsWorld>().Register(*this); }
+void Collider::WhenEnabled() {
+    GetEngine().Module<PhysicsWorld>().Register(*this);
+}
 
 void Collider::WhenDisabled() {
     if (world) world->Unregister(*this);
@@ -32,7 +34,9 @@ SceneObject& Collider::ReportedObject() const {
     return body ? body->Object() : Object();
 }
 
-Vec3 Collider::WorldCenter() const { return Object().TransformPoint(center); }
+Vec3 Collider::WorldCenter() const {
+    return Object().TransformPoint(center);
+}
 
 // --- authored fields ---
 
@@ -58,4 +62,4 @@ void CapsuleCollider::Fields(FieldVisitor& visitor) {
     visitor.Field("direction", direction);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -28,8 +28,8 @@ public:
     ~Collider() override;
 
     // --- authored ---
-    Vec3 center{0.0f};       ///< centre of the shape in the object's local space (scaled with it)
-    bool isTrigger = false;  ///< reports overlaps (WhenTriggerEntered) and pushes nothing
+    Vec3 center{0.0f};      ///< centre of the shape in the object's local space (scaled with it)
+    bool isTrigger = false; ///< reports overlaps (WhenTriggerEntered) and pushes nothing
 
     // --- shape ---
     [[nodiscard]] virtual ColliderShape Shape() const noexcept = 0;
@@ -53,14 +53,14 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    PhysicsWorld* world = nullptr;                     // set while registered
-    physics_internal::ColliderEntry* entry = nullptr;  // the world's record of it, while registered
+    PhysicsWorld* world = nullptr;                    // set while registered
+    physics_internal::ColliderEntry* entry = nullptr; // the world's record of it, while registered
 };
 
 /// A box of `size` (full edge lengths in local units) around `center`.
 class BoxCollider final : public Collider {
 public:
-    Vec3 size{1.0f};  ///< edge lengths along the object's x, y, z, before the object's scale
+    Vec3 size{1.0f}; ///< edge lengths along the object's x, y, z, before the object's scale
 
     void Fields(FieldVisitor& visitor) override;
 
@@ -70,7 +70,7 @@ public:
 /// A ball of `radius` around `center`; the object's largest scale axis scales the radius.
 class SphereCollider final : public Collider {
 public:
-    float radius = 0.5f;  ///< local units
+    float radius = 0.5f; ///< local units
 
     void Fields(FieldVisitor& visitor) override;
     [[nodiscard]] ColliderShape Shape() const noexcept override { return ColliderShape::Sphere; }
@@ -97,4 +97,4 @@ public:
     [[nodiscard]] ColliderShape Shape() const noexcept override { return ColliderShape::Capsule; }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -10,8 +10,8 @@ namespace engine {
 using LayerMask = std::uint32_t;
 
 // --- layers with a meaning to the engine ---
-inline constexpr int DefaultLayer = 0;      ///< where new objects are
-inline constexpr int IgnoreRaysLayer = 2;   ///< ray casts with the default mask pass through it
+inline constexpr int DefaultLayer = 0;    ///< where new objects are
+inline constexpr int IgnoreRaysLayer = 2; ///< ray casts with the default mask pass through it
 
 // --- masks ---
 inline constexpr LayerMask AllLayers = 0xFFFFFFFFu;
@@ -26,4 +26,4 @@ inline constexpr LayerMask DefaultRayLayers = AllLayers & ~(LayerMask{1} << Igno
     return (mask & LayerBit(layer)) != 0;
 }
 
-}  // namespace engine
+} // namespace engine

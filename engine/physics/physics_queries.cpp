@@ -10,13 +10,14 @@
 namespace engine {
 namespace {
 
-bool Considered(const physics_internal::ColliderEntry& entry, LayerMask layers, TriggerHits triggers) {
+bool Considered(const physics_internal::ColliderEntry& entry, LayerMask layers,
+                TriggerHits triggers) {
     if (!entry.live || entry.collider->IsBeingDestroyed()) return false;
     if (triggers == TriggerHits::Ignore && entry.trigger) return false;
     return MaskHasLayer(layers, entry.collider->Object().Layer());
 }
 
-}  // namespace
+} // namespace
 
 std::optional<RayHit> PhysicsWorld::RayCast(const Ray& ray, float maxDistance, LayerMask layers,
                                             TriggerHits triggers) {
@@ -31,14 +32,16 @@ std::optional<RayHit> PhysicsWorld::RayCast(const Ray& ray, float maxDistance, L
         const auto hit = physics_internal::RayEnters(entry->shape, unit, reach);
         if (!hit) continue;
         reach = hit->distance;
-        SceneObject& object = entry->owner ? entry->owner->body->Object() : entry->collider->Object();
-        best = RayHit{unit.PointAt(hit->distance), hit->normal, hit->distance, entry->collider, &object};
+        SceneObject& object =
+            entry->owner ? entry->owner->body->Object() : entry->collider->Object();
+        best = RayHit{unit.PointAt(hit->distance), hit->normal, hit->distance, entry->collider,
+                      &object};
     }
     return best;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask layers,
-                                                   TriggerHits triggers) {
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
+                                                   LayerMask layers, TriggerHits triggers) {
     std::vector<Collider*> found;
     if (!(radius >= 0.0f)) return found;
     SyncForQuery();
@@ -46,10 +49,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float rad
         if (!Considered(*entry, layers, triggers)) continue;
         const auto& shape = entry->shape;
         const Vec3 nearest = glm::clamp(center, shape.boundsMin, shape.boundsMax);
-        if (glm::length(nearest - center) > radius + 1e-4f) continue;  // far from its bounds
+        if (glm::length(nearest - center) > radius + 1e-4f) continue; // far from its bounds
         if (physics_internal::TouchesBall(shape, center, radius)) found.push_back(entry->collider);
     }
     return found;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -13,4 +13,4 @@ void RegisterPhysicsTypes(BehaviourRegistry& behaviours) {
     behaviours.Register<CapsuleCollider>("CapsuleCollider");
 }
 
-}  // namespace engine
+} // namespace engine

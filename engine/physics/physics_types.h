@@ -10,4 +10,4 @@ class BehaviourRegistry;
 
 void RegisterPhysicsTypes(BehaviourRegistry& behaviours);
 
-}  // namespace engine
+} // namespace engine

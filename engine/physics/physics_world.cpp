@@ -37,7 +37,7 @@ constexpr float MinimumHalfSize = 1e-3f;
 enum class PairKind { None, Trigger, Collision };
 
 PairKind Classify(const ColliderEntry& a, const ColliderEntry& b) {
-    if (a.owner && a.owner == b.owner) return PairKind::None;  // parts of one body
+    if (a.owner && a.owner == b.owner) return PairKind::None; // parts of one body
     if (a.trigger || b.trigger) return a.owner || b.owner ? PairKind::Trigger : PairKind::None;
     const bool simulated = (a.owner && a.owner->simulated) || (b.owner && b.owner->simulated);
     return simulated ? PairKind::Collision : PairKind::None;
@@ -61,13 +61,16 @@ bool SamePlacement(const Vec3& p1, const Quat& r1, const Vec3& p2, const Quat& r
 }
 
 bool SameDimensions(const WorldShape& a, const WorldShape& b) {
-    const auto near = [](float x, float y) { return std::abs(x - y) <= 1e-6f * std::max(1.0f, std::abs(x)); };
+    const auto near = [](float x, float y) {
+        return std::abs(x - y) <= 1e-6f * std::max(1.0f, std::abs(x));
+    };
     if (a.kind != b.kind) return false;
     switch (a.kind) {
     case ColliderShape::Box:
         return near(a.halfExtents.x, b.halfExtents.x) && near(a.halfExtents.y, b.halfExtents.y) &&
                near(a.halfExtents.z, b.halfExtents.z);
-    case ColliderShape::Sphere: return near(a.radius, b.radius);
+    case ColliderShape::Sphere:
+        return near(a.radius, b.radius);
     case ColliderShape::Capsule:
         return a.axis == b.axis && near(a.radius, b.radius) && near(a.halfSegment, b.halfSegment);
     }
@@ -98,7 +101,8 @@ std::unique_ptr<btConvexShape> MakeBulletShape(const WorldShape& shape) {
 
 int Depth(const SceneObject& object) {
     int depth = 0;
-    for (const SceneObject* o = object.Parent(); o; o = o->Parent()) ++depth;
+    for (const SceneObject* o = object.Parent(); o; o = o->Parent())
+        ++depth;
     return depth;
 }
 
@@ -108,11 +112,11 @@ bool TakesPart(const Collider* collider) {
 
 // Calls `call` on every behaviour of `object` that is enabled and not on its way out; a hook may
 // add or remove behaviours, so the list is taken first.
-template <typename Call>
-void Notify(SceneObject& object, Call call) {
+template <typename Call> void Notify(SceneObject& object, Call call) {
     std::vector<Ref<Behaviour>> targets;
     targets.reserve(object.Behaviours().size());
-    for (const auto& b : object.Behaviours()) targets.emplace_back(*b);
+    for (const auto& b : object.Behaviours())
+        targets.emplace_back(*b);
     for (const Ref<Behaviour>& ref : targets) {
         Behaviour* b = ref.Get();
         if (b && b->IsActiveAndEnabled() && !b->IsBeingDestroyed()) call(*b);
@@ -136,14 +140,14 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         hits.emplace_back(result.m_hitCollisionObject, child);
-        return m_closestHitFraction;  // not lowered: every hit along the way is wanted
+        return m_closestHitFraction; // not lowered: every hit along the way is wanted
     }
 
     const BodyEntry& self;
     std::vector<std::pair<const btCollisionObject*, int>> hits;
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- the module
 
@@ -184,8 +188,12 @@ void PhysicsWorld::SetGravity(const Vec3& unitsPerSecondSquared) {
     }
 }
 
-std::size_t PhysicsWorld::ColliderCount() const noexcept { return impl->colliders.size(); }
-std::size_t PhysicsWorld::BodyCount() const noexcept { return impl->bodies.size(); }
+std::size_t PhysicsWorld::ColliderCount() const noexcept {
+    return impl->colliders.size();
+}
+std::size_t PhysicsWorld::BodyCount() const noexcept {
+    return impl->bodies.size();
+}
 
 void PhysicsWorld::SyncTransforms() {
     impl->SyncStructure();
@@ -195,7 +203,9 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 void PhysicsWorld::SyncForQuery() {
-    if (impl->syncedChanges == impl->changes && impl->syncedTransformVersion == engine.TransformVersion()) return;
+    if (impl->syncedChanges == impl->changes &&
+        impl->syncedTransformVersion == engine.TransformVersion())
+        return;
     SyncTransforms();
 }
 
@@ -234,7 +244,8 @@ void PhysicsWorld::Unregister(Collider& collider) {
     impl->ForgetPairsOf(*entry);
     const std::size_t index = entry->index;
     impl->colliders.erase(impl->colliders.begin() + static_cast<std::ptrdiff_t>(index));
-    for (std::size_t i = index; i < impl->colliders.size(); ++i) impl->colliders[i]->index = i;
+    for (std::size_t i = index; i < impl->colliders.size(); ++i)
+        impl->colliders[i]->index = i;
     collider.world = nullptr;
     collider.entry = nullptr;
 }
@@ -272,12 +283,13 @@ void PhysicsWorld::Unregister(RigidBody& body) {
         if (collider->owner != entry) continue;
         impl->Detach(*collider);
         collider->owner = nullptr;
-        collider->dirty = true;  // finds its new body (or none) at the next sync
+        collider->dirty = true; // finds its new body (or none) at the next sync
     }
     impl->bodyByObject.erase(&body.Object());
     const std::size_t index = entry->index;
     impl->bodies.erase(impl->bodies.begin() + static_cast<std::ptrdiff_t>(index));
-    for (std::size_t i = index; i < impl->bodies.size(); ++i) impl->bodies[i]->index = i;
+    for (std::size_t i = index; i < impl->bodies.size(); ++i)
+        impl->bodies[i]->index = i;
     body.world = nullptr;
     body.entry = nullptr;
 }
@@ -294,13 +306,16 @@ BodyEntry* PhysicsWorld::Impl::FindOwner(const SceneObject& object) const {
 
 ColliderEntry* PhysicsWorld::Impl::Resolve(const btCollisionObject& object, int child) const {
     switch (static_cast<ObjectKind>(object.getUserIndex())) {
-    case ObjectKind::Collider: return static_cast<ColliderEntry*>(object.getUserPointer());
+    case ObjectKind::Collider:
+        return static_cast<ColliderEntry*>(object.getUserPointer());
     case ObjectKind::Body: {
         const auto* body = static_cast<const BodyEntry*>(object.getUserPointer());
-        if (child >= 0 && static_cast<std::size_t>(child) < body->solids.size()) return body->solids[child];
+        if (child >= 0 && static_cast<std::size_t>(child) < body->solids.size())
+            return body->solids[child];
         return body->solids.size() == 1 ? body->solids.front() : nullptr;
     }
-    case ObjectKind::None: break;
+    case ObjectKind::None:
+        break;
     }
     return nullptr;
 }
@@ -321,14 +336,16 @@ void PhysicsWorld::Impl::AddStandalone(ColliderEntry& entry) {
     }
     btCollisionObject& object = *entry.standalone;
     object.setCollisionShape(entry.bulletShape.get());
-    int flags = entry.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        entry.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (entry.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(flags);
     object.forceActivationState(entry.owner ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     object.setWorldTransform(entry.placement);
     object.setInterpolationWorldTransform(entry.placement);
-    const int objectGroup = entry.trigger ? (entry.owner ? group::BodyTrigger : group::StaticTrigger)
-                                          : group::StaticSolid;
+    const int objectGroup = entry.trigger
+                                ? (entry.owner ? group::BodyTrigger : group::StaticTrigger)
+                                : group::StaticSolid;
     world.addCollisionObject(&object, objectGroup, MaskOf(objectGroup));
     entry.standaloneInWorld = true;
 }
@@ -342,7 +359,8 @@ void PhysicsWorld::Impl::Unbuild(BodyEntry& body) {
     auto empty = std::make_unique<btCompoundShape>();
     body.rigid->setCollisionShape(empty.get());
     body.compound = std::move(empty);
-    for (ColliderEntry* solid : body.solids) solid->childIndex = -1;
+    for (ColliderEntry* solid : body.solids)
+        solid->childIndex = -1;
     body.solids.clear();
     body.needsRebuild = true;
 }
@@ -352,8 +370,9 @@ float PhysicsWorld::Impl::SimulatedMass(BodyEntry& body) {
     if (std::isfinite(mass) && mass > 0.0f) return mass;
     if (!body.massWarned) {
         body.massWarned = true;
-        engine.GetLog().Error("physics: {} has mass {}; a simulated body needs a positive mass, using 1",
-                              body.body->Describe(), mass);
+        engine.GetLog().Error(
+            "physics: {} has mass {}; a simulated body needs a positive mass, using 1",
+            body.body->Describe(), mass);
     }
     return 1.0f;
 }
@@ -368,7 +387,8 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
     const btTransform toBody = placement.inverse();
 
     auto compound = std::make_unique<btCompoundShape>();
-    for (ColliderEntry* solid : body.solids) solid->childIndex = -1;
+    for (ColliderEntry* solid : body.solids)
+        solid->childIndex = -1;
     body.solids.clear();
     for (auto& entry : colliders) {
         if (entry->owner != &body || entry->trigger || !entry->live) continue;
@@ -387,13 +407,13 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
     rigid.setInterpolationWorldTransform(placement);
     body.lastPosition = object.Position();
     body.lastRotation = object.Rotation();
-    const int flags = rigid.getCollisionFlags() &
-                      ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    const int flags = rigid.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                    btCollisionObject::CF_STATIC_OBJECT);
     if (body.simulated) {
         const float mass = SimulatedMass(body);
         btVector3 inertia(0.0f, 0.0f, 0.0f);
         if (body.solids.empty()) {
-            inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a ball of radius 0.5
+            inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass); // a ball of radius 0.5
         } else {
             body.compound->calculateLocalInertia(mass, inertia);
         }
@@ -412,7 +432,8 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
         btVector3 low, high;
         body.compound->getAabb(btTransform::getIdentity(), low, high);
         const btVector3 size = high - low;
-        const float thinnest = body.solids.empty() ? 0.0f : 0.5f * std::min({size.x(), size.y(), size.z()});
+        const float thinnest =
+            body.solids.empty() ? 0.0f : 0.5f * std::min({size.x(), size.y(), size.z()});
         rigid.setCcdMotionThreshold(thinnest);
         rigid.setCcdSweptSphereRadius(0.8f * thinnest);
         body.appliedMass = mass;
@@ -452,7 +473,8 @@ void PhysicsWorld::Impl::SyncStructure() {
             if (body->inWorld) Unbuild(*body);
             continue;
         }
-        if (settings.IsSimulated() != body->simulated || settings.useGravity != body->appliedGravity ||
+        if (settings.IsSimulated() != body->simulated ||
+            settings.useGravity != body->appliedGravity ||
             (body->simulated && SimulatedMass(*body) != body->appliedMass)) {
             body->needsRebuild = true;
         }
@@ -473,8 +495,10 @@ void PhysicsWorld::Impl::SyncStructure() {
             entry.shape = physics_internal::PlaceShape(collider);
             entry.placement = MakeTransform(entry.shape.center, entry.shape.rotation);
         }
-        const bool shapeChanged = live && (!entry.bulletShape || !SameDimensions(entry.shape, entry.builtFrom));
-        const bool roleChanged = live != entry.live || owner != entry.owner || collider.isTrigger != entry.trigger;
+        const bool shapeChanged =
+            live && (!entry.bulletShape || !SameDimensions(entry.shape, entry.builtFrom));
+        const bool roleChanged =
+            live != entry.live || owner != entry.owner || collider.isTrigger != entry.trigger;
         if (!entry.dirty && !shapeChanged && !roleChanged) continue;
         Detach(entry);
         if (roleChanged) {
@@ -491,7 +515,7 @@ void PhysicsWorld::Impl::SyncStructure() {
             entry.builtFrom = entry.shape;
         }
         if (owner && !entry.trigger) {
-            owner->needsRebuild = true;  // joins the body's compound
+            owner->needsRebuild = true; // joins the body's compound
         } else {
             AddStandalone(entry);
         }
@@ -505,7 +529,8 @@ void PhysicsWorld::Impl::SyncPlacements() {
     for (auto& bodyOwned : bodies) {
         BodyEntry& body = *bodyOwned;
         if (!body.inWorld) continue;
-        const auto [position, rotation, scale] = physics_internal::PlaceInWorld(body.body->Object());
+        const auto [position, rotation, scale] =
+            physics_internal::PlaceInWorld(body.body->Object());
         btRigidBody& rigid = *body.rigid;
         if (!body.simulated) {
             // Bullet derives the kinematic velocity from the last step's placement to this one.
@@ -525,7 +550,8 @@ void PhysicsWorld::Impl::SyncPlacements() {
         bool childMoved = false;
         for (std::size_t i = 0; i < body.solids.size(); ++i) {
             const btTransform local = toBody * body.solids[i]->placement;
-            if (SameTransform(local, body.compound->getChildTransform(static_cast<int>(i)))) continue;
+            if (SameTransform(local, body.compound->getChildTransform(static_cast<int>(i))))
+                continue;
             body.compound->updateChildTransform(static_cast<int>(i), local, false);
             childMoved = true;
         }
@@ -544,10 +570,14 @@ void PhysicsWorld::Impl::ApplyPendingMotion() {
         if (!body->inWorld) continue;
         if (body->simulated) {
             btRigidBody& rigid = *body->rigid;
-            if (settings.pendingVelocity) rigid.setLinearVelocity(ToBullet(*settings.pendingVelocity));
-            if (settings.pendingAngularVelocity) rigid.setAngularVelocity(ToBullet(*settings.pendingAngularVelocity));
-            if (settings.pendingImpulse != Vec3(0.0f)) rigid.applyCentralImpulse(ToBullet(settings.pendingImpulse));
-            if (settings.pendingVelocity || settings.pendingAngularVelocity || settings.pendingImpulse != Vec3(0.0f)) {
+            if (settings.pendingVelocity)
+                rigid.setLinearVelocity(ToBullet(*settings.pendingVelocity));
+            if (settings.pendingAngularVelocity)
+                rigid.setAngularVelocity(ToBullet(*settings.pendingAngularVelocity));
+            if (settings.pendingImpulse != Vec3(0.0f))
+                rigid.applyCentralImpulse(ToBullet(settings.pendingImpulse));
+            if (settings.pendingVelocity || settings.pendingAngularVelocity ||
+                settings.pendingImpulse != Vec3(0.0f)) {
                 rigid.activate(true);
             }
         }
@@ -564,11 +594,13 @@ void PhysicsWorld::Impl::SweepKinematicMoves() {
     for (auto& entryOwned : colliders) {
         ColliderEntry& entry = *entryOwned;
         const BodyEntry* owner = entry.owner;
-        if (!entry.live || !owner || !owner->inWorld || owner->simulated || !entry.hasSweepFrom) continue;
+        if (!entry.live || !owner || !owner->inWorld || owner->simulated || !entry.hasSweepFrom)
+            continue;
         if (!owner->body->sweepMoves || owner->body->skipNextSweep) continue;
         const float moved = (entry.placement.getOrigin() - entry.sweepFrom.getOrigin()).length();
         // A move shorter than half the shape's thickness leaves no gap between its two places.
-        if (moved <= std::max(0.5f * entry.shape.Thickness(), 1e-4f) || moved > LongestSweptMove) continue;
+        if (moved <= std::max(0.5f * entry.shape.Thickness(), 1e-4f) || moved > LongestSweptMove)
+            continue;
         if (!boundsFresh) {
             world.updateAabbs();
             boundsFresh = true;
@@ -599,7 +631,8 @@ void PhysicsWorld::Impl::WriteBack() {
     for (const auto& [depth, body] : moving) {
         const btTransform& placement = body->rigid->getWorldTransform();
         SceneObject& object = body->body->Object();
-        object.SetPositionAndRotation(FromBullet(placement.getOrigin()), FromBullet(placement.getRotation()));
+        object.SetPositionAndRotation(FromBullet(placement.getOrigin()),
+                                      FromBullet(placement.getRotation()));
         body->lastPosition = object.Position();
         body->lastRotation = object.Rotation();
     }
@@ -622,7 +655,8 @@ void PhysicsWorld::Impl::CollectEnteredPairs() {
             if (!a || !b || a == b || !a->live || !b->live) continue;
             const PairKind kind = Classify(*a, *b);
             if (kind == PairKind::None) continue;
-            const btScalar reach = kind == PairKind::Trigger ? TriggerOverlapDistance : SolidTouchDistance;
+            const btScalar reach =
+                kind == PairKind::Trigger ? TriggerOverlapDistance : SolidTouchDistance;
             if (point.getDistance() > reach) continue;
             const auto key = MakePairKey(*a, *b);
             if (touchingNow.insert(key).second && !touching.contains(key)) {
@@ -636,7 +670,8 @@ void PhysicsWorld::Impl::CollectEnteredPairs() {
     for (const auto& [a, b] : swept) {
         const auto key = MakePairKey(*a, *b);
         if (touching.contains(key) || touchingNow.contains(key)) continue;
-        if (std::find(sweptReported.begin(), sweptReported.end(), key) != sweptReported.end()) continue;
+        if (std::find(sweptReported.begin(), sweptReported.end(), key) != sweptReported.end())
+            continue;
         sweptReported.push_back(key);
         enter(*a, *b, true);
     }
@@ -648,7 +683,8 @@ void PhysicsWorld::Impl::RecordSweepOrigins() {
         entry->sweepFrom = entry->placement;
         entry->hasSweepFrom = entry->live;
     }
-    for (auto& body : bodies) body->body->skipNextSweep = false;
+    for (auto& body : bodies)
+        body->body->skipNextSweep = false;
 }
 
 void PhysicsWorld::Impl::DeliverEvents() {
@@ -684,10 +720,11 @@ void PhysicsWorld::Impl::DeliverEvents() {
 namespace {
 
 bool TakesMotionNow(const RigidBody& body, const BodyEntry* entry) {
-    return entry && entry->inWorld && entry->simulated && !entry->needsRebuild && body.IsSimulated();
+    return entry && entry->inWorld && entry->simulated && !entry->needsRebuild &&
+           body.IsSimulated();
 }
 
-}  // namespace
+} // namespace
 
 void PhysicsWorld::AddBodyImpulse(RigidBody& body, const Vec3& impulse) {
     if (TakesMotionNow(body, body.entry)) {
@@ -721,7 +758,7 @@ Vec3 PhysicsWorld::BodyVelocity(const RigidBody& body) const {
     const BodyEntry* entry = body.entry;
     if (TakesMotionNow(body, entry)) return FromBullet(entry->rigid->getLinearVelocity());
     if (entry && entry->inWorld && !entry->simulated && !body.IsSimulated()) {
-        return FromBullet(entry->rigid->getLinearVelocity());  // a kinematic body's last move
+        return FromBullet(entry->rigid->getLinearVelocity()); // a kinematic body's last move
     }
     const float mass = std::isfinite(body.mass) && body.mass > 0.0f ? body.mass : 1.0f;
     Vec3 velocity = body.pendingVelocity.value_or(Vec3(0.0f));
@@ -731,7 +768,8 @@ Vec3 PhysicsWorld::BodyVelocity(const RigidBody& body) const {
 
 Vec3 PhysicsWorld::BodyAngularVelocity(const RigidBody& body) const {
     const BodyEntry* entry = body.entry;
-    if (entry && entry->inWorld && entry->simulated == body.IsSimulated() && !body.pendingAngularVelocity) {
+    if (entry && entry->inWorld && entry->simulated == body.IsSimulated() &&
+        !body.pendingAngularVelocity) {
         return FromBullet(entry->rigid->getAngularVelocity());
     }
     return body.pendingAngularVelocity.value_or(Vec3(0.0f));
@@ -746,4 +784,4 @@ void PhysicsWorld::WakeBody(RigidBody& body) {
     if (body.entry && body.entry->inWorld) body.entry->rigid->activate(true);
 }
 
-}  // namespace engine
+} // namespace engine

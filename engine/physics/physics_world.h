@@ -40,18 +40,19 @@ enum class TriggerHits : std::uint8_t { Include, Ignore };
 
 /// The first thing a ray met.
 struct RayHit {
-    Vec3 point{0.0f};          ///< world position where the ray entered the collider
-    Vec3 normal{0.0f};         ///< unit surface normal there, facing the ray's origin
-    float distance = 0.0f;     ///< units from the ray's origin (its direction taken as unit)
-    Collider* collider = nullptr;   ///< the collider hit (valid until the end of the frame)
-    SceneObject* object = nullptr;  ///< its body's object, or else the collider's own
+    Vec3 point{0.0f};              ///< world position where the ray entered the collider
+    Vec3 normal{0.0f};             ///< unit surface normal there, facing the ray's origin
+    float distance = 0.0f;         ///< units from the ray's origin (its direction taken as unit)
+    Collider* collider = nullptr;  ///< the collider hit (valid until the end of the frame)
+    SceneObject* object = nullptr; ///< its body's object, or else the collider's own
 };
 
 class PhysicsWorld final : public EngineModule {
 public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
-    PhysicsWorld(const PhysicsWorld&) = delete;  // owns the simulation and is pointed at by colliders
+    PhysicsWorld(const PhysicsWorld&) =
+        delete; // owns the simulation and is pointed at by colliders
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // --- settings ---
@@ -63,9 +64,9 @@ public:
     /// The nearest collider the ray enters within `maxDistance`, on a layer of `layers`. A ray
     /// that starts inside a collider does not hit that collider. Triggers are hit unless asked:
     /// a tap has to find a character's body parts, whose colliders are often triggers.
-    [[nodiscard]] std::optional<RayHit> RayCast(
-        const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
-        LayerMask layers = DefaultRayLayers, TriggerHits triggers = TriggerHits::Include);
+    [[nodiscard]] std::optional<RayHit>
+    RayCast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+            LayerMask layers = DefaultRayLayers, TriggerHits triggers = TriggerHits::Include);
     /// Every collider that touches or lies inside the ball, in the order they were registered.
     [[nodiscard]] std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
                                                        LayerMask layers = AllLayers,
@@ -83,7 +84,7 @@ public:
     // --- the frame ---
     void PhysicsStep(float stepSeconds) override;
 
-    struct Impl;  // Bullet's world and the records of colliders and bodies (physics_world.cpp)
+    struct Impl; // Bullet's world and the records of colliders and bodies (physics_world.cpp)
 
 private:
     friend class Collider;
@@ -112,4 +113,4 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -11,7 +11,9 @@ RigidBody::~RigidBody() {
     if (world) world->Unregister(*this);
 }
 
-void RigidBody::WhenEnabled() { GetEngine().Module<PhysicsWorld>().Register(*this); }
+void RigidBody::WhenEnabled() {
+    GetEngine().Module<PhysicsWorld>().Register(*this);
+}
 
 void RigidBody::WhenDisabled() {
     if (world) world->Unregister(*this);
@@ -69,10 +71,12 @@ void RigidBody::SetAngularVelocity(const Vec3& radiansPerSecond) {
     }
 }
 
-bool RigidBody::IsSleeping() const { return world && world->BodySleeping(*this); }
+bool RigidBody::IsSleeping() const {
+    return world && world->BodySleeping(*this);
+}
 
 void RigidBody::WakeUp() {
     if (world) world->WakeBody(*this);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -22,11 +22,11 @@ public:
     ~RigidBody() override;
 
     // --- authored ---
-    float mass = 1.0f;          ///< kg; must be positive for a dynamic body
-    float drag = 0.0f;          ///< share of linear speed lost per second, 0..1
-    float angularDrag = 0.05f;  ///< share of turning speed lost per second, 0..1
+    float mass = 1.0f;         ///< kg; must be positive for a dynamic body
+    float drag = 0.0f;         ///< share of linear speed lost per second, 0..1
+    float angularDrag = 0.05f; ///< share of turning speed lost per second, 0..1
     bool useGravity = true;
-    bool isKinematic = false;   ///< follows its transform instead of being simulated
+    bool isKinematic = false; ///< follows its transform instead of being simulated
     /// A kinematic body's move between two steps is swept, so a fast one (a thrown weapon moved
     /// by code) still reports the triggers on its path. Turn off for bodies that never move fast;
     /// call Teleported() after putting one somewhere new.
@@ -38,7 +38,9 @@ public:
     /// effect at the next physics step.
     void SetKinematic(bool value) noexcept { isKinematic = value; }
     /// Simulated: not kinematic and not driven by an animation controller.
-    [[nodiscard]] bool IsSimulated() const noexcept { return !isKinematic && animationDrivers == 0; }
+    [[nodiscard]] bool IsSimulated() const noexcept {
+        return !isKinematic && animationDrivers == 0;
+    }
 
     // --- driven by animation ---
     /// An enabled animation controller that poses this body's object calls this; while at least
@@ -77,15 +79,15 @@ public:
 private:
     friend class PhysicsWorld;
 
-    int animationDrivers = 0;      // enabled animation controllers posing this body
-    bool skipNextSweep = false;    // Teleported() since the last step
+    int animationDrivers = 0;   // enabled animation controllers posing this body
+    bool skipNextSweep = false; // Teleported() since the last step
     // Motion asked for while the simulation could not take it yet (the body not yet in the
     // world, or switching from kinematic at the next step); applied in order at the next step.
     std::optional<Vec3> pendingVelocity;
     std::optional<Vec3> pendingAngularVelocity;
     Vec3 pendingImpulse{0.0f};
-    PhysicsWorld* world = nullptr;                  // set while registered
-    physics_internal::BodyEntry* entry = nullptr;   // the world's record of it, while registered
+    PhysicsWorld* world = nullptr;                // set while registered
+    physics_internal::BodyEntry* entry = nullptr; // the world's record of it, while registered
 };
 
-}  // namespace engine
+} // namespace engine

@@ -22,7 +22,8 @@ Vec3 AxisVector(int axis) {
 float DistanceSquaredToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
     const Vec3 ab = b - a;
     const float lengthSquared = glm::dot(ab, ab);
-    const float t = lengthSquared > 0.0f ? std::clamp(glm::dot(p - a, ab) / lengthSquared, 0.0f, 1.0f) : 0.0f;
+    const float t =
+        lengthSquared > 0.0f ? std::clamp(glm::dot(p - a, ab) / lengthSquared, 0.0f, 1.0f) : 0.0f;
     const Vec3 closest = a + ab * t;
     return glm::dot(p - closest, p - closest);
 }
@@ -32,7 +33,7 @@ std::optional<SurfaceHit> RayEntersBall(const Vec3& center, float radius, const 
     const Vec3 m = ray.origin - center;
     const float b = glm::dot(m, ray.direction);
     const float c = glm::dot(m, m) - radius * radius;
-    if (c <= 0.0f || b > 0.0f) return std::nullopt;  // inside, or outside and heading away
+    if (c <= 0.0f || b > 0.0f) return std::nullopt; // inside, or outside and heading away
     const float discriminant = b * b - c;
     if (discriminant < 0.0f) return std::nullopt;
     const float t = std::max(-b - std::sqrt(discriminant), 0.0f);
@@ -83,7 +84,7 @@ std::optional<SurfaceHit> RayEntersBox(const WorldShape& shape, const Ray& ray) 
         exit = std::min(exit, t2);
         if (enter > exit) return std::nullopt;
     }
-    if (enter < 0.0f) return std::nullopt;  // behind the origin
+    if (enter < 0.0f) return std::nullopt; // behind the origin
     Vec3 normal = AxisVector(enterAxis) * (d[enterAxis] > 0.0f ? -1.0f : 1.0f);
     return SurfaceHit{enter, shape.rotation * normal};
 }
@@ -92,7 +93,7 @@ std::optional<SurfaceHit> RayEntersCapsule(const WorldShape& shape, const Ray& r
     const Vec3 a = shape.SegmentStart();
     const Vec3 b = shape.SegmentEnd();
     const float r = shape.radius;
-    if (DistanceSquaredToSegment(ray.origin, a, b) <= r * r) return std::nullopt;  // inside
+    if (DistanceSquaredToSegment(ray.origin, a, b) <= r * r) return std::nullopt; // inside
     std::optional<SurfaceHit> best = RayEntersBall(a, r, ray);
     const auto keep = [&best](const std::optional<SurfaceHit>& hit) {
         if (hit && (!best || hit->distance < best->distance)) best = hit;
@@ -121,7 +122,7 @@ std::optional<SurfaceHit> RayEntersCapsule(const WorldShape& shape, const Ray& r
     return best;
 }
 
-}  // namespace
+} // namespace
 
 Vec3 WorldShape::SegmentStart() const noexcept {
     return center - rotation * (AxisVector(axis) * halfSegment);
@@ -141,7 +142,8 @@ WorldPlacement PlaceInWorld(const SceneObject& object, const Vec3& localPoint) {
     // the object up to its root), without building them.
     WorldPlacement placement{localPoint, IdentityRotation, Vec3(1.0f)};
     for (const SceneObject* o = &object; o; o = o->Parent()) {
-        placement.point = o->LocalPosition() + o->LocalRotation() * (o->LocalScale() * placement.point);
+        placement.point =
+            o->LocalPosition() + o->LocalRotation() * (o->LocalScale() * placement.point);
         placement.rotation = o->LocalRotation() * placement.rotation;
         placement.scale = o->LocalScale() * placement.scale;
     }
@@ -162,7 +164,8 @@ WorldShape PlaceShape(const Collider& collider) {
         shape.halfExtents = glm::abs(box.size * scale) * 0.5f;
         const Mat3 basis = glm::mat3_cast(shape.rotation);
         Vec3 extent{0.0f};
-        for (int column = 0; column < 3; ++column) extent += glm::abs(basis[column]) * shape.halfExtents[column];
+        for (int column = 0; column < 3; ++column)
+            extent += glm::abs(basis[column]) * shape.halfExtents[column];
         shape.boundsMin = shape.center - extent;
         shape.boundsMax = shape.center + extent;
         break;
@@ -191,13 +194,20 @@ WorldShape PlaceShape(const Collider& collider) {
     return shape;
 }
 
-std::optional<SurfaceHit> RayEnters(const WorldShape& shape, const Ray& ray, float maxDistance) noexcept {
+std::optional<SurfaceHit> RayEnters(const WorldShape& shape, const Ray& ray,
+                                    float maxDistance) noexcept {
     if (RayMissesBounds(shape, ray, maxDistance)) return std::nullopt;
     std::optional<SurfaceHit> hit;
     switch (shape.kind) {
-    case ColliderShape::Box: hit = RayEntersBox(shape, ray); break;
-    case ColliderShape::Sphere: hit = RayEntersBall(shape.center, shape.radius, ray); break;
-    case ColliderShape::Capsule: hit = RayEntersCapsule(shape, ray); break;
+    case ColliderShape::Box:
+        hit = RayEntersBox(shape, ray);
+        break;
+    case ColliderShape::Sphere:
+        hit = RayEntersBall(shape.center, shape.radius, ray);
+        break;
+    case ColliderShape::Capsule:
+        hit = RayEntersCapsule(shape, ray);
+        break;
     }
     if (hit && hit->distance > maxDistance) return std::nullopt;
     return hit;
@@ -213,10 +223,11 @@ bool TouchesBall(const WorldShape& shape, const Vec3& center, float radius) noex
     case ColliderShape::Sphere:
         return glm::length(center - shape.center) <= radius + shape.radius + TouchTolerance;
     case ColliderShape::Capsule:
-        return std::sqrt(DistanceSquaredToSegment(center, shape.SegmentStart(), shape.SegmentEnd())) <=
+        return std::sqrt(
+                   DistanceSquaredToSegment(center, shape.SegmentStart(), shape.SegmentEnd())) <=
                radius + shape.radius + TouchTolerance;
     }
     return false;
 }
 
-}  // namespace engine::physics_internal
+} // namespace engine::physics_internal

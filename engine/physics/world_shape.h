@@ -12,13 +12,13 @@ namespace engine::physics_internal {
 
 struct WorldShape {
     ColliderShape kind = ColliderShape::Box;
-    Vec3 center{0.0f};              ///< world centre of the shape
+    Vec3 center{0.0f}; ///< world centre of the shape
     Quat rotation = IdentityRotation;
-    Vec3 halfExtents{0.5f};         ///< box: half edge lengths along its own axes
-    float radius = 0.5f;            ///< sphere and capsule
-    float halfSegment = 0.0f;       ///< capsule: half the length of its straight part
-    int axis = 1;                   ///< capsule: 0, 1, 2 for its local x, y, z
-    Vec3 boundsMin{0.0f};           ///< world axis-aligned bounds
+    Vec3 halfExtents{0.5f};   ///< box: half edge lengths along its own axes
+    float radius = 0.5f;      ///< sphere and capsule
+    float halfSegment = 0.0f; ///< capsule: half the length of its straight part
+    int axis = 1;             ///< capsule: 0, 1, 2 for its local x, y, z
+    Vec3 boundsMin{0.0f};     ///< world axis-aligned bounds
     Vec3 boundsMax{0.0f};
 
     /// Capsule: the ends of its core segment.
@@ -35,7 +35,8 @@ struct WorldPlacement {
     Quat rotation = IdentityRotation;
     Vec3 scale{1.0f};
 };
-[[nodiscard]] WorldPlacement PlaceInWorld(const SceneObject& object, const Vec3& localPoint = Vec3(0.0f));
+[[nodiscard]] WorldPlacement PlaceInWorld(const SceneObject& object,
+                                          const Vec3& localPoint = Vec3(0.0f));
 
 /// The shape of `collider` as its object's current transform places it.
 [[nodiscard]] WorldShape PlaceShape(const Collider& collider);
@@ -53,4 +54,4 @@ struct SurfaceHit {
 /// The shape and the ball share at least one point (touching counts).
 [[nodiscard]] bool TouchesBall(const WorldShape& shape, const Vec3& center, float radius) noexcept;
 
-}  // namespace engine::physics_internal
+} // namespace engine::physics_internal

@@ -19,7 +19,9 @@ void Camera::Fields(FieldVisitor& visitor) {
     visitor.Field("farDistance", farDistance);
 }
 
-Vec2 Camera::ScreenSize() const { return GetEngine().Module<Screen>().Size(); }
+Vec2 Camera::ScreenSize() const {
+    return GetEngine().Module<Screen>().Size();
+}
 
 float Camera::HalfHeightSlope() const {
     return std::tan(0.5f * std::clamp(fieldOfView, 1.0f, 179.0f) * DegToRad);
@@ -45,7 +47,8 @@ Ray Camera::ScreenPointToRay(const Vec2& pixels) const {
     // Direction in view space for one unit of depth.
     const Vec3 perUnitDepth{ndc.x * slope * size.x / size.y, ndc.y * slope, 1.0f};
     const Quat rotation = Object().Rotation();
-    const Vec3 origin = Object().Position() + rotation * (perUnitDepth * std::max(nearDistance, 0.0f));
+    const Vec3 origin =
+        Object().Position() + rotation * (perUnitDepth * std::max(nearDistance, 0.0f));
     return Ray{origin, glm::normalize(rotation * perUnitDepth)};
 }
 
@@ -68,4 +71,4 @@ Vec3 Camera::ScreenToWorldPoint(const Vec3& pixelsAndDepth) const {
     return Object().Position() + Object().Rotation() * view;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -12,9 +12,9 @@ namespace engine {
 class Camera final : public Behaviour {
 public:
     // --- authored ---
-    float fieldOfView = 60.0f;     ///< vertical, degrees (kept within 1..179)
-    float nearDistance = 0.3f;     ///< units in front of the camera where the view begins
-    float farDistance = 1000.0f;   ///< units in front of the camera where it ends
+    float fieldOfView = 60.0f;   ///< vertical, degrees (kept within 1..179)
+    float nearDistance = 0.3f;   ///< units in front of the camera where the view begins
+    float farDistance = 1000.0f; ///< units in front of the camera where it ends
 
     // --- the screen ---
     /// The Engine's screen size in pixels.
@@ -38,7 +38,7 @@ public:
     void Fields(FieldVisitor& visitor) override;
 
 private:
-    [[nodiscard]] float HalfHeightSlope() const;  // tan(half the vertical field of view)
+    [[nodiscard]] float HalfHeightSlope() const; // tan(half the vertical field of view)
 };
 
-}  // namespace engine
+} // namespace engine

@@ -19,4 +19,4 @@ public:
     void Fields(FieldVisitor& visitor) override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -13,12 +13,13 @@ namespace engine {
 enum class Shading : std::uint8_t { Lit, Flat };
 
 constexpr auto EnumNames(Shading) {
-    return std::array{EnumName<Shading>{Shading::Lit, "Lit"}, EnumName<Shading>{Shading::Flat, "Flat"}};
+    return std::array{EnumName<Shading>{Shading::Lit, "Lit"},
+                      EnumName<Shading>{Shading::Flat, "Flat"}};
 }
 
 struct Material {
-    Colour colour;                          ///< base colour, alpha below 1 blends
-    Colour emissive{0.0f, 0.0f, 0.0f, 1.0f};  ///< added light, unaffected by the scene's
+    Colour colour;                           ///< base colour, alpha below 1 blends
+    Colour emissive{0.0f, 0.0f, 0.0f, 1.0f}; ///< added light, unaffected by the scene's
     Shading shading = Shading::Lit;
 
     void Fields(FieldVisitor& v) {
@@ -28,4 +29,4 @@ struct Material {
     }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -14,8 +14,10 @@ constexpr float Pi = 3.14159265f;
 /// Adds a quad a-b-c-d (counter-clockwise seen from where `normal` points).
 void AddQuad(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal, Colour colour = {}) {
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    for (const Vec3& p : {a, b, c, d}) mesh.vertices.push_back({p, normal, colour});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);
+    for (const Vec3& p : {a, b, c, d})
+        mesh.vertices.push_back({p, normal, colour});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        mesh.indices.push_back(base + i);
 }
 
 /// The face of a unit cube centred on `centre` whose outward normal is `axis` (±x, ±y, ±z).
@@ -29,8 +31,8 @@ void AddCubeFace(Mesh& mesh, Vec3 centre, Vec3 half, Vec3 axis, Colour colour) {
     AddQuad(mesh, c - du - dv, c + du - dv, c + du + dv, c - du + dv, axis, colour);
 }
 
-constexpr std::array<Vec3, 6> CubeAxes{Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 1, 0),
-                                       Vec3(0, -1, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)};
+constexpr std::array<Vec3, 6> CubeAxes{Vec3(1, 0, 0),  Vec3(-1, 0, 0), Vec3(0, 1, 0),
+                                       Vec3(0, -1, 0), Vec3(0, 0, 1),  Vec3(0, 0, -1)};
 
 /// A surface of revolution about y: `profile` gives (radius, y, normal in the xz-radial/y plane)
 /// from bottom to top.
@@ -42,15 +44,18 @@ Mesh Revolve(const std::vector<std::tuple<float, float, Vec2>>& profile, int seg
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * Pi * static_cast<float>(s) / static_cast<float>(segments);
             const Vec3 out{std::sin(a), 0.0f, std::cos(a)};
-            mesh.vertices.push_back({out * radius + Vec3(0, y, 0), glm::normalize(out * n.x + Vec3(0, n.y, 0)), {}});
+            mesh.vertices.push_back(
+                {out * radius + Vec3(0, y, 0), glm::normalize(out * n.x + Vec3(0, n.y, 0)), {}});
         }
     }
     const auto stride = static_cast<std::uint32_t>(segments + 1);
     for (int r = 0; r + 1 < rows; ++r) {
         for (int s = 0; s < segments; ++s) {
-            const std::uint32_t a = static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
+            const std::uint32_t a =
+                static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t b = a + stride;
-            for (std::uint32_t i : {a, a + 1, b + 1, a, b + 1, b}) mesh.indices.push_back(i);
+            for (std::uint32_t i : {a, a + 1, b + 1, a, b + 1, b})
+                mesh.indices.push_back(i);
         }
     }
     return mesh;
@@ -66,16 +71,21 @@ void AddDisc(Mesh& mesh, float radius, float y, bool up, int segments) {
     }
     for (int s = 0; s < segments; ++s) {
         const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(s);
-        if (up) for (std::uint32_t i : {centre, a, a + 1}) mesh.indices.push_back(i);
-        else for (std::uint32_t i : {centre, a + 1, a}) mesh.indices.push_back(i);
+        if (up)
+            for (std::uint32_t i : {centre, a, a + 1})
+                mesh.indices.push_back(i);
+        else
+            for (std::uint32_t i : {centre, a + 1, a})
+                mesh.indices.push_back(i);
     }
 }
 
-}  // namespace
+} // namespace
 
 Mesh MakeBox(const Vec3& size) {
     Mesh mesh;
-    for (const Vec3& axis : CubeAxes) AddCubeFace(mesh, Vec3(0.0f), size * 0.5f, axis, {});
+    for (const Vec3& axis : CubeAxes)
+        AddCubeFace(mesh, Vec3(0.0f), size * 0.5f, axis, {});
     return mesh;
 }
 
@@ -84,7 +94,8 @@ Mesh MakeSphere(float radius, int segments, int rings) {
     rings = std::max(rings, 2);
     std::vector<std::tuple<float, float, Vec2>> profile;
     for (int r = 0; r <= rings; ++r) {
-        const float polar = Pi * static_cast<float>(r) / static_cast<float>(rings);  // 0 at the bottom
+        const float polar =
+            Pi * static_cast<float>(r) / static_cast<float>(rings); // 0 at the bottom
         const float s = std::sin(polar), c = -std::cos(polar);
         profile.emplace_back(radius * s, radius * c, Vec2(s, c));
     }
@@ -105,13 +116,15 @@ Mesh MakeCapsule(float radius, float height, int segments, int capRings) {
     capRings = std::max(capRings, 1);
     const float straight = std::max(0.0f, height * 0.5f - radius);
     std::vector<std::tuple<float, float, Vec2>> profile;
-    for (int r = 0; r <= capRings; ++r) {  // bottom cap, pole to equator
+    for (int r = 0; r <= capRings; ++r) { // bottom cap, pole to equator
         const float a = 0.5f * Pi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(radius * std::sin(a), -straight - radius * std::cos(a), Vec2(std::sin(a), -std::cos(a)));
+        profile.emplace_back(radius * std::sin(a), -straight - radius * std::cos(a),
+                             Vec2(std::sin(a), -std::cos(a)));
     }
-    for (int r = 0; r <= capRings; ++r) {  // top cap, equator to pole
+    for (int r = 0; r <= capRings; ++r) { // top cap, equator to pole
         const float a = 0.5f * Pi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(radius * std::cos(a), straight + radius * std::sin(a), Vec2(std::cos(a), std::sin(a)));
+        profile.emplace_back(radius * std::cos(a), straight + radius * std::sin(a),
+                             Vec2(std::cos(a), std::sin(a)));
     }
     return Revolve(profile, segments);
 }
@@ -125,12 +138,18 @@ Mesh MakePlane(float size) {
 
 Mesh MakePrimitive(PrimitiveShape shape) {
     switch (shape) {
-        case PrimitiveShape::None: return {};
-        case PrimitiveShape::Box: return MakeBox();
-        case PrimitiveShape::Sphere: return MakeSphere();
-        case PrimitiveShape::Capsule: return MakeCapsule();
-        case PrimitiveShape::Cylinder: return MakeCylinder();
-        case PrimitiveShape::Plane: return MakePlane();
+    case PrimitiveShape::None:
+        return {};
+    case PrimitiveShape::Box:
+        return MakeBox();
+    case PrimitiveShape::Sphere:
+        return MakeSphere();
+    case PrimitiveShape::Capsule:
+        return MakeCapsule();
+    case PrimitiveShape::Cylinder:
+        return MakeCylinder();
+    case PrimitiveShape::Plane:
+        return MakePlane();
     }
     return {};
 }
@@ -138,16 +157,18 @@ Mesh MakePrimitive(PrimitiveShape shape) {
 Mesh MakeVoxelMesh(const std::vector<Voxel>& voxels, float cubeSize) {
     auto key = [](const glm::ivec3& c) { return std::tuple(c.x, c.y, c.z); };
     std::set<std::tuple<int, int, int>> occupied;
-    for (const Voxel& v : voxels) occupied.insert(key(v.cell));
+    for (const Voxel& v : voxels)
+        occupied.insert(key(v.cell));
     Mesh mesh;
     const Vec3 half(cubeSize * 0.5f);
     for (const Voxel& v : voxels) {
         for (const Vec3& axis : CubeAxes) {
-            if (occupied.contains(key(v.cell + glm::ivec3(axis)))) continue;  // hidden by a neighbour
+            if (occupied.contains(key(v.cell + glm::ivec3(axis))))
+                continue; // hidden by a neighbour
             AddCubeFace(mesh, Vec3(v.cell) * cubeSize, half, axis, v.colour);
         }
     }
     return mesh;
 }
 
-}  // namespace engine
+} // namespace engine

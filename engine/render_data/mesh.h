@@ -16,12 +16,12 @@ namespace engine {
 struct MeshVertex {
     Vec3 position{0.0f};
     Vec3 normal{0.0f, 1.0f, 0.0f};
-    Colour colour;               ///< vertex colour, multiplied by the material's
+    Colour colour; ///< vertex colour, multiplied by the material's
 };
 
 struct Mesh {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;   ///< three per triangle
+    std::vector<std::uint32_t> indices; ///< three per triangle
     [[nodiscard]] std::size_t TriangleCount() const noexcept { return indices.size() / 3; }
 };
 
@@ -29,8 +29,9 @@ enum class PrimitiveShape : std::uint8_t { None, Box, Sphere, Capsule, Cylinder,
 
 constexpr auto EnumNames(PrimitiveShape) {
     using P = PrimitiveShape;
-    return std::array{EnumName<P>{P::None, "None"}, EnumName<P>{P::Box, "Box"}, EnumName<P>{P::Sphere, "Sphere"},
-                      EnumName<P>{P::Capsule, "Capsule"}, EnumName<P>{P::Cylinder, "Cylinder"}, EnumName<P>{P::Plane, "Plane"}};
+    return std::array{EnumName<P>{P::None, "None"},         EnumName<P>{P::Box, "Box"},
+                      EnumName<P>{P::Sphere, "Sphere"},     EnumName<P>{P::Capsule, "Capsule"},
+                      EnumName<P>{P::Cylinder, "Cylinder"}, EnumName<P>{P::Plane, "Plane"}};
 }
 
 /// Box of `size` centred on the origin.
@@ -40,7 +41,8 @@ constexpr auto EnumNames(PrimitiveShape) {
 /// Cylinder along y of total `height`, with flat caps.
 [[nodiscard]] Mesh MakeCylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
 /// Capsule along y of total `height` (caps included; at least 2 × radius).
-[[nodiscard]] Mesh MakeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int capRings = 6);
+[[nodiscard]] Mesh MakeCapsule(float radius = 0.5f, float height = 2.0f, int segments = 24,
+                               int capRings = 6);
 /// Square in the xz plane facing up, `size` across.
 [[nodiscard]] Mesh MakePlane(float size = 10.0f);
 /// The primitive with its default size (an empty mesh for None).
@@ -56,4 +58,4 @@ struct Voxel {
 /// cubes are left out. Each face takes its cube's colour.
 [[nodiscard]] Mesh MakeVoxelMesh(const std::vector<Voxel>& voxels, float cubeSize = 1.0f);
 
-}  // namespace engine
+} // namespace engine

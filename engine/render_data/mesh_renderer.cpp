@@ -20,4 +20,4 @@ void MeshRenderer::Fields(FieldVisitor& visitor) {
     visitor.Field("materials", materials);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -16,7 +16,7 @@ namespace engine {
 class MeshRenderer : public Behaviour {
 public:
     // --- authored ---
-    PrimitiveShape primitive = PrimitiveShape::Box;  ///< the mesh, unless one is set in code
+    PrimitiveShape primitive = PrimitiveShape::Box; ///< the mesh, unless one is set in code
 
     // --- the mesh ---
     /// The mesh drawn: the one set in code, else the primitive's (made on first use).
@@ -37,8 +37,8 @@ public:
 private:
     std::vector<AssetRef<Material>> materials;
     std::shared_ptr<const Mesh> custom;
-    mutable std::shared_ptr<const Mesh> made;      // the primitive, once asked for
+    mutable std::shared_ptr<const Mesh> made; // the primitive, once asked for
     mutable PrimitiveShape madeFor = PrimitiveShape::None;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -16,7 +16,8 @@ constexpr float Gravity = 9.81f;
 
 void ParticleSystem::Play() {
     if (!seeded) {
-        const auto derived = static_cast<std::uint64_t>(Handle().index) * 0x9E3779B97F4A7C15ull + GetTime().FrameCount();
+        const auto derived = static_cast<std::uint64_t>(Handle().index) * 0x9E3779B97F4A7C15ull +
+                             GetTime().FrameCount();
         random.Seed(seed != 0 ? static_cast<std::uint64_t>(seed) : derived);
         seeded = true;
     }
@@ -61,7 +62,8 @@ void ParticleSystem::Simulate(float seconds) {
 
     if (!emitting) return;
     cycleTime += seconds;
-    const float emitSeconds = std::min(cycleTime, duration) - std::min(cycleTime - seconds, duration);
+    const float emitSeconds =
+        std::min(cycleTime, duration) - std::min(cycleTime - seconds, duration);
     emissionCarry += std::max(0.0f, emitSeconds) * emissionRate;
     const int steady = static_cast<int>(emissionCarry);
     emissionCarry -= static_cast<float>(steady);
@@ -78,8 +80,9 @@ void ParticleSystem::Simulate(float seconds) {
 
 Colour ParticleSystem::ColourOf(const Particle& p) const noexcept {
     const float t = Clamp01(p.LifeFraction());
-    return {LerpUnclamped(startColour.r, endColour.r, t), LerpUnclamped(startColour.g, endColour.g, t),
-            LerpUnclamped(startColour.b, endColour.b, t), LerpUnclamped(startColour.a, endColour.a, t)};
+    return {
+        LerpUnclamped(startColour.r, endColour.r, t), LerpUnclamped(startColour.g, endColour.g, t),
+        LerpUnclamped(startColour.b, endColour.b, t), LerpUnclamped(startColour.a, endColour.a, t)};
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const noexcept {
@@ -110,8 +113,12 @@ void ParticleSystem::StartStep() {
     if (playOnStart) Play();
 }
 
-void ParticleSystem::FrameStep() { Simulate(GetTime().DeltaTime()); }
+void ParticleSystem::FrameStep() {
+    Simulate(GetTime().DeltaTime());
+}
 
-void ParticleSystem::WhenDisabled() { Stop(true); }
+void ParticleSystem::WhenDisabled() {
+    Stop(true);
+}
 
-}  // namespace engine
+} // namespace engine

@@ -15,33 +15,35 @@
 namespace engine {
 
 struct Particle {
-    Vec3 position{0.0f};     ///< world units
-    Vec3 velocity{0.0f};     ///< units per second
-    float age = 0.0f;        ///< seconds since it was emitted
-    float lifetime = 1.0f;   ///< seconds it lives
-    [[nodiscard]] float LifeFraction() const noexcept { return lifetime > 0.0f ? age / lifetime : 1.0f; }
+    Vec3 position{0.0f};   ///< world units
+    Vec3 velocity{0.0f};   ///< units per second
+    float age = 0.0f;      ///< seconds since it was emitted
+    float lifetime = 1.0f; ///< seconds it lives
+    [[nodiscard]] float LifeFraction() const noexcept {
+        return lifetime > 0.0f ? age / lifetime : 1.0f;
+    }
 };
 
 class ParticleSystem : public Behaviour {
 public:
     // --- authored: emission ---
-    int burstCount = 20;            ///< particles emitted at once when playing starts (each loop)
-    float emissionRate = 0.0f;      ///< further particles per second while emitting
-    float duration = 1.0f;          ///< seconds of emission per cycle
-    bool loop = false;              ///< start a new cycle (and burst) after each duration
-    bool playOnStart = true;        ///< play before the object's first frame (effect templates)
-    int maxParticles = 1000;        ///< emission stops while this many are alive
-    int seed = 0;                   ///< 0: derived from the object, so copies differ but runs repeat
+    int burstCount = 20;       ///< particles emitted at once when playing starts (each loop)
+    float emissionRate = 0.0f; ///< further particles per second while emitting
+    float duration = 1.0f;     ///< seconds of emission per cycle
+    bool loop = false;         ///< start a new cycle (and burst) after each duration
+    bool playOnStart = true;   ///< play before the object's first frame (effect templates)
+    int maxParticles = 1000;   ///< emission stops while this many are alive
+    int seed = 0;              ///< 0: derived from the object, so copies differ but runs repeat
 
     // --- authored: each particle ---
-    float lifetime = 1.0f;          ///< seconds
-    float lifetimeVariation = 0.0f; ///< share of the lifetime taken off at random, 0..1
-    float speed = 5.0f;             ///< units per second at emission
-    float speedVariation = 0.0f;    ///< share of the speed taken off at random, 0..1
-    float spreadDegrees = 30.0f;    ///< half angle of the emission cone around forward
-    float startSize = 0.2f, endSize = 0.0f;  ///< units across
+    float lifetime = 1.0f;                  ///< seconds
+    float lifetimeVariation = 0.0f;         ///< share of the lifetime taken off at random, 0..1
+    float speed = 5.0f;                     ///< units per second at emission
+    float speedVariation = 0.0f;            ///< share of the speed taken off at random, 0..1
+    float spreadDegrees = 30.0f;            ///< half angle of the emission cone around forward
+    float startSize = 0.2f, endSize = 0.0f; ///< units across
     Colour startColour, endColour{1.0f, 1.0f, 1.0f, 0.0f};
-    float gravity = 1.0f;           ///< multiple of 9.81 units/s² downward
+    float gravity = 1.0f; ///< multiple of 9.81 units/s² downward
 
     // --- control ---
     /// Starts from the beginning (the burst included), also while playing.
@@ -73,8 +75,8 @@ private:
     Random random;
     bool seeded = false;
     bool emitting = false;
-    float cycleTime = 0.0f;        // seconds into the current emission cycle
-    float emissionCarry = 0.0f;    // fractional particles owed by the steady emission
+    float cycleTime = 0.0f;     // seconds into the current emission cycle
+    float emissionCarry = 0.0f; // fractional particles owed by the steady emission
 };
 
-}  // namespace engine
+} // namespace engine

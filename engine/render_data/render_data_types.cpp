@@ -19,4 +19,4 @@ void RegisterRenderDataTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& a
     assets.Register<Material>("Material");
 }
 
-}  // namespace engine
+} // namespace engine

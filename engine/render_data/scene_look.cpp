@@ -18,11 +18,13 @@ const SceneLook* FindSceneLook(const Scene& scene) {
     return nullptr;
 }
 
-Vec3 DirectionalLight::Direction() const { return Object().Forward(); }
+Vec3 DirectionalLight::Direction() const {
+    return Object().Forward();
+}
 
 void DirectionalLight::Fields(FieldVisitor& v) {
     v.Field("colour", colour);
     v.Field("intensity", intensity);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -21,4 +21,4 @@ public:
 /// The first active SceneLook of `scene`, or null (the renderer then uses SceneLook's defaults).
 [[nodiscard]] const SceneLook* FindSceneLook(const Scene& scene);
 
-}  // namespace engine
+} // namespace engine

@@ -4,11 +4,12 @@
 namespace engine {
 
 void Screen::SetSize(int widthPixels, int heightPixels) {
-    ENGINE_ASSERT(widthPixels > 0 && heightPixels > 0,
-                  "screen size {}x{} must be positive; keep the last size while the window is minimised",
-                  widthPixels, heightPixels);
+    ENGINE_ASSERT(
+        widthPixels > 0 && heightPixels > 0,
+        "screen size {}x{} must be positive; keep the last size while the window is minimised",
+        widthPixels, heightPixels);
     width = widthPixels;
     height = heightPixels;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -15,11 +15,15 @@ public:
     explicit Screen(Engine& /*engine*/) {}
 
     /// Width and height in pixels.
-    [[nodiscard]] Vec2 Size() const noexcept { return {static_cast<float>(width), static_cast<float>(height)}; }
+    [[nodiscard]] Vec2 Size() const noexcept {
+        return {static_cast<float>(width), static_cast<float>(height)};
+    }
     [[nodiscard]] int Width() const noexcept { return width; }
     [[nodiscard]] int Height() const noexcept { return height; }
     /// Width over height.
-    [[nodiscard]] float Aspect() const noexcept { return static_cast<float>(width) / static_cast<float>(height); }
+    [[nodiscard]] float Aspect() const noexcept {
+        return static_cast<float>(width) / static_cast<float>(height);
+    }
     /// Both must be positive (a minimised window keeps its last size instead).
     void SetSize(int widthPixels, int heightPixels);
 
@@ -28,4 +32,4 @@ private:
     int height = DefaultHeight;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -10,8 +10,12 @@
 
 namespace engine {
 
-const Time& Behaviour::GetTime() const noexcept { return engine->GetTime(); }
-Log& Behaviour::GetLog() const noexcept { return engine->GetLog(); }
+const Time& Behaviour::GetTime() const noexcept {
+    return engine->GetTime();
+}
+Log& Behaviour::GetLog() const noexcept {
+    return engine->GetLog();
+}
 
 void Behaviour::SetEnabled(bool value) {
     if (enabled == value) return;
@@ -30,15 +34,23 @@ RoutineId Behaviour::StartRoutine(Routine routine) {
     return engine->Routines().Start(this, std::move(routine));
 }
 
-void Behaviour::StopRoutine(RoutineId id) { engine->Routines().Stop(id); }
-void Behaviour::StopAllRoutines() { engine->Routines().StopAll(this); }
-bool Behaviour::IsRoutineRunning(RoutineId id) const { return engine->Routines().IsRunning(id); }
+void Behaviour::StopRoutine(RoutineId id) {
+    engine->Routines().Stop(id);
+}
+void Behaviour::StopAllRoutines() {
+    engine->Routines().StopAll(this);
+}
+bool Behaviour::IsRoutineRunning(RoutineId id) const {
+    return engine->Routines().IsRunning(id);
+}
 
 std::uint64_t Behaviour::CallAfter(double gameSeconds, std::function<void()> call) {
     return engine->Routines().CallAfter(this, gameSeconds, std::move(call));
 }
 
-void Behaviour::CancelDelayedCalls() { engine->Routines().CancelCalls(this); }
+void Behaviour::CancelDelayedCalls() {
+    engine->Routines().CancelCalls(this);
+}
 
 std::string_view Behaviour::TypeName() const {
     if (typeNameCache.empty()) {
@@ -54,7 +66,8 @@ std::string_view Behaviour::TypeName() const {
 }
 
 std::string Behaviour::Describe() const {
-    return std::string(TypeName()) + " on " + (object ? object->Describe() : std::string("no object"));
+    return std::string(TypeName()) + " on " +
+           (object ? object->Describe() : std::string("no object"));
 }
 
-}  // namespace engine
+} // namespace engine

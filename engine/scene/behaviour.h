@@ -78,11 +78,11 @@ private:
     SceneObject* object = nullptr;
     Engine* engine = nullptr;
     bool enabled = true;
-    bool createdRan = false;      // WhenCreated has run (it waits for the first activation)
-    bool started = false;         // StartStep has run
+    bool createdRan = false; // WhenCreated has run (it waits for the first activation)
+    bool started = false;    // StartStep has run
     bool beingDestroyed = false;
-    std::size_t listIndex = 0;    // place in the engine's list of behaviours
+    std::size_t listIndex = 0; // place in the engine's list of behaviours
     mutable std::string typeNameCache;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -13,10 +13,11 @@ SceneObject* Scene::FindObject(std::string_view pathOfNames) const {
     const std::string_view first = pathOfNames.substr(0, slash);
     for (const auto& r : roots) {
         if (r->Name() == first) {
-            return slash == std::string_view::npos ? r.get() : r->FindChild(pathOfNames.substr(slash + 1));
+            return slash == std::string_view::npos ? r.get()
+                                                   : r->FindChild(pathOfNames.substr(slash + 1));
         }
     }
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

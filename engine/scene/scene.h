@@ -12,7 +12,7 @@ namespace engine {
 
 class Scene {
 public:
-    Scene(const Scene&) = delete;  // objects point back at their scene
+    Scene(const Scene&) = delete; // objects point back at their scene
     Scene& operator=(const Scene&) = delete;
     ~Scene();
 
@@ -23,7 +23,9 @@ public:
     /// False once unloading began: its objects are going.
     [[nodiscard]] bool IsLoaded() const noexcept { return loaded; }
 
-    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& Roots() const noexcept { return roots; }
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& Roots() const noexcept {
+        return roots;
+    }
     /// Root object by name, or a path "Root/Child"; nullptr when absent.
     [[nodiscard]] SceneObject* FindObject(std::string_view pathOfNames) const;
     /// Every behaviour of type T in the scene, depth-first (active ones unless asked).
@@ -50,4 +52,4 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots;
 };
 
-}  // namespace engine
+} // namespace engine

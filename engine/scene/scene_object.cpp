@@ -9,7 +9,8 @@
 namespace engine {
 
 SceneObject::SceneObject(Engine& engine, Scene& scene, std::string name)
-    : engine(&engine), scene(&scene), name(std::move(name)), transformVersion(&engine.transformVersion) {}
+    : engine(&engine), scene(&scene), name(std::move(name)),
+      transformVersion(&engine.transformVersion) {}
 
 SceneObject::~SceneObject() = default;
 
@@ -18,7 +19,9 @@ void SceneObject::SetLayer(int value) {
     layer = value;
 }
 
-std::string SceneObject::Describe() const { return "object '" + name + "'"; }
+std::string SceneObject::Describe() const {
+    return "object '" + name + "'";
+}
 
 std::string SceneObject::Path() const {
     return parent ? parent->Path() + "/" + name : name;
@@ -39,11 +42,14 @@ void SceneObject::SetActive(bool value) {
     if (wasActive != nowActive) engine->ActivationChanged(*this, nowActive);
 }
 
-void SceneObject::Destroy(double delaySeconds) { engine->Destroy(*this, delaySeconds); }
+void SceneObject::Destroy(double delaySeconds) {
+    engine->Destroy(*this, delaySeconds);
+}
 
 SceneObject& SceneObject::Root() noexcept {
     SceneObject* o = this;
-    while (o->parent) o = o->parent;
+    while (o->parent)
+        o = o->parent;
     return *o;
 }
 
@@ -66,7 +72,8 @@ SceneObject* SceneObject::FindChild(std::string_view pathOfNames) const {
     const std::string_view first = pathOfNames.substr(0, slash);
     for (const auto& c : children) {
         if (c->name == first) {
-            return slash == std::string_view::npos ? c.get() : c->FindChild(pathOfNames.substr(slash + 1));
+            return slash == std::string_view::npos ? c.get()
+                                                   : c->FindChild(pathOfNames.substr(slash + 1));
         }
     }
     return nullptr;
@@ -81,7 +88,8 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const noexcept {
 
 void SceneObject::SetSceneRecursive(Scene& newScene) {
     scene = &newScene;
-    for (auto& c : children) c->SetSceneRecursive(newScene);
+    for (auto& c : children)
+        c->SetSceneRecursive(newScene);
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
@@ -96,7 +104,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
     const bool wasActive = ActiveInHierarchy();
 
     auto& from = parent ? parent->children : scene->roots;
-    auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == this; });
     ENGINE_ASSERT(it != from.end(), "internal: {} missing from its parent's list", Describe());
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
@@ -151,7 +160,9 @@ Mat4 SceneObject::LocalToWorld() const {
     return parent ? parent->LocalToWorld() * local : local;
 }
 
-Mat4 SceneObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+Mat4 SceneObject::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
 
 Vec3 SceneObject::TransformPoint(const Vec3& local) const {
     return Vec3(LocalToWorld() * Vec4(local, 1.0f));
@@ -161,7 +172,9 @@ Vec3 SceneObject::InverseTransformPoint(const Vec3& world) const {
     return Vec3(WorldToLocal() * Vec4(world, 1.0f));
 }
 
-Vec3 SceneObject::TransformDirection(const Vec3& local) const { return Rotation() * local; }
+Vec3 SceneObject::TransformDirection(const Vec3& local) const {
+    return Rotation() * local;
+}
 
 Vec3 SceneObject::InverseTransformDirection(const Vec3& world) const {
     return glm::inverse(Rotation()) * world;
@@ -186,4 +199,4 @@ Behaviour& SceneObject::Attach(std::unique_ptr<Behaviour> behaviour) {
     return added;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -104,13 +104,14 @@ public:
     /// Moves by `delta` in world space.
     void Translate(const Vec3& delta) { SetPosition(Position() + delta); }
     /// Turns by Euler degrees about the object's own axes.
-    void RotateLocal(const Vec3& degrees) { SetLocalRotation(localRotation * EulerDegrees(degrees)); }
+    void RotateLocal(const Vec3& degrees) {
+        SetLocalRotation(localRotation * EulerDegrees(degrees));
+    }
 
     // --- behaviours ---
     /// Adds a behaviour; its WhenCreated and WhenEnabled run now when the object is active
     /// (or at the end of the engine's current hook batch).
-    template <typename T, typename... Args>
-    T& AddBehaviour(Args&&... args) {
+    template <typename T, typename... Args> T& AddBehaviour(Args&&... args) {
         static_assert(std::is_base_of_v<Behaviour, T>, "AddBehaviour needs a Behaviour type");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *owned;
@@ -118,20 +119,22 @@ public:
         return added;
     }
     /// Adds an already-built behaviour (the content loader builds them by type name).
-    Behaviour& AddBehaviour(std::unique_ptr<Behaviour> behaviour) { return Attach(std::move(behaviour)); }
-    [[nodiscard]] const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const noexcept { return behaviours; }
+    Behaviour& AddBehaviour(std::unique_ptr<Behaviour> behaviour) {
+        return Attach(std::move(behaviour));
+    }
+    [[nodiscard]] const std::vector<std::unique_ptr<Behaviour>>& Behaviours() const noexcept {
+        return behaviours;
+    }
 
     /// First behaviour of type T on this object.
-    template <typename T>
-    [[nodiscard]] T* FindBehaviour() const {
+    template <typename T> [[nodiscard]] T* FindBehaviour() const {
         for (const auto& b : behaviours) {
             if (auto* t = dynamic_cast<T*>(b.get())) return t;
         }
         return nullptr;
     }
     /// On this object, else on the nearest parent that has one.
-    template <typename T>
-    [[nodiscard]] T* FindBehaviourInParents() const {
+    template <typename T> [[nodiscard]] T* FindBehaviourInParents() const {
         for (const SceneObject* o = this; o; o = o->parent) {
             if (T* t = o->FindBehaviour<T>()) return t;
         }
@@ -168,7 +171,8 @@ private:
         for (const auto& b : behaviours) {
             if (auto* t = dynamic_cast<T*>(b.get())) found.push_back(t);
         }
-        for (const auto& c : children) c->CollectInChildren(found, includeInactive);
+        for (const auto& c : children)
+            c->CollectInChildren(found, includeInactive);
     }
 
     // identity
@@ -184,7 +188,7 @@ private:
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     // transform
-    std::uint64_t* transformVersion;  // the Engine's count of transform changes, bumped by every set
+    std::uint64_t* transformVersion; // the Engine's count of transform changes, bumped by every set
     Vec3 localPosition{0.0f};
     Quat localRotation = IdentityRotation;
     Vec3 localScale{1.0f};
@@ -192,4 +196,4 @@ private:
     std::vector<std::unique_ptr<Behaviour>> behaviours;
 };
 
-}  // namespace engine
+} // namespace engine

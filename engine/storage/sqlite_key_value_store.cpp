@@ -1,9 +1,10 @@
 // SQLite key-value store: opening (with recovery from a corrupt file) and the prepared statements.
 #include "engine/storage/sqlite_key_value_store.h"
 
+#include <sqlite3.h>
+
 #include <ctime>
 #include <limits>
-#include <sqlite3.h>
 #include <system_error>
 #include <utility>
 

@@ -24,8 +24,8 @@ struct RoutineRecord;
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        RoutineRecord* record = nullptr;            // shared by a routine and its nested ones
-        std::coroutine_handle<> continuation;       // the routine awaiting this one, if nested
+        RoutineRecord* record = nullptr;      // shared by a routine and its nested ones
+        std::coroutine_handle<> continuation; // the routine awaiting this one, if nested
 
         Routine get_return_object() noexcept {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -38,7 +38,7 @@ public:
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { std::terminate(); }  // game code throws nothing
+        void unhandled_exception() noexcept { std::terminate(); } // game code throws nothing
     };
 
     Routine() = default;
@@ -51,7 +51,7 @@ public:
         }
         return *this;
     }
-    Routine(const Routine&) = delete;  // a coroutine frame has exactly one owner
+    Routine(const Routine&) = delete; // a coroutine frame has exactly one owner
     Routine& operator=(const Routine&) = delete;
     ~Routine() { Reset(); }
 
@@ -76,7 +76,14 @@ private:
     std::coroutine_handle<promise_type> handle;
 };
 
-enum class RoutineWait : std::uint8_t { None, NextFrame, NextPhysicsStep, GameSeconds, RealSeconds, EndOfFrame };
+enum class RoutineWait : std::uint8_t {
+    None,
+    NextFrame,
+    NextPhysicsStep,
+    GameSeconds,
+    RealSeconds,
+    EndOfFrame
+};
 
 namespace internal {
 void SuspendOn(std::coroutine_handle<Routine::promise_type> h, RoutineWait wait, double seconds);
@@ -127,4 +134,4 @@ struct RoutineId {
     friend bool operator==(const RoutineId&, const RoutineId&) = default;
 };
 
-}  // namespace engine
+} // namespace engine

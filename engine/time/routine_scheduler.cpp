@@ -7,10 +7,10 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+std::coroutine_handle<>
+Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) return p.continuation;  // back into the routine that awaited this one
+    if (p.continuation) return p.continuation; // back into the routine that awaited this one
     if (p.record) p.record->done = true;
     return std::noop_coroutine();
 }
@@ -24,10 +24,11 @@ void SuspendOn(std::coroutine_handle<Routine::promise_type> h, RoutineWait wait,
     record->current = h;
     record->scheduler->BeginWait(*record, wait, seconds);
 }
-}  // namespace internal
+} // namespace internal
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& r : records) r->root.Reset();
+    for (auto& r : records)
+        r->root.Reset();
 }
 
 RoutineId RoutineScheduler::Start(const void* owner, Routine routine) {
@@ -42,7 +43,7 @@ RoutineId RoutineScheduler::Start(const void* owner, Routine routine) {
     RoutineRecord& r = *record;
     records.push_back(std::move(record));
     ResumeRecord(r);
-    const RoutineId started = r.done ? RoutineId{} : RoutineId{r.id};  // `r` may go in Collect
+    const RoutineId started = r.done ? RoutineId{} : RoutineId{r.id}; // `r` may go in Collect
     if (passDepth == 0) Collect();
     return started;
 }
@@ -70,7 +71,7 @@ void RoutineScheduler::EndRecord(RoutineRecord& record) {
     ENGINE_ASSERT(!record.running, "internal: ending a running routine");
     record.done = true;
     record.wait = RoutineWait::None;
-    record.root.Reset();  // destroys the frames of the routine and of any nested one
+    record.root.Reset(); // destroys the frames of the routine and of any nested one
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
@@ -101,9 +102,9 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 }
 
 std::size_t RoutineScheduler::RunningCount() const {
-    return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [](const auto& r) {
-        return !r->done && !r->stopRequested;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(records.begin(), records.end(),
+                      [](const auto& r) { return !r->done && !r->stopRequested; }));
 }
 
 RoutineRecord* RoutineScheduler::Find(RoutineId id) const {
@@ -114,8 +115,7 @@ RoutineRecord* RoutineScheduler::Find(RoutineId id) const {
     return nullptr;
 }
 
-template <typename Predicate>
-void RoutineScheduler::ResumeWhere(Predicate ready) {
+template <typename Predicate> void RoutineScheduler::ResumeWhere(Predicate ready) {
     ++passDepth;
     // Routines started during the pass ran already up to their first wait; leave them for the
     // next pass by looking only at the records that existed when it began.
@@ -141,10 +141,14 @@ void RoutineScheduler::ResumeTimed() {
     ResumeWhere([&](const RoutineRecord& r) {
         if (frame <= r.waitFrame) return false;
         switch (r.wait) {
-        case RoutineWait::NextFrame: return true;
-        case RoutineWait::GameSeconds: return time.GameTime() >= r.wakeAt;
-        case RoutineWait::RealSeconds: return time.RealTime() >= r.wakeAt;
-        default: return false;
+        case RoutineWait::NextFrame:
+            return true;
+        case RoutineWait::GameSeconds:
+            return time.GameTime() >= r.wakeAt;
+        case RoutineWait::RealSeconds:
+            return time.RealTime() >= r.wakeAt;
+        default:
+            return false;
         }
     });
 
@@ -202,4 +206,4 @@ bool RoutineScheduler::HasPendingCalls(const void* owner) const {
                        [&](const DelayedCall& c) { return c.owner == owner && !c.cancelled; });
 }
 
-}  // namespace engine
+} // namespace engine

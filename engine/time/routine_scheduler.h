@@ -17,21 +17,21 @@ struct RoutineRecord {
     std::uint64_t id = 0;
     const void* owner = nullptr;
     Routine root;
-    std::coroutine_handle<> current;          // innermost suspended frame (root or nested)
+    std::coroutine_handle<> current; // innermost suspended frame (root or nested)
     RoutineWait wait = RoutineWait::None;
-    double wakeAt = 0.0;                      // for the seconds waits
-    std::uint64_t waitFrame = 0;              // frame in which the wait began
-    std::uint64_t waitStep = 0;               // physics steps run when the wait began
-    std::uint64_t waitEndTick = 0;            // end-of-frame passes run when the wait began
+    double wakeAt = 0.0;           // for the seconds waits
+    std::uint64_t waitFrame = 0;   // frame in which the wait began
+    std::uint64_t waitStep = 0;    // physics steps run when the wait began
+    std::uint64_t waitEndTick = 0; // end-of-frame passes run when the wait began
     bool running = false;
-    bool stopRequested = false;               // stopped while running: end it once it suspends
+    bool stopRequested = false; // stopped while running: end it once it suspends
     bool done = false;
 };
 
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time) : time(time) {}
-    RoutineScheduler(const RoutineScheduler&) = delete;  // records point back at their scheduler
+    RoutineScheduler(const RoutineScheduler&) = delete; // records point back at their scheduler
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
 
@@ -68,8 +68,7 @@ private:
         bool cancelled = false;
     };
 
-    template <typename Predicate>
-    void ResumeWhere(Predicate ready);
+    template <typename Predicate> void ResumeWhere(Predicate ready);
     void ResumeRecord(RoutineRecord& record);
     void EndRecord(RoutineRecord& record);
     void Collect();
@@ -84,4 +83,4 @@ private:
     int passDepth = 0;
 };
 
-}  // namespace engine
+} // namespace engine

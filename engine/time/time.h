@@ -19,7 +19,9 @@ public:
     // --- since start ---
     /// Game seconds since start at the beginning of this frame; inside the physics phase, the
     /// game time of the step being run.
-    [[nodiscard]] double GameTime() const noexcept { return inPhysicsStep ? physicsTime : gameTime; }
+    [[nodiscard]] double GameTime() const noexcept {
+        return inPhysicsStep ? physicsTime : gameTime;
+    }
     /// Real seconds since start at the beginning of this frame.
     [[nodiscard]] double RealTime() const noexcept { return realTime; }
 
@@ -33,7 +35,7 @@ public:
 private:
     friend class Engine;
 
-    float deltaTime = 0.0f;          // scaled
+    float deltaTime = 0.0f; // scaled
     float unscaledDeltaTime = 0.0f;
     float fixedStep = 0.02f;
     float timeScale = 1.0f;
@@ -45,4 +47,4 @@ private:
     bool inPhysicsStep = false;
 };
 
-}  // namespace engine
+} // namespace engine

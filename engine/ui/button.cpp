@@ -8,7 +8,8 @@
 namespace engine {
 
 std::uint64_t Button::AddClickListener(Listener listener) {
-    ENGINE_ASSERT(listener != nullptr, "{}: AddClickListener was given an empty function", Describe());
+    ENGINE_ASSERT(listener != nullptr, "{}: AddClickListener was given an empty function",
+                  Describe());
     listeners.push_back({nextId, std::move(listener)});
     return nextId++;
 }
@@ -25,9 +26,12 @@ void Button::Click() {
     ++clicks;
     // A listener may add or remove listeners, or hide the button: call the ones there now.
     const std::vector<Entry> calling = listeners;
-    for (const Entry& e : calling) e.call();
+    for (const Entry& e : calling)
+        e.call();
 }
 
-void Button::Fields(FieldVisitor& visitor) { visitor.Field("interactable", interactable); }
+void Button::Fields(FieldVisitor& visitor) {
+    visitor.Field("interactable", interactable);
+}
 
-}  // namespace engine
+} // namespace engine

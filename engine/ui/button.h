@@ -16,7 +16,7 @@ public:
     using Listener = std::function<void()>;
 
     // --- authored ---
-    bool interactable = true;    ///< false: the button catches taps but does nothing
+    bool interactable = true; ///< false: the button catches taps but does nothing
 
     // --- listeners ---
     /// Adds a listener called on every click, after those added before it; returns its id.
@@ -44,4 +44,4 @@ private:
     int clicks = 0;
 };
 
-}  // namespace engine
+} // namespace engine

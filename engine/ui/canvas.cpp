@@ -23,7 +23,11 @@ void Canvas::Fields(FieldVisitor& visitor) {
     visitor.Field("sortOrder", sortOrder);
 }
 
-void Canvas::WhenEnabled() { GetEngine().Module<UiModule>().AddCanvas(*this); }
-void Canvas::WhenDisabled() { GetEngine().Module<UiModule>().RemoveCanvas(*this); }
+void Canvas::WhenEnabled() {
+    GetEngine().Module<UiModule>().AddCanvas(*this);
+}
+void Canvas::WhenDisabled() {
+    GetEngine().Module<UiModule>().RemoveCanvas(*this);
+}
 
-}  // namespace engine
+} // namespace engine

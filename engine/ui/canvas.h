@@ -10,10 +10,10 @@ namespace engine {
 class Canvas : public Behaviour {
 public:
     // --- authored ---
-    Vec2 referenceSize{1080.0f, 1920.0f};  ///< the layout's design resolution, pixels
+    Vec2 referenceSize{1080.0f, 1920.0f}; ///< the layout's design resolution, pixels
     /// How the scale follows the screen: 0 by width, 1 by height, in between a geometric blend.
     float matchWidthOrHeight = 0.5f;
-    int sortOrder = 0;                     ///< higher canvases draw above and take taps first
+    int sortOrder = 0; ///< higher canvases draw above and take taps first
 
     /// Screen pixels per reference pixel for a screen of `screenSize` pixels.
     [[nodiscard]] float ScaleFor(const Vec2& screenSize) const noexcept;
@@ -23,4 +23,4 @@ public:
     void WhenDisabled() override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -15,7 +15,8 @@ float GroupAlpha(const SceneObject& object) {
     float alpha = 1.0f;
     for (const SceneObject* o = &object; o; o = o->Parent()) {
         for (const auto& b : o->Behaviours()) {
-            if (const auto* group = dynamic_cast<const CanvasGroup*>(b.get()); group && group->IsEnabled()) {
+            if (const auto* group = dynamic_cast<const CanvasGroup*>(b.get());
+                group && group->IsEnabled()) {
                 alpha *= Clamp01(group->alpha);
             }
         }
@@ -24,8 +25,7 @@ float GroupAlpha(const SceneObject& object) {
 }
 
 namespace {
-template <typename Test>
-bool AllGroups(const SceneObject& object, Test test) {
+template <typename Test> bool AllGroups(const SceneObject& object, Test test) {
     for (const SceneObject* o = &object; o; o = o->Parent()) {
         for (const auto& b : o->Behaviours()) {
             if (const auto* group = dynamic_cast<const CanvasGroup*>(b.get());
@@ -36,7 +36,7 @@ bool AllGroups(const SceneObject& object, Test test) {
     }
     return true;
 }
-}  // namespace
+} // namespace
 
 bool GroupsInteractable(const SceneObject& object) {
     return AllGroups(object, [](const CanvasGroup& g) { return g.interactable; });
@@ -46,4 +46,4 @@ bool GroupsBlockPointer(const SceneObject& object) {
     return AllGroups(object, [](const CanvasGroup& g) { return g.blocksPointer; });
 }
 
-}  // namespace engine
+} // namespace engine

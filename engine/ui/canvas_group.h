@@ -9,9 +9,9 @@ namespace engine {
 class CanvasGroup : public Behaviour {
 public:
     // --- authored ---
-    float alpha = 1.0f;         ///< 0 transparent .. 1 opaque; multiplies the children's alpha
-    bool interactable = true;   ///< false: buttons below take no clicks (they still catch taps)
-    bool blocksPointer = true;  ///< false: taps pass through this subtree to what lies beneath
+    float alpha = 1.0f;        ///< 0 transparent .. 1 opaque; multiplies the children's alpha
+    bool interactable = true;  ///< false: buttons below take no clicks (they still catch taps)
+    bool blocksPointer = true; ///< false: taps pass through this subtree to what lies beneath
 
     void Fields(FieldVisitor& visitor) override;
 };
@@ -23,4 +23,4 @@ public:
 /// False when an enabled canvas group on `object` or a parent lets taps pass through.
 [[nodiscard]] bool GroupsBlockPointer(const SceneObject& object);
 
-}  // namespace engine
+} // namespace engine

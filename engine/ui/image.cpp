@@ -29,4 +29,4 @@ void Image::Fields(FieldVisitor& visitor) {
     visitor.Field("catchesPointer", catchesPointer);
 }
 
-}  // namespace engine
+} // namespace engine

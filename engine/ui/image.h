@@ -13,12 +13,12 @@ namespace engine {
 class Image : public Behaviour {
 public:
     // --- authored ---
-    AssetRef<Sprite> sprite;                 ///< the picture; empty: draw `shape`
-    UiShape shape = UiShape::Rectangle;      ///< drawn when there is no sprite
-    Colour colour;                           ///< tint; its alpha fades the picture
+    AssetRef<Sprite> sprite;            ///< the picture; empty: draw `shape`
+    UiShape shape = UiShape::Rectangle; ///< drawn when there is no sprite
+    Colour colour;                      ///< tint; its alpha fades the picture
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1.0f;                 ///< 0..1 of the fill that is shown
-    bool catchesPointer = true;              ///< taps on it stop here (and reach its button)
+    float fillAmount = 1.0f;    ///< 0..1 of the fill that is shown
+    bool catchesPointer = true; ///< taps on it stop here (and reach its button)
 
     /// Sets only the alpha of the colour.
     void SetAlpha(float alpha) noexcept { colour.a = alpha; }
@@ -31,4 +31,4 @@ public:
     void Fields(FieldVisitor& visitor) override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -12,7 +12,7 @@ UiRect FullScreen(const SceneObject& object) {
     return {Vec2(0.0f), object.GetEngine().Module<UiModule>().ScreenSize()};
 }
 
-}  // namespace
+} // namespace
 
 UiRect RectLayout::ScreenRect() const {
     const SceneObject& self = Object();
@@ -29,7 +29,9 @@ UiRect RectLayout::ScreenRect() const {
     return {min, min + extent};
 }
 
-Canvas* RectLayout::FindCanvas() const { return Object().FindBehaviourInParents<Canvas>(); }
+Canvas* RectLayout::FindCanvas() const {
+    return Object().FindBehaviourInParents<Canvas>();
+}
 
 void RectLayout::StretchToParent() noexcept {
     anchorMin = Vec2(0.0f);
@@ -52,4 +54,4 @@ UiRect ScreenRectOf(const SceneObject& object) {
     return object.Parent() ? ScreenRectOf(*object.Parent()) : FullScreen(object);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,11 +20,11 @@ class Canvas;
 class RectLayout : public Behaviour {
 public:
     // --- authored ---
-    Vec2 anchorMin{0.5f};   ///< fractions of the parent rectangle, (0,0) bottom-left
+    Vec2 anchorMin{0.5f}; ///< fractions of the parent rectangle, (0,0) bottom-left
     Vec2 anchorMax{0.5f};
-    Vec2 pivot{0.5f};       ///< the point of this rectangle that `offset` places
-    Vec2 offset{0.0f};      ///< reference pixels from the anchor box's pivot point
-    Vec2 size{100.0f};      ///< reference pixels added to the anchor box's size
+    Vec2 pivot{0.5f};  ///< the point of this rectangle that `offset` places
+    Vec2 offset{0.0f}; ///< reference pixels from the anchor box's pivot point
+    Vec2 size{100.0f}; ///< reference pixels added to the anchor box's size
 
     // --- results ---
     /// The rectangle on the screen, pixels from the bottom-left corner.
@@ -42,4 +42,4 @@ public:
 /// up to the screen itself.
 [[nodiscard]] UiRect ScreenRectOf(const SceneObject& object);
 
-}  // namespace engine
+} // namespace engine

@@ -24,6 +24,8 @@ void Slider::Fields(FieldVisitor& visitor) {
     visitor.Field("handle", handle);
 }
 
-void Slider::WhenCreated() { SetValue(value); }
+void Slider::WhenCreated() {
+    SetValue(value);
+}
 
-}  // namespace engine
+} // namespace engine

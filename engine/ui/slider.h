@@ -11,8 +11,8 @@ namespace engine {
 class Slider : public Behaviour {
 public:
     // --- authored ---
-    Ref<RectLayout> fill;      ///< stretched from the left to the value (optional)
-    Ref<RectLayout> handle;    ///< placed at the value (optional)
+    Ref<RectLayout> fill;   ///< stretched from the left to the value (optional)
+    Ref<RectLayout> handle; ///< placed at the value (optional)
 
     [[nodiscard]] float Value() const noexcept { return value; }
     /// Clamps to 0..1 and lays out the fill and handle.
@@ -26,4 +26,4 @@ private:
     float value = 0.0f;
 };
 
-}  // namespace engine
+} // namespace engine

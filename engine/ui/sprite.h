@@ -10,8 +10,8 @@
 namespace engine {
 
 struct Sprite {
-    std::string file;        ///< path of the picture, relative to the content folder
-    Vec2 pixelSize{0.0f};    ///< its natural size, pixels (0: unknown)
+    std::string file;     ///< path of the picture, relative to the content folder
+    Vec2 pixelSize{0.0f}; ///< its natural size, pixels (0: unknown)
 
     void Fields(FieldVisitor& visitor) {
         visitor.Field("file", file);
@@ -19,4 +19,4 @@ struct Sprite {
     }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -19,4 +19,4 @@ void TextLabel::Fields(FieldVisitor& visitor) {
     visitor.Field("catchesPointer", catchesPointer);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -12,15 +12,23 @@
 namespace engine {
 
 enum class TextAlignment : std::uint8_t {
-    TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight
+    TopLeft,
+    Top,
+    TopRight,
+    Left,
+    Centre,
+    Right,
+    BottomLeft,
+    Bottom,
+    BottomRight
 };
 
 constexpr auto EnumNames(TextAlignment) {
     using A = TextAlignment;
-    return std::array{EnumName<A>{A::TopLeft, "TopLeft"}, EnumName<A>{A::Top, "Top"},
-                      EnumName<A>{A::TopRight, "TopRight"}, EnumName<A>{A::Left, "Left"},
-                      EnumName<A>{A::Centre, "Centre"}, EnumName<A>{A::Right, "Right"},
-                      EnumName<A>{A::BottomLeft, "BottomLeft"}, EnumName<A>{A::Bottom, "Bottom"},
+    return std::array{EnumName<A>{A::TopLeft, "TopLeft"},        EnumName<A>{A::Top, "Top"},
+                      EnumName<A>{A::TopRight, "TopRight"},      EnumName<A>{A::Left, "Left"},
+                      EnumName<A>{A::Centre, "Centre"},          EnumName<A>{A::Right, "Right"},
+                      EnumName<A>{A::BottomLeft, "BottomLeft"},  EnumName<A>{A::Bottom, "Bottom"},
                       EnumName<A>{A::BottomRight, "BottomRight"}};
 }
 
@@ -28,10 +36,10 @@ class TextLabel : public Behaviour {
 public:
     // --- authored ---
     std::string text;
-    float fontSize = 48.0f;                       ///< line height, reference pixels
+    float fontSize = 48.0f; ///< line height, reference pixels
     Colour colour;
     TextAlignment alignment = TextAlignment::Centre;
-    bool catchesPointer = false;                  ///< labels let taps through by default
+    bool catchesPointer = false; ///< labels let taps through by default
 
     void SetText(std::string value) { text = std::move(value); }
     void SetAlpha(float alpha) noexcept { colour.a = alpha; }
@@ -41,4 +49,4 @@ public:
     void Fields(FieldVisitor& visitor) override;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -17,7 +17,8 @@ namespace {
 
 bool LetsPointerThrough(const SceneObject& object) {
     for (const auto& b : object.Behaviours()) {
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(b.get()); g && g->IsEnabled() && !g->blocksPointer) {
+        if (const auto* g = dynamic_cast<const CanvasGroup*>(b.get());
+            g && g->IsEnabled() && !g->blocksPointer) {
             return true;
         }
     }
@@ -27,8 +28,11 @@ bool LetsPointerThrough(const SceneObject& object) {
 bool CatchesPointer(const SceneObject& object) {
     for (const auto& b : object.Behaviours()) {
         if (!b->IsEnabled()) continue;
-        if (const auto* image = dynamic_cast<const Image*>(b.get()); image && image->catchesPointer) return true;
-        if (const auto* text = dynamic_cast<const TextLabel*>(b.get()); text && text->catchesPointer) return true;
+        if (const auto* image = dynamic_cast<const Image*>(b.get()); image && image->catchesPointer)
+            return true;
+        if (const auto* text = dynamic_cast<const TextLabel*>(b.get());
+            text && text->catchesPointer)
+            return true;
         if (dynamic_cast<const Button*>(b.get())) return true;
     }
     return false;
@@ -42,15 +46,18 @@ void WalkActive(const SceneObject& object, bool enterThrough, Visit& visit, bool
     if (!isRoot && object.FindBehaviour<Canvas>()) return;
     if (!enterThrough && LetsPointerThrough(object)) return;
     visit(object);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkActive(object.Child(i), enterThrough, visit, false);
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        WalkActive(object.Child(i), enterThrough, visit, false);
 }
 
-}  // namespace
+} // namespace
 
 // Made first, the pointer module samples before this one in the input phase.
 UiModule::UiModule(Engine& engine) : engine(engine), pointer(engine.Module<PointerInput>()) {}
 
-Vec2 UiModule::ScreenSize() const { return engine.Module<Screen>().Size(); }
+Vec2 UiModule::ScreenSize() const {
+    return engine.Module<Screen>().Size();
+}
 
 void UiModule::AddCanvas(Canvas& canvas) {
     RemoveCanvas(canvas);
@@ -58,17 +65,20 @@ void UiModule::AddCanvas(Canvas& canvas) {
 }
 
 void UiModule::RemoveCanvas(Canvas& canvas) {
-    std::erase_if(canvases, [&](const Ref<Canvas>& c) { return !c.IsAlive() || c.Get() == &canvas; });
+    std::erase_if(canvases,
+                  [&](const Ref<Canvas>& c) { return !c.IsAlive() || c.Get() == &canvas; });
 }
 
 std::vector<Canvas*> UiModule::OrderedCanvases() const {
     std::vector<Canvas*> live;
     for (const Ref<Canvas>& c : canvases) {
-        if (Canvas* canvas = c.Get(); canvas && canvas->IsActiveAndEnabled() && !canvas->IsBeingDestroyed()) {
+        if (Canvas* canvas = c.Get();
+            canvas && canvas->IsActiveAndEnabled() && !canvas->IsBeingDestroyed()) {
             live.push_back(canvas);
         }
     }
-    std::stable_sort(live.begin(), live.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(live.begin(), live.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     return live;
 }
 
@@ -78,8 +88,9 @@ SceneObject* UiModule::HitTest(const Vec2& screenPoint) const {
         if (!CatchesPointer(object)) return;
         if (ScreenRectOf(object).Contains(screenPoint)) top = &object;
     };
-    for (const Canvas* canvas : OrderedCanvases()) WalkActive(canvas->Object(), false, visit);
-    return const_cast<SceneObject*>(top);  // the walk only reads; callers may change what they hit
+    for (const Canvas* canvas : OrderedCanvases())
+        WalkActive(canvas->Object(), false, visit);
+    return const_cast<SceneObject*>(top); // the walk only reads; callers may change what they hit
 }
 
 Button* UiModule::ButtonAt(const Vec2& screenPoint) const {
@@ -114,10 +125,13 @@ void UiModule::HandlePointer(const PointerSample& sample) {
     if (sample.wentUp) {
         Button* button = pressed.Get();
         pressed.Reset();
-        if (button && ButtonAt(sample.position) == button && button->CanBeClicked()) button->Click();
+        if (button && ButtonAt(sample.position) == button && button->CanBeClicked())
+            button->Click();
     }
 }
 
-void UiModule::SampleInput() { HandlePointer(pointer.Current()); }
+void UiModule::SampleInput() {
+    HandlePointer(pointer.Current());
+}
 
-}  // namespace engine
+} // namespace engine

@@ -26,10 +26,10 @@ class TextLabel;
 
 /// One widget to draw, in back-to-front order.
 struct UiDrawItem {
-    const Image* image = nullptr;     ///< exactly one of image and text is set
+    const Image* image = nullptr; ///< exactly one of image and text is set
     const TextLabel* text = nullptr;
-    UiRect rect;                      ///< screen pixels
-    float scale = 1.0f;               ///< screen pixels per reference pixel (text sizes)
+    UiRect rect;        ///< screen pixels
+    float scale = 1.0f; ///< screen pixels per reference pixel (text sizes)
 };
 
 class UiModule final : public EngineModule {
@@ -67,8 +67,8 @@ private:
 
     Engine& engine;
     PointerInput& pointer;
-    std::vector<Ref<Canvas>> canvases;   // in the order enabled
-    Ref<Button> pressed;                 // the button the current press began on
+    std::vector<Ref<Canvas>> canvases; // in the order enabled
+    Ref<Button> pressed;               // the button the current press began on
 };
 
-}  // namespace engine
+} // namespace engine

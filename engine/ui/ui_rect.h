@@ -6,8 +6,8 @@
 namespace engine {
 
 struct UiRect {
-    Vec2 min{0.0f};  ///< bottom-left corner, pixels
-    Vec2 max{0.0f};  ///< top-right corner, pixels
+    Vec2 min{0.0f}; ///< bottom-left corner, pixels
+    Vec2 max{0.0f}; ///< top-right corner, pixels
 
     [[nodiscard]] Vec2 Size() const noexcept { return max - min; }
     [[nodiscard]] Vec2 Centre() const noexcept { return (min + max) * 0.5f; }
@@ -18,4 +18,4 @@ struct UiRect {
     friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -7,16 +7,22 @@
 namespace engine {
 namespace {
 
-bool InBox(Vec2 p, Vec2 min, Vec2 max) noexcept { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-bool InCircle(Vec2 p, Vec2 centre, float radius) noexcept { return glm::dot(p - centre, p - centre) <= radius * radius; }
+bool InBox(Vec2 p, Vec2 min, Vec2 max) noexcept {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+}
+bool InCircle(Vec2 p, Vec2 centre, float radius) noexcept {
+    return glm::dot(p - centre, p - centre) <= radius * radius;
+}
 bool InRing(Vec2 p, Vec2 centre, float inner, float outer) noexcept {
     const float d = glm::length(p - centre);
     return d >= inner && d <= outer;
 }
-float Cross2(Vec2 a, Vec2 b) noexcept { return a.x * b.y - a.y * b.x; }
+float Cross2(Vec2 a, Vec2 b) noexcept {
+    return a.x * b.y - a.y * b.x;
+}
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) noexcept {
     const float d1 = Cross2(b - a, p - a), d2 = Cross2(c - b, p - b), d3 = Cross2(a - c, p - c);
-    const bool hasNeg = d1 < 0 || d2 < 0 || d3 < 0, hasPos = d1 > 0 || d2 > 0 || d3 > 0;
+    const bool hasNeg = d1 < 0 || d2 < 0 || d3<0, hasPos = d1> 0 || d2 > 0 || d3 > 0;
     return !(hasNeg && hasPos);
 }
 /// Distance from p to the segment a-b.
@@ -45,7 +51,8 @@ bool Speaker(Vec2 p) noexcept {
 
 bool Vibration(Vec2 p) noexcept {
     // a phone body with two short wave marks on each side
-    if (InBox(p, {0.35f, 0.15f}, {0.65f, 0.85f}) && !InBox(p, {0.4f, 0.25f}, {0.6f, 0.78f})) return true;
+    if (InBox(p, {0.35f, 0.15f}, {0.65f, 0.85f}) && !InBox(p, {0.4f, 0.25f}, {0.6f, 0.78f}))
+        return true;
     for (float side : {-1.0f, 1.0f}) {
         for (float x : {0.25f, 0.13f}) {
             const float cx = 0.5f + side * (0.5f - x);
@@ -58,28 +65,36 @@ bool Vibration(Vec2 p) noexcept {
 bool Note(Vec2 p) noexcept {
     // two note heads joined by stems and a beam
     if (InCircle(p, {0.3f, 0.22f}, 0.11f) || InCircle(p, {0.72f, 0.3f}, 0.11f)) return true;
-    if (InBox(p, {0.37f, 0.22f}, {0.43f, 0.82f}) || InBox(p, {0.79f, 0.3f}, {0.85f, 0.9f})) return true;
+    if (InBox(p, {0.37f, 0.22f}, {0.43f, 0.82f}) || InBox(p, {0.79f, 0.3f}, {0.85f, 0.9f}))
+        return true;
     return InTriangle(p, {0.37f, 0.82f}, {0.85f, 0.9f}, {0.85f, 0.78f}) ||
            InTriangle(p, {0.37f, 0.82f}, {0.37f, 0.7f}, {0.85f, 0.78f});
 }
 
-}  // namespace
+} // namespace
 
 bool ShapeCovers(UiShape shape, Vec2 uv) noexcept {
     if (!InBox(uv, Vec2(0), Vec2(1))) return false;
     switch (shape) {
-        case UiShape::None:
-        case UiShape::Rectangle: return true;
-        case UiShape::RoundedBox: return RoundedBox(uv);
-        case UiShape::Circle: return InCircle(uv, Vec2(0.5f), 0.5f);
-        case UiShape::Arrow:
-            return InBox(uv, {0.1f, 0.4f}, {0.55f, 0.6f}) || InTriangle(uv, {0.5f, 0.15f}, {0.95f, 0.5f}, {0.5f, 0.85f});
-        case UiShape::Cross:
-            return SegmentDistance(uv, {0.15f, 0.15f}, {0.85f, 0.85f}) < 0.1f ||
-                   SegmentDistance(uv, {0.15f, 0.85f}, {0.85f, 0.15f}) < 0.1f;
-        case UiShape::Speaker: return Speaker(uv);
-        case UiShape::Vibration: return Vibration(uv);
-        case UiShape::Note: return Note(uv);
+    case UiShape::None:
+    case UiShape::Rectangle:
+        return true;
+    case UiShape::RoundedBox:
+        return RoundedBox(uv);
+    case UiShape::Circle:
+        return InCircle(uv, Vec2(0.5f), 0.5f);
+    case UiShape::Arrow:
+        return InBox(uv, {0.1f, 0.4f}, {0.55f, 0.6f}) ||
+               InTriangle(uv, {0.5f, 0.15f}, {0.95f, 0.5f}, {0.5f, 0.85f});
+    case UiShape::Cross:
+        return SegmentDistance(uv, {0.15f, 0.15f}, {0.85f, 0.85f}) < 0.1f ||
+               SegmentDistance(uv, {0.15f, 0.85f}, {0.85f, 0.15f}) < 0.1f;
+    case UiShape::Speaker:
+        return Speaker(uv);
+    case UiShape::Vibration:
+        return Vibration(uv);
+    case UiShape::Note:
+        return Note(uv);
     }
     return false;
 }
@@ -87,18 +102,20 @@ bool ShapeCovers(UiShape shape, Vec2 uv) noexcept {
 bool FillCovers(FillMethod method, float amount, Vec2 uv) noexcept {
     const float a = Clamp01(amount);
     switch (method) {
-        case FillMethod::None: return true;
-        case FillMethod::Horizontal: return uv.x <= a;
-        case FillMethod::Radial: {
-            if (a >= 1.0f) return true;
-            const Vec2 d = uv - Vec2(0.5f);
-            // clockwise angle from the top, as a fraction of a turn in [0, 1)
-            float turn = std::atan2(d.x, d.y) / 6.2831853f;
-            if (turn < 0.0f) turn += 1.0f;
-            return turn < a;
-        }
+    case FillMethod::None:
+        return true;
+    case FillMethod::Horizontal:
+        return uv.x <= a;
+    case FillMethod::Radial: {
+        if (a >= 1.0f) return true;
+        const Vec2 d = uv - Vec2(0.5f);
+        // clockwise angle from the top, as a fraction of a turn in [0, 1)
+        float turn = std::atan2(d.x, d.y) / 6.2831853f;
+        if (turn < 0.0f) turn += 1.0f;
+        return turn < a;
+    }
     }
     return true;
 }
 
-}  // namespace engine
+} // namespace engine

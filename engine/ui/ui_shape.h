@@ -11,14 +11,28 @@
 
 namespace engine {
 
-enum class UiShape : std::uint8_t { None, Rectangle, RoundedBox, Circle, Arrow, Cross, Speaker, Vibration, Note };
+enum class UiShape : std::uint8_t {
+    None,
+    Rectangle,
+    RoundedBox,
+    Circle,
+    Arrow,
+    Cross,
+    Speaker,
+    Vibration,
+    Note
+};
 
 constexpr auto EnumNames(UiShape) {
     using S = UiShape;
-    return std::array{EnumName<S>{S::None, "None"}, EnumName<S>{S::Rectangle, "Rectangle"},
-                      EnumName<S>{S::RoundedBox, "RoundedBox"}, EnumName<S>{S::Circle, "Circle"},
-                      EnumName<S>{S::Arrow, "Arrow"}, EnumName<S>{S::Cross, "Cross"},
-                      EnumName<S>{S::Speaker, "Speaker"}, EnumName<S>{S::Vibration, "Vibration"},
+    return std::array{EnumName<S>{S::None, "None"},
+                      EnumName<S>{S::Rectangle, "Rectangle"},
+                      EnumName<S>{S::RoundedBox, "RoundedBox"},
+                      EnumName<S>{S::Circle, "Circle"},
+                      EnumName<S>{S::Arrow, "Arrow"},
+                      EnumName<S>{S::Cross, "Cross"},
+                      EnumName<S>{S::Speaker, "Speaker"},
+                      EnumName<S>{S::Vibration, "Vibration"},
                       EnumName<S>{S::Note, "Note"}};
 }
 
@@ -38,4 +52,4 @@ constexpr auto EnumNames(FillMethod) {
 /// Radial sweeps clockwise from the top by `amount` of a full turn. `amount` is clamped to 0..1.
 [[nodiscard]] bool FillCovers(FillMethod method, float amount, Vec2 uv) noexcept;
 
-}  // namespace engine
+} // namespace engine

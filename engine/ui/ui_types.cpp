@@ -26,12 +26,14 @@ std::optional<Vec2> ReadPngSize(const std::filesystem::path& file, std::string& 
     std::array<unsigned char, 24> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (in.gcount() < 24 || std::memcmp(head.data(), signature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
+    if (in.gcount() < 24 || std::memcmp(head.data(), signature, 8) != 0 ||
+        std::memcmp(head.data() + 12, "IHDR", 4) != 0) {
         error = "expected a PNG picture";
         return std::nullopt;
     }
     auto u32 = [&](std::size_t at) {
-        return static_cast<float>(static_cast<std::uint32_t>(head[at]) << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]);
+        return static_cast<float>(static_cast<std::uint32_t>(head[at]) << 24 | head[at + 1] << 16 |
+                                  head[at + 2] << 8 | head[at + 3]);
     };
     return Vec2(u32(16), u32(20));
 }
@@ -44,8 +46,8 @@ void RegisterUiTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets) {
     behaviours.Register<TextLabel>("TextLabel");
     behaviours.Register<Slider>("Slider");
     behaviours.Register<Button>("Button");
-    assets.Register<Sprite>("Sprite", [](Sprite& sprite, const std::filesystem::path& contentDir, ContentError& where,
-                                         ContentErrors& errors) {
+    assets.Register<Sprite>("Sprite", [](Sprite& sprite, const std::filesystem::path& contentDir,
+                                         ContentError& where, ContentErrors& errors) {
         where.pointer = AppendPointer(where.pointer, "file");
         if (sprite.file.empty()) {
             where.message = "expected the path of a PNG picture in the content folder";
@@ -68,4 +70,4 @@ void RegisterUiTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets) {
     });
 }
 
-}  // namespace engine
+} // namespace engine

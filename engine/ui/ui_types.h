@@ -4,11 +4,11 @@
 //
 //     RegisterUiTypes(content.Types().behaviours, content.Types().assets);  // before Open
 
+#include "engine/math/math.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
-
-#include "engine/math/math.h"
 
 namespace engine {
 
@@ -18,6 +18,7 @@ class BehaviourRegistry;
 void RegisterUiTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets);
 
 /// Width and height in pixels of a PNG file, or nothing (and `error` says why).
-[[nodiscard]] std::optional<Vec2> ReadPngSize(const std::filesystem::path& file, std::string& error);
+[[nodiscard]] std::optional<Vec2> ReadPngSize(const std::filesystem::path& file,
+                                              std::string& error);
 
-}  // namespace engine
+} // namespace engine

@@ -7,16 +7,22 @@ namespace game {
 
 AdsManager* AdsManager::current = nullptr;
 
-AdsManager::~AdsManager() { ReleaseSlot(); }
+AdsManager::~AdsManager() {
+    ReleaseSlot();
+}
 
 void AdsManager::WhenCreated() {
     current = this;
     GetEngine().KeepAcrossScenes(Object());
 }
 
-void AdsManager::StartStep() { StartRoutine(AdsDelayerUpdate()); }
+void AdsManager::StartStep() {
+    StartRoutine(AdsDelayerUpdate());
+}
 
-void AdsManager::WhenDestroyed() { ReleaseSlot(); }
+void AdsManager::WhenDestroyed() {
+    ReleaseSlot();
+}
 
 void AdsManager::Fields(engine::FieldVisitor& visitor) {
     visitor.Field("usedAdsMediator", usedAdsMediator);
@@ -49,8 +55,13 @@ void AdsManager::TryShowInterstitial(std::string_view placement, int level_numbe
                                      std::string_view level_name, int level_count,
                                      std::string_view level_diff, bool level_random,
                                      std::string_view level_type) {
-    AdvertRequest request{std::string(placement), "watched", level_number, std::string(level_name),
-                          level_count, std::string(level_diff), level_random,
+    AdvertRequest request{std::string(placement),
+                          "watched",
+                          level_number,
+                          std::string(level_name),
+                          level_count,
+                          std::string(level_diff),
+                          level_random,
                           std::string(level_type)};
     if (!canShowInter) return;
 
@@ -70,8 +81,13 @@ void AdsManager::TryShowRewardedVideo(std::function<void()> onReward, std::strin
                                       int level_number, std::string_view level_name,
                                       int level_count, std::string_view level_diff,
                                       bool level_random, std::string_view level_type) {
-    AdvertRequest request{std::string(placement), "watched", level_number, std::string(level_name),
-                          level_count, std::string(level_diff), level_random,
+    AdvertRequest request{std::string(placement),
+                          "watched",
+                          level_number,
+                          std::string(level_name),
+                          level_count,
+                          std::string(level_diff),
+                          level_random,
                           std::string(level_type)};
     isShowing = true;
 
@@ -83,14 +99,16 @@ void AdsManager::TryShowRewardedVideo(std::function<void()> onReward, std::strin
         manager->ResetTimer();
         manager->isShowing = false;
         GameplayAnalytics::Instance(manager->GetEngine())
-            .AdsShowing("video_ads_watch", request.placement, request.result,
-                        request.level_number, request.level_name, request.level_count,
-                        request.level_diff, request.level_random, request.level_type);
+            .AdsShowing("video_ads_watch", request.placement, request.result, request.level_number,
+                        request.level_name, request.level_count, request.level_diff,
+                        request.level_random, request.level_type);
     };
     Mediator().ShowRewardedAd(std::move(chain), placement, {}, {});
 }
 
-bool AdsManager::CanShowRewarded() const { return Mediator().CanShowRewarded(); }
+bool AdsManager::CanShowRewarded() const {
+    return Mediator().CanShowRewarded();
+}
 
 HomeScreen& AdsManager::Mediator() const {
     HomeScreen* mediator = usedAdsMediator.IsEmpty()

@@ -12,9 +12,11 @@ std::string AdvertSettings::Use(sdk::AdSettings settings) {
                std::to_string(settings.sdkKey.size()) + " characters";
     if (!sdk::IsWellFormedAdUnitId(settings.interstitialAdUnitId))
         return "advert settings: interstitialAdUnitId: expected 16 lowercase hexadecimal digits, "
-               "got \"" + settings.interstitialAdUnitId + "\"";
+               "got \"" +
+               settings.interstitialAdUnitId + "\"";
     if (!sdk::IsWellFormedAdUnitId(settings.rewardedAdUnitId))
-        return "advert settings: rewardedAdUnitId: expected 16 lowercase hexadecimal digits, got \"" +
+        return "advert settings: rewardedAdUnitId: expected 16 lowercase hexadecimal digits, got "
+               "\"" +
                settings.rewardedAdUnitId + "\"";
     current = sdk::AdSettingsResult{std::move(settings), {}};
     return {};

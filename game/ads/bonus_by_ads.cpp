@@ -15,25 +15,31 @@ namespace game {
 namespace {
 
 constexpr engine::Colour ClearWhite{1.0f, 1.0f, 1.0f, 0.0f};
-constexpr int FadeSteps = 30;              // alpha steps of a glow, each way
-constexpr float IdleGlowSeconds = 0.5f;    // one way; a frame glows for twice this
+constexpr int FadeSteps = 30;           // alpha steps of a glow, each way
+constexpr float IdleGlowSeconds = 0.5f; // one way; a frame glows for twice this
 constexpr float RollSlowestStepSeconds = 0.45f;
 constexpr float LitFrameAlpha = 0.3f;      // a frame the light has passed
 constexpr float ChosenPauseSeconds = 1.0f; // the light rests on the choice before the reveal
 constexpr float PulseOneWaySeconds = 0.2f;
-constexpr float PulseGrowth = 0.15f;       // share of its size the chosen tile grows by
+constexpr float PulseGrowth = 0.15f; // share of its size the chosen tile grows by
 constexpr int Pulses = 2;
 constexpr float ClosingPauseSeconds = 0.5f;
 
-}  // namespace
+} // namespace
 
 BonusByAds* BonusByAds::current = nullptr;
 
-BonusByAds::~BonusByAds() { ReleaseSlot(); }
+BonusByAds::~BonusByAds() {
+    ReleaseSlot();
+}
 
-void BonusByAds::WhenCreated() { current = this; }
+void BonusByAds::WhenCreated() {
+    current = this;
+}
 
-void BonusByAds::WhenDestroyed() { ReleaseSlot(); }
+void BonusByAds::WhenDestroyed() {
+    ReleaseSlot();
+}
 
 void BonusByAds::ReleaseSlot() noexcept {
     if (current == this) current = nullptr;
@@ -103,7 +109,9 @@ void BonusByAds::FrameStep() {
 
 // ---------------------------------------------------------------- offers and closing
 
-bool BonusByAds::IsOpen() const { return bonusesWindow->ActiveSelf(); }
+bool BonusByAds::IsOpen() const {
+    return bonusesWindow->ActiveSelf();
+}
 
 void BonusByAds::ShowBonusesWindow(std::function<void()> onEndLogic) {
     if (IsOpen()) {
@@ -135,7 +143,7 @@ void BonusByAds::CloseSequence() {
     waiting = false;
     alreadyClosed = true;
     rewardPending = false;
-    std::function<void()> end = std::exchange(onClosedAction, nullptr);  // once per offer
+    std::function<void()> end = std::exchange(onClosedAction, nullptr); // once per offer
     if (end) end();
 }
 
@@ -148,7 +156,7 @@ void BonusByAds::AdsForRoll() {
         if (engine::Image* image = FrameImage(j)) image->SetAlpha(0.0f);
     }
     AdsManager* ads = AdsManager::Current();
-    if (ads == nullptr) return;  // as an advert that is not shown: launch and close still work
+    if (ads == nullptr) return; // as an advert that is not shown: launch and close still work
     rewardPending = true;
     ads->TryShowRewardedVideo(
         [self = engine::Ref<BonusByAds>(*this)] {
@@ -166,7 +174,8 @@ void BonusByAds::LaunchRoll() {
     if (closeButton) closeButton->Object().SetActive(false);
     if (activeFrames.empty()) {
         GetLog().Error("BonusByAds on {}: the roulette has no frames to roll over; author one "
-                       "frame per bonus in activeFrames", Object().Describe());
+                       "frame per bonus in activeFrames",
+                       Object().Describe());
         CloseSequence();
         return;
     }
@@ -224,7 +233,8 @@ int BonusByAds::ChooseBonus() {
     const int frames = static_cast<int>(activeFrames.size());
     const auto recentLimit = static_cast<std::size_t>(frames - 1);
     // At most N - 1 recent results, so at least one bonus is always free to draw.
-    while (lastBonuses.size() > recentLimit) lastBonuses.erase(lastBonuses.begin());
+    while (lastBonuses.size() > recentLimit)
+        lastBonuses.erase(lastBonuses.begin());
     engine::Random& random = GetEngine().GetRandom();
     int id = 0;
     do {
@@ -232,7 +242,8 @@ int BonusByAds::ChooseBonus() {
     } while (std::ranges::find(lastBonuses, static_cast<BonusType>(id + 1)) != lastBonuses.end());
     currentBonusId = id + 1;
     lastBonuses.push_back(static_cast<BonusType>(currentBonusId));
-    while (lastBonuses.size() > recentLimit) lastBonuses.erase(lastBonuses.begin());
+    while (lastBonuses.size() > recentLimit)
+        lastBonuses.erase(lastBonuses.begin());
     rolledDuring = engine::Ref<LevelController>(LevelController::instance);
     servedLevel.Reset();
     return id;
@@ -242,7 +253,7 @@ int BonusByAds::ChooseBonus() {
 // last lap stopping on the chosen frame), then the choice is revealed and pulses twice.
 engine::Routine BonusByAds::AnimateRoll() {
     const int frames = static_cast<int>(activeFrames.size());
-    const int id = ChooseBonus();  // CurrentBonus changes before any animation
+    const int id = ChooseBonus(); // CurrentBonus changes before any animation
 
     for (int lap = 0; lap < RollLaps; ++lap) {
         const bool lastLap = lap == RollLaps - 1;
@@ -251,8 +262,9 @@ engine::Routine BonusByAds::AnimateRoll() {
             const float seconds = RollSlowestStepSeconds * static_cast<float>(stepNumber) /
                                   static_cast<float>(RollLaps * frames);
             const bool finalStep = lastLap && j == id;
-            StartRoutine(AnimateActiveFrame(engine::Ref<engine::Image>(FrameImage(static_cast<std::size_t>(j))),
-                                            seconds, finalStep, true));
+            StartRoutine(AnimateActiveFrame(
+                engine::Ref<engine::Image>(FrameImage(static_cast<std::size_t>(j))), seconds,
+                finalStep, true));
             if (!finalStep) co_await engine::RealSeconds{seconds};
         }
     }
@@ -260,7 +272,8 @@ engine::Routine BonusByAds::AnimateRoll() {
 
     // Reveal.
     const auto chosen = static_cast<std::size_t>(id);
-    if (chosen < particleImages.size() && particleImages[chosen]) particleImages[chosen]->SetActive(true);
+    if (chosen < particleImages.size() && particleImages[chosen])
+        particleImages[chosen]->SetActive(true);
     for (std::size_t k = 0; k < bonusVariants.size(); ++k) {
         if (k != chosen && bonusVariants[k]) bonusVariants[k]->HideContent();
     }
@@ -268,11 +281,14 @@ engine::Routine BonusByAds::AnimateRoll() {
         if (particles) particles->Play();
     }
     engine::Ref<engine::SceneObject> target;
-    if (activeFrames[chosen]) target = engine::Ref<engine::SceneObject>(activeFrames[chosen]->Parent());
+    if (activeFrames[chosen])
+        target = engine::Ref<engine::SceneObject>(activeFrames[chosen]->Parent());
 
     const double pulseStep = static_cast<double>(PulseOneWaySeconds) / FadeSteps;
     const auto setPulse = [&target](int k) {
-        if (target) target->SetLocalScale(engine::Vec3(1.0f + PulseGrowth * static_cast<float>(k) / FadeSteps));
+        if (target)
+            target->SetLocalScale(
+                engine::Vec3(1.0f + PulseGrowth * static_cast<float>(k) / FadeSteps));
     };
     for (int pulse = 0; pulse < Pulses; ++pulse) {
         for (int k = 1; k <= FadeSteps; ++k) {
@@ -292,7 +308,7 @@ engine::Routine BonusByAds::AnimateRoll() {
         if (activeFrames[j]) activeFrames[j]->SetLocalScale(engine::Vec3(1.0f));
         if (engine::Image* image = FrameImage(j)) image->colour = ClearWhite;
     }
-    if (target) target->SetLocalScale(engine::Vec3(1.0f));  // the pulse ends a hair above 1
+    if (target) target->SetLocalScale(engine::Vec3(1.0f)); // the pulse ends a hair above 1
     alreadyClosed = true;
     for (const auto& glow : particleImages) {
         if (glow) glow->SetActive(false);
@@ -307,4 +323,4 @@ engine::Routine BonusByAds::AnimateRoll() {
     if (end) end();
 }
 
-}  // namespace game
+} // namespace game

@@ -75,15 +75,17 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
     // --- authored (one entry per bonus, in BonusType order from dualKnife) ---
-    std::vector<engine::Ref<engine::SceneObject>> activeFrames;    ///< highlight frames, each with an Image
-    std::vector<engine::Ref<engine::SceneObject>> particleImages;  ///< glow shown on the chosen bonus
-    std::vector<engine::Ref<BonusVariant>> bonusVariants;          ///< the tiles
-    engine::Ref<engine::SceneObject> bonusesWindow;                ///< the window's root
-    engine::Ref<engine::Button> launchButton;                      ///< plays the advert, then rolls
-    engine::Ref<engine::Button> closeButton;                       ///< closes without a bonus
+    std::vector<engine::Ref<engine::SceneObject>>
+        activeFrames; ///< highlight frames, each with an Image
+    std::vector<engine::Ref<engine::SceneObject>>
+        particleImages;                                   ///< glow shown on the chosen bonus
+    std::vector<engine::Ref<BonusVariant>> bonusVariants; ///< the tiles
+    engine::Ref<engine::SceneObject> bonusesWindow;       ///< the window's root
+    engine::Ref<engine::Button> launchButton;             ///< plays the advert, then rolls
+    engine::Ref<engine::Button> closeButton;              ///< closes without a bonus
     /// Set when the window has closed, cleared by SetDefaultBonus; nothing reads it.
     bool alreadyClosed = false;
-    std::vector<engine::Ref<engine::ParticleSystem>> particlesWin;  ///< played when a roll stops
+    std::vector<engine::Ref<engine::ParticleSystem>> particlesWin; ///< played when a roll stops
 
 private:
     void AdsForRoll();
@@ -100,16 +102,16 @@ private:
 
     static BonusByAds* current; // cleared when its object goes: many engines share a process
 
-    int currentBonusId = 0;                   ///< the chosen bonus as a BonusType value
-    std::function<void()> onClosedAction;     ///< the offer's onEndLogic, until it has run
-    std::function<void()> onClosedClickAction;///< the close sequence, set before the first frame
-    bool waiting = true;                      ///< the idle glow runs while true
-    bool rewardPending = false;               ///< an advert was asked for and has not rewarded
-    std::vector<BonusType> lastBonuses;       ///< recent results, oldest first, at most N - 1
+    int currentBonusId = 0;                    ///< the chosen bonus as a BonusType value
+    std::function<void()> onClosedAction;      ///< the offer's onEndLogic, until it has run
+    std::function<void()> onClosedClickAction; ///< the close sequence, set before the first frame
+    bool waiting = true;                       ///< the idle glow runs while true
+    bool rewardPending = false;                ///< an advert was asked for and has not rewarded
+    std::vector<BonusType> lastBonuses;        ///< recent results, oldest first, at most N - 1
 
     // The level the bonus serves: the first level to start after the roll.
-    engine::Ref<LevelController> rolledDuring;  ///< the level loaded when the roll chose
-    engine::Ref<LevelController> servedLevel;   ///< the level that started with the bonus
+    engine::Ref<LevelController> rolledDuring; ///< the level loaded when the roll chose
+    engine::Ref<LevelController> servedLevel;  ///< the level that started with the bonus
 };
 
-}  // namespace game
+} // namespace game

@@ -11,18 +11,17 @@
 namespace game {
 
 enum class BonusType : std::int32_t {
-    none = 0,         ///< no bonus
-    dualKnife = 1,    ///< a second weapon follows every throw
-    tnt = 2,          ///< the level is played with the TNT weapon of the bonus table
-    cubeExplode = 3,  ///< the level is played with the cube-burst weapon of the bonus table
+    none = 0,        ///< no bonus
+    dualKnife = 1,   ///< a second weapon follows every throw
+    tnt = 2,         ///< the level is played with the TNT weapon of the bonus table
+    cubeExplode = 3, ///< the level is played with the cube-burst weapon of the bonus table
 };
 
 constexpr auto EnumNames(BonusType) {
     using B = BonusType;
-    return std::array{engine::EnumName<B>{B::none, "none"},
-                      engine::EnumName<B>{B::dualKnife, "dualKnife"},
-                      engine::EnumName<B>{B::tnt, "tnt"},
-                      engine::EnumName<B>{B::cubeExplode, "cubeExplode"}};
+    return std::array{
+        engine::EnumName<B>{B::none, "none"}, engine::EnumName<B>{B::dualKnife, "dualKnife"},
+        engine::EnumName<B>{B::tnt, "tnt"}, engine::EnumName<B>{B::cubeExplode, "cubeExplode"}};
 }
 
-}  // namespace game
+} // namespace game

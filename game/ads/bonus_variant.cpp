@@ -3,9 +3,13 @@
 
 namespace game {
 
-void BonusVariant::HideContent() { SetContentAlpha(hideFactor); }
+void BonusVariant::HideContent() {
+    SetContentAlpha(hideFactor);
+}
 
-void BonusVariant::UnhideContent() { SetContentAlpha(1.0f); }
+void BonusVariant::UnhideContent() {
+    SetContentAlpha(1.0f);
+}
 
 void BonusVariant::SetContentAlpha(float alpha) {
     for (const auto& image : contentImages) {
@@ -21,4 +25,4 @@ void BonusVariant::Fields(engine::FieldVisitor& v) {
     v.Field("contentTexts", contentTexts);
 }
 
-}  // namespace game
+} // namespace game

@@ -14,8 +14,8 @@ namespace game {
 class BonusVariant final : public engine::Behaviour {
 public:
     // --- authored ---
-    std::vector<engine::Ref<engine::Image>> contentImages;     ///< the tile's pictures
-    std::vector<engine::Ref<engine::TextLabel>> contentTexts;  ///< the tile's captions
+    std::vector<engine::Ref<engine::Image>> contentImages;    ///< the tile's pictures
+    std::vector<engine::Ref<engine::TextLabel>> contentTexts; ///< the tile's captions
 
     // --- operations ---
     /// Sets every picture's and caption's alpha to hideFactor, keeping their colours; entries
@@ -31,7 +31,7 @@ public:
 private:
     void SetContentAlpha(float alpha);
 
-    float hideFactor = 0.3f;  ///< alpha of a faded tile; fixed, not authored
+    float hideFactor = 0.3f; ///< alpha of a faded tile; fixed, not authored
 };
 
-}  // namespace game
+} // namespace game

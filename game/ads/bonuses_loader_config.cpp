@@ -23,4 +23,4 @@ WeaponData* BonusesLoaderConfig::GetBonusWeapon(BonusType bonusType) const {
     return nullptr;
 }
 
-}  // namespace game
+} // namespace game

@@ -30,7 +30,7 @@ struct BonusesLoaderConfig {
     /// The asset's name in the content folder.
     static constexpr std::string_view AssetName = "BonusesLoaderConfig";
 
-    std::vector<BonusData> bonusDatas;  ///< authored; the first row of a bonus wins
+    std::vector<BonusData> bonusDatas; ///< authored; the first row of a bonus wins
 
     /// The table of `engine`'s content, looked up by name on each call (the engine's asset store
     /// owns it; a pointer cached across engines could outlive it). nullptr, with an error-log
@@ -44,4 +44,4 @@ struct BonusesLoaderConfig {
     void Fields(engine::FieldVisitor& v) { v.Field("bonusDatas", bonusDatas); }
 };
 
-}  // namespace game
+} // namespace game

@@ -24,7 +24,9 @@ namespace {
 
 // ---------------------------------------------------------------- set-up
 
-void HomeScreen::WhenCreated() { GetEngine().KeepAcrossScenes(Object()); }
+void HomeScreen::WhenCreated() {
+    GetEngine().KeepAcrossScenes(Object());
+}
 
 void HomeScreen::StartStep() {
     const sdk::AdSettingsResult& settings = GetEngine().Module<AdvertSettings>().Current();
@@ -158,9 +160,13 @@ void HomeScreen::RewardedDisplayFailed(int errorCode) {
     Load(AdFormat::Rewarded);
 }
 
-void HomeScreen::RewardedDisplayed() { GetLog().Info("Rewarded ad displayed"); }
+void HomeScreen::RewardedDisplayed() {
+    GetLog().Info("Rewarded ad displayed");
+}
 
-void HomeScreen::RewardedClicked() { GetLog().Info("Rewarded ad clicked"); }
+void HomeScreen::RewardedClicked() {
+    GetLog().Info("Rewarded ad clicked");
+}
 
 void HomeScreen::RewardedHidden() {
     GetLog().Info("Rewarded ad dismissed");
@@ -177,13 +183,17 @@ void HomeScreen::RewardedRewardReceived() {
 
 // ---------------------------------------------------------------- helpers
 
-sdk::AdMediation& HomeScreen::Sdk() const { return GetEngine().Module<sdk::PlatformServices>().Ads(); }
+sdk::AdMediation& HomeScreen::Sdk() const {
+    return GetEngine().Module<sdk::PlatformServices>().Ads();
+}
 
 const std::string& HomeScreen::UnitOf(AdFormat format) const {
     return format == AdFormat::Interstitial ? interstitialAdUnitId : rewardedAdUnitId;
 }
 
-void HomeScreen::Load(AdFormat format) { Sdk().Load(format, UnitOf(format)); }
+void HomeScreen::Load(AdFormat format) {
+    Sdk().Load(format, UnitOf(format));
+}
 
 void HomeScreen::RetryLoad(AdFormat format, int& retryAttempt) {
     if (retryAttempt < std::numeric_limits<int>::max()) ++retryAttempt;

@@ -66,19 +66,19 @@ private:
     void RewardedRewardReceived();
 
     // settings (the key itself is handed to the SDK and not kept)
-    bool configured = false;            ///< usable advert settings were found
+    bool configured = false; ///< usable advert settings were found
     std::string interstitialAdUnitId;
     std::string rewardedAdUnitId;
-    bool subscribed = false;            ///< handlers are set on the SDK
+    bool subscribed = false; ///< handlers are set on the SDK
 
     // load retries
-    int interstitialRetryAttempt = 0;   ///< consecutive failed interstitial loads
-    int rewardedRetryAttempt = 0;       ///< consecutive failed rewarded loads
+    int interstitialRetryAttempt = 0; ///< consecutive failed interstitial loads
+    int rewardedRetryAttempt = 0;     ///< consecutive failed rewarded loads
 
     // Completions, one per format and armed only while that format's advert is on screen, so an
     // event of one format never runs the other's, and each runs at most once per view.
     std::function<void()> onInterstitialSeenAction; ///< runs when the shown interstitial closes
-    std::function<void()> onRewardSeenActions;      ///< runs when the shown advert grants its reward
+    std::function<void()> onRewardSeenActions; ///< runs when the shown advert grants its reward
 
     // Placement of each format's most recent request, for failures that arrive later.
     std::string lastInterstitialPlacement;

@@ -14,9 +14,13 @@ namespace game {
 
 SecondChance* SecondChance::current = nullptr;
 
-SecondChance::~SecondChance() { ReleaseSlot(); }
+SecondChance::~SecondChance() {
+    ReleaseSlot();
+}
 
-void SecondChance::WhenCreated() { current = this; }
+void SecondChance::WhenCreated() {
+    current = this;
+}
 
 void SecondChance::StartStep() {
     if (closeButton) {
@@ -31,7 +35,9 @@ void SecondChance::StartStep() {
     }
 }
 
-void SecondChance::WhenDestroyed() { ReleaseSlot(); }
+void SecondChance::WhenDestroyed() {
+    ReleaseSlot();
+}
 
 void SecondChance::ReleaseSlot() noexcept {
     if (current == this) current = nullptr;
@@ -70,7 +76,9 @@ void SecondChance::SaveHumanPoses(const std::vector<Human*>& humans) {
 
 // ---------------------------------------------------------------- the window
 
-bool SecondChance::IsOpen() const { return loseParentWindow->ActiveSelf(); }
+bool SecondChance::IsOpen() const {
+    return loseParentWindow->ActiveSelf();
+}
 
 bool SecondChance::IsCounting() const {
     return state == WindowState::Counting && IsRoutineRunning(timerRoutine);
@@ -78,7 +86,7 @@ bool SecondChance::IsCounting() const {
 
 void SecondChance::ShowSecondChanceWindow(std::function<void()> onFail,
                                           std::function<void()> onSuccess) {
-    if (IsOpen()) return;  // one fatal hit at a time: a second one in the same moment is dropped
+    if (IsOpen()) return; // one fatal hit at a time: a second one in the same moment is dropped
     onSuccessAction = std::move(onSuccess);
     onFailAction = std::move(onFail);
     roundImage->SetFillAmount(1.0f);
@@ -87,7 +95,8 @@ void SecondChance::ShowSecondChanceWindow(std::function<void()> onFail,
     failedObj->SetActive(false);
     secondChanceObj->SetActive(true);
     state = WindowState::Counting;
-    timerRoutine = StartRoutine(BackCounter(engine::Ref<LevelController>(LevelController::instance)));
+    timerRoutine =
+        StartRoutine(BackCounter(engine::Ref<LevelController>(LevelController::instance)));
 }
 
 void SecondChance::CloseWindow() {
@@ -115,7 +124,7 @@ engine::Routine SecondChance::BackCounter(engine::Ref<LevelController> level) {
         return level.IsAlive() && LevelController::instance == level.Get();
     };
     for (;;) {
-        if (!levelStillHere()) co_return;  // the level went: end quietly, nothing runs
+        if (!levelStillHere()) co_return; // the level went: end quietly, nothing runs
         // Whole seconds, halves to the even neighbour (the default rounding mode).
         counterText->SetText(std::to_string(static_cast<long>(std::lrint(leftSeconds))));
         roundImage->SetFillAmount(leftSeconds / totalSeconds);
@@ -124,7 +133,7 @@ engine::Routine SecondChance::BackCounter(engine::Ref<LevelController> level) {
         leftSeconds -= static_cast<float>(GetTime().RealTime() - stepStarted);
         if (!(leftSeconds > 0.0f)) break;
     }
-    timerRoutine = {};  // this routine is ending: FailChance must not stop it from inside
+    timerRoutine = {}; // this routine is ending: FailChance must not stop it from inside
     if (levelStillHere()) FailChance();
 }
 
@@ -145,7 +154,7 @@ void SecondChance::RestoreGame() {
     // Only while the chance is on offer: after a decline the fail callback has already run.
     if (state != WindowState::Counting && state != WindowState::WaitingForReward) return;
     AdsManager* ads = AdsManager::Current();
-    if (ads == nullptr || !ads->CanShowRewarded()) return;  // the countdown goes on
+    if (ads == nullptr || !ads->CanShowRewarded()) return; // the countdown goes on
     StopCountdown();
     state = WindowState::WaitingForReward;
     ads->TryShowRewardedVideo(
@@ -156,7 +165,7 @@ void SecondChance::RestoreGame() {
 }
 
 void SecondChance::RestoreFromAds() {
-    if (state != WindowState::WaitingForReward) return;  // declined or closed meanwhile
+    if (state != WindowState::WaitingForReward) return; // declined or closed meanwhile
     state = WindowState::Closed;
     loseParentWindow->SetActive(false);
     for (const HumanInfo& info : humanInfos) {
@@ -168,4 +177,4 @@ void SecondChance::RestoreFromAds() {
     if (success) success();
 }
 
-}  // namespace game
+} // namespace game

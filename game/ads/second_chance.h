@@ -25,7 +25,7 @@ class LevelController;
 /// A character of the level and where it stood when the level was set up.
 struct HumanInfo {
     engine::Ref<Human> humanLink;
-    engine::Vec3 startPos{0.0f};  ///< world position
+    engine::Vec3 startPos{0.0f}; ///< world position
 };
 
 class SecondChance final : public engine::Behaviour {
@@ -79,8 +79,8 @@ public:
     engine::Ref<engine::SceneObject> failedObj;        ///< the panel shown once the chance is gone
     engine::Ref<engine::SceneObject> loseParentWindow; ///< the window's root, with a canvas group
     engine::Ref<engine::TextLabel> counterText;        ///< whole seconds left
-    engine::Ref<engine::Image> roundImage;             ///< circular timer: fill = share of time left
-    engine::Ref<engine::Button> closeButton;           ///< the decline control
+    engine::Ref<engine::Image> roundImage;   ///< circular timer: fill = share of time left
+    engine::Ref<engine::Button> closeButton; ///< the decline control
     /// The continue control. Content cannot name an operation for a click, so the window wires
     /// it to RestoreGame itself; empty: wired elsewhere.
     engine::Ref<engine::Button> continueButton;
@@ -99,13 +99,13 @@ private:
 
     static SecondChance* current; // cleared when its object goes: many engines share a process
 
-    std::function<void()> onSuccessAction;  ///< success callback of the open request
-    std::function<void()> onFailAction;     ///< fail callback of the open request
-    engine::RoutineId timerRoutine;         ///< the running countdown
-    std::vector<HumanInfo> humanInfos;      ///< start positions of the level's characters
+    std::function<void()> onSuccessAction; ///< success callback of the open request
+    std::function<void()> onFailAction;    ///< fail callback of the open request
+    engine::RoutineId timerRoutine;        ///< the running countdown
+    std::vector<HumanInfo> humanInfos;     ///< start positions of the level's characters
     float leftSeconds = CountdownSeconds;
     float totalSeconds = CountdownSeconds;
     WindowState state = WindowState::Closed;
 };
 
-}  // namespace game
+} // namespace game

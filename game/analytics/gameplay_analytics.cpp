@@ -20,7 +20,9 @@ LevelReportValues LevelReportValuesFor(int currentLevelInWorld) {
     return values;
 }
 
-GameplayAnalytics::~GameplayAnalytics() { ReleaseSlot(); }
+GameplayAnalytics::~GameplayAnalytics() {
+    ReleaseSlot();
+}
 
 GameplayAnalytics& GameplayAnalytics::Instance(engine::Engine& engine) {
     // A slot left by another engine of the same process is not this engine's instance.
@@ -35,7 +37,9 @@ void GameplayAnalytics::WhenCreated() {
     GetEngine().KeepAcrossScenes(Object());
 }
 
-void GameplayAnalytics::WhenDestroyed() { ReleaseSlot(); }
+void GameplayAnalytics::WhenDestroyed() {
+    ReleaseSlot();
+}
 
 void GameplayAnalytics::ReleaseSlot() noexcept {
     if (instance == this) instance = nullptr;
@@ -109,9 +113,9 @@ bool GameplayAnalytics::IsNetworkConnected() const noexcept {
 
 void GameplayAnalytics::ReportAdvert(std::string_view adType, std::string_view state,
                                      std::string_view placement, std::string_view result,
-                                     int level_number, std::string_view level_name,
-                                     int level_count, std::string_view level_diff,
-                                     bool level_random, std::string_view level_type) {
+                                     int level_number, std::string_view level_name, int level_count,
+                                     std::string_view level_diff, bool level_random,
+                                     std::string_view level_type) {
     sdk::AnalyticsParameters parameters{{"ad_type", std::string(adType)},
                                         {"placement", std::string(placement)},
                                         {"result", std::string(result)},

@@ -71,7 +71,8 @@ private:
                       std::string_view level_type);
     void ReleaseSlot() noexcept;
 
-    static GameplayAnalytics* instance; // cleared when its object goes: many engines share a process
+    static GameplayAnalytics*
+        instance; // cleared when its object goes: many engines share a process
 
     double startTimeStump = 0.0; ///< game seconds at the last level start
     int lastLevelNumber = 0;     ///< of the last level start

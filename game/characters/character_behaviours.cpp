@@ -21,4 +21,4 @@ void RegisterCharacterBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<ThrowGun>("ThrowGun");
 }
 
-}  // namespace game
+} // namespace game

@@ -8,4 +8,4 @@ namespace game {
 /// Registers Human, DeathBlow, Enemy, KillZone, Hostage, Player and ThrowGun.
 void RegisterCharacterBehaviours(engine::BehaviourRegistry& registry);
 
-}  // namespace game
+} // namespace game

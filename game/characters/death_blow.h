@@ -8,4 +8,4 @@ namespace game {
 
 class DeathBlow final : public engine::Behaviour {};
 
-}  // namespace game
+} // namespace game

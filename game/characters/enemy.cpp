@@ -22,7 +22,7 @@ const engine::SceneObject& Watched(const Enemy& enemy) {
     return enemy.mainCollider ? enemy.mainCollider->Object() : enemy.Object();
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- hooks
 
@@ -90,7 +90,8 @@ void Enemy::AttackPlayer() {
     Player* player = LevelController::instance ? LevelController::instance->player.Get() : nullptr;
     if (!player || !player->alive) return;
     attackSpeed -= GetTime().DeltaTime();
-    if (attackSpeed <= 0.0f) player->GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+    if (attackSpeed <= 0.0f)
+        player->GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
 }
 
 // ---------------------------------------------------------------- death
@@ -104,7 +105,7 @@ void Enemy::GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj,
     wasDead = true;
     ++GameplayAnalytics::Instance(GetEngine()).enemiesKilledOnLevel;
     Explode();
-    Object().Destroy();  // with everything attached, weapons stuck in it included
+    Object().Destroy(); // with everything attached, weapons stuck in it included
 }
 
 void Enemy::ReleaseGun() {
@@ -125,4 +126,4 @@ void Enemy::Explode() {
     RequestExplosion(GetEngine().Module<engine::EntityWorldModule>().GetWorld(), request);
 }
 
-}  // namespace game
+} // namespace game

@@ -11,20 +11,20 @@
 namespace engine {
 class Collider;
 class RigidBody;
-}  // namespace engine
+} // namespace engine
 
 namespace game {
 
 class Enemy : public Human {
 public:
     // --- Enemy Data ---
-    float attackDamage = 5.0f;     ///< nothing reads it; a blow always passes 1000
-    float attackSpeed = 3.0f;      ///< game seconds within reach before the blow; never restored
-    engine::Ref<engine::Collider> mainCollider;  ///< watched for falls; the one a kill zone sees
-    engine::TemplateRef entityCubeDeathModel;    ///< nothing reads it
-    engine::Vec3 offset{0.0f};     ///< added to the position of the voxel figure
-    bool inMove = false;           ///< walking towards the player; nothing reads it
-    engine::Ref<engine::RigidBody> myGun;  ///< the gun in the hand, kinematic until let go
+    float attackDamage = 5.0f; ///< nothing reads it; a blow always passes 1000
+    float attackSpeed = 3.0f;  ///< game seconds within reach before the blow; never restored
+    engine::Ref<engine::Collider> mainCollider; ///< watched for falls; the one a kill zone sees
+    engine::TemplateRef entityCubeDeathModel;   ///< nothing reads it
+    engine::Vec3 offset{0.0f};                  ///< added to the position of the voxel figure
+    bool inMove = false;                        ///< walking towards the player; nothing reads it
+    engine::Ref<engine::RigidBody> myGun;       ///< the gun in the hand, kinematic until let go
 
     /// One frame of the approach and the blow, then the side check.
     void MoveToPlayerAndAttack();
@@ -54,10 +54,10 @@ private:
     void ReleaseGun();
     void Explode();
 
-    float hitAwakeTimer = 0.0f;    ///< set by a survived hit; nothing reads it
-    float myDefaultY = 0.0f;       ///< world height of the main collider's object at the start
-    bool wasDead = false;          ///< the death steps have run
-    engine::Ref<engine::Behaviour> bodyExplodeScript;  ///< nothing uses it
+    float hitAwakeTimer = 0.0f; ///< set by a survived hit; nothing reads it
+    float myDefaultY = 0.0f;    ///< world height of the main collider's object at the start
+    bool wasDead = false;       ///< the death steps have run
+    engine::Ref<engine::Behaviour> bodyExplodeScript; ///< nothing uses it
 };
 
-}  // namespace game
+} // namespace game

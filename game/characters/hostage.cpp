@@ -16,7 +16,7 @@ void Hostage::StartStep() {
 }
 
 void Hostage::FrameStep() {
-    AnimationSpeedControl(anim.Get());  // a dead hostage's value settles too
+    AnimationSpeedControl(anim.Get()); // a dead hostage's value settles too
     if (!alive) return;
     if (isFree) {
         FreeAction();
@@ -44,8 +44,8 @@ void Hostage::FreeAction() {
     }
 }
 
-void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj, bool /*headshot*/,
-                                     const engine::Vec3& /*forceDirection*/) {
+void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj,
+                                     bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
     if (!alive) return;
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
@@ -72,4 +72,4 @@ void Hostage::Die() {
     alive = false;
 }
 
-}  // namespace game
+} // namespace game

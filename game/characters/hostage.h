@@ -10,7 +10,7 @@ namespace game {
 
 class Hostage : public Human {
 public:
-    engine::Ref<engine::SceneObject> runOutPosition;  ///< authored; nothing reads it
+    engine::Ref<engine::SceneObject> runOutPosition; ///< authored; nothing reads it
 
     /// A fatal hit: freezes time and asks for the second chance.
     void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
@@ -28,4 +28,4 @@ private:
     void Die();
 };
 
-}  // namespace game
+} // namespace game

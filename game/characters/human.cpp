@@ -14,7 +14,9 @@
 
 namespace game {
 
-Human* FindHuman(const engine::SceneObject& part) { return part.FindBehaviourInParents<Human>(); }
+Human* FindHuman(const engine::SceneObject& part) {
+    return part.FindBehaviourInParents<Human>();
+}
 
 // ---------------------------------------------------------------- hooks
 
@@ -23,7 +25,9 @@ void Human::StartStep() {
     health = maxHealth;
 }
 
-void Human::FrameStep() { AnimationSpeedControl(anim.Get()); }
+void Human::FrameStep() {
+    AnimationSpeedControl(anim.Get());
+}
 
 void Human::Fields(engine::FieldVisitor& v) {
     v.Field("humanType", humanType);
@@ -43,8 +47,8 @@ void Human::Fields(engine::FieldVisitor& v) {
 
 // ---------------------------------------------------------------- hits
 
-void Human::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* /*weaponObj*/, bool /*headshot*/,
-                                   const engine::Vec3& /*forceDirection*/) {
+void Human::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* /*weaponObj*/,
+                                   bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
     // Any hit ends the life, whatever the damage.
     alive = false;
     if (LevelController* level = LevelController::instance) level->CalculateKills(this);
@@ -113,15 +117,15 @@ void Human::SpawnEmoji(std::string_view action) {
     const int pick = GetEngine().GetRandom().Range(0, static_cast<int>(pool->size()));
     // Without an authored anchor the emoji hangs on the character itself.
     engine::SceneObject* anchor = emojiSpawnPos ? emojiSpawnPos.Get() : &Object();
-    engine::SceneObject* copy =
-        GetEngine().Module<engine::Content>().CreateCopy((*pool)[static_cast<std::size_t>(pick)], anchor);
-    if (!copy) return;  // the error log says what was wrong with the template
+    engine::SceneObject* copy = GetEngine().Module<engine::Content>().CreateCopy(
+        (*pool)[static_cast<std::size_t>(pick)], anchor);
+    if (!copy) return; // the error log says what was wrong with the template
     copy->SetLocalPosition(engine::Vec3(0.0f));
     const LevelController* level = LevelController::instance;
     if (level && level->player) {
-        copy->SetLocalRotation(
-            engine::LookRotation(copy->Position() - level->player->Object().Position(), engine::WorldUp));
+        copy->SetLocalRotation(engine::LookRotation(
+            copy->Position() - level->player->Object().Position(), engine::WorldUp));
     }
 }
 
-}  // namespace game
+} // namespace game

@@ -20,7 +20,7 @@ namespace engine {
 class AnimationController;
 class MeshRenderer;
 struct Material;
-}  // namespace engine
+} // namespace engine
 
 namespace game {
 
@@ -36,27 +36,28 @@ enum class HumanType : std::int32_t { Hostage = 0, Enemy = 1, Player = 2 };
 class Human : public engine::Behaviour {
 public:
     // --- Human Info ---
-    HumanType humanType = HumanType::Hostage;   ///< overwritten by each kind in its start step
-    engine::Ref<engine::AnimationController> anim;  ///< receives "speed"; switched off by a fall
-    bool playerInRange = false;    ///< the player has reached this character's wave
-    float maxHealth = 100.0f;      ///< health given in the start step
-    float speed = 5.0f;            ///< walking speed, units per second
-    float lerpSpeed = 7.0f;        ///< turning rate while walking, per second
-    float distanceRangeMove = 2.0f;  ///< units: how close an enemy comes before it strikes
-    int currentState = 0;          ///< nothing uses it
-    bool alive = false;            ///< true from the start step until the character dies
+    HumanType humanType = HumanType::Hostage;      ///< overwritten by each kind in its start step
+    engine::Ref<engine::AnimationController> anim; ///< receives "speed"; switched off by a fall
+    bool playerInRange = false;                    ///< the player has reached this character's wave
+    float maxHealth = 100.0f;                      ///< health given in the start step
+    float speed = 5.0f;                            ///< walking speed, units per second
+    float lerpSpeed = 7.0f;                        ///< turning rate while walking, per second
+    float distanceRangeMove = 2.0f; ///< units: how close an enemy comes before it strikes
+    int currentState = 0;           ///< nothing uses it
+    bool alive = false;             ///< true from the start step until the character dies
 
     // --- Hostage Data ---
-    bool isFree = false;           ///< a hostage whose wave was cleared; shows its relief once
-    bool evacuation = false;       ///< set on every hostage when the level is won
+    bool isFree = false;     ///< a hostage whose wave was cleared; shows its relief once
+    bool evacuation = false; ///< set on every hostage when the level is won
 
     // --- Death Materials ---
-    std::vector<engine::Ref<engine::MeshRenderer>> meshes;  ///< the body's renderers for the death look
-    engine::AssetRef<engine::Material> myDeathMaterial;      ///< a dead body's material; none: unchanged
+    std::vector<engine::Ref<engine::MeshRenderer>>
+        meshes;                                         ///< the body's renderers for the death look
+    engine::AssetRef<engine::Material> myDeathMaterial; ///< a dead body's material; none: unchanged
 
     // --- Emojies ---
-    engine::Ref<engine::SceneObject> emojiSpawnPos;  ///< anchor over the head for emoji copies
-    bool actEnded = false;         ///< a hostage has shown the emoji of its present state
+    engine::Ref<engine::SceneObject> emojiSpawnPos; ///< anchor over the head for emoji copies
+    bool actEnded = false; ///< a hostage has shown the emoji of its present state
 
     // --- shared operations ---
     /// A hit: every kind replaces it. The base version kills at any damage and reports the
@@ -90,8 +91,8 @@ public:
     [[nodiscard]] bool WasHit() const noexcept { return wasHit; }
 
     // --- hooks ---
-    void StartStep() override;   ///< alive, full health
-    void FrameStep() override;   ///< smoothing of "speed"
+    void StartStep() override; ///< alive, full health
+    void FrameStep() override; ///< smoothing of "speed"
     void Fields(engine::FieldVisitor& v) override;
 
     /// Impulses of the ragdoll fall, kg·units/s along the character's up and against its facing.
@@ -101,21 +102,21 @@ public:
     static constexpr float InstantKillDamage = 1000.0f;
 
 protected:
-    float health = 0.0f;           ///< set to maxHealth in the start step; nothing reads it
-    float timer = 0.0f;            ///< the player's countdown to its next weapon, seconds
-    bool getUp = false;            ///< cleared by a survived hit; nothing reads it
-    bool wasHit = false;           ///< an enemy that was hit and lived no longer approaches
+    float health = 0.0f; ///< set to maxHealth in the start step; nothing reads it
+    float timer = 0.0f;  ///< the player's countdown to its next weapon, seconds
+    bool getUp = false;  ///< cleared by a survived hit; nothing reads it
+    bool wasHit = false; ///< an enemy that was hit and lived no longer approaches
 
 private:
     void Fall();
 
-    bool permanentOpen = false;    ///< nothing uses it
-    float animT = 0.0f;            ///< target of "speed"
-    float animationTimer = 0.0f;   ///< the smoothed value sent as "speed"
-    engine::RoutineId up;          ///< nothing uses it
+    bool permanentOpen = false;  ///< nothing uses it
+    float animT = 0.0f;          ///< target of "speed"
+    float animationTimer = 0.0f; ///< the smoothed value sent as "speed"
+    engine::RoutineId up;        ///< nothing uses it
 };
 
 /// The character a collider belongs to: the Human on its object or its nearest parent.
 [[nodiscard]] Human* FindHuman(const engine::SceneObject& part);
 
-}  // namespace game
+} // namespace game

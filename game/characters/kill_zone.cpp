@@ -15,4 +15,4 @@ void KillZone::WhenTriggerEntered(engine::Collider& other) {
     }
 }
 
-}  // namespace game
+} // namespace game

@@ -10,4 +10,4 @@ public:
     void WhenTriggerEntered(engine::Collider& other) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -28,11 +28,13 @@ bool SoundOn() {
     return save && save->saveData.preferences.sound;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- hooks
 
-void Player::WhenCreated() { Current = this; }
+void Player::WhenCreated() {
+    Current = this;
+}
 
 void Player::WhenDestroyed() {
     if (Current == this) Current = nullptr;
@@ -61,7 +63,9 @@ void Player::Fields(engine::FieldVisitor& v) {
     v.Field("particlesWin", particlesWin);
 }
 
-WeaponDouble* Player::CurrentDoubleWeapon() const noexcept { return currentDoubleWeapon.Get(); }
+WeaponDouble* Player::CurrentDoubleWeapon() const noexcept {
+    return currentDoubleWeapon.Get();
+}
 
 // ---------------------------------------------------------------- the hand
 
@@ -69,13 +73,16 @@ namespace {
 
 /// A fresh copy of `weapon`'s template in `hand` with the catalog's offset; nullptr (and an
 /// error line) when the catalog entry or its template is unusable.
-WeaponLogic* CreateInHand(engine::Engine& engine, const WeaponData* weapon, engine::SceneObject* hand) {
+WeaponLogic* CreateInHand(engine::Engine& engine, const WeaponData* weapon,
+                          engine::SceneObject* hand) {
     if (!weapon) {
-        engine.GetLog().Error("Player: no weapon to create; set currentWeapon or the progress record's weapon");
+        engine.GetLog().Error(
+            "Player: no weapon to create; set currentWeapon or the progress record's weapon");
         return nullptr;
     }
-    engine::SceneObject* copy = engine.Module<engine::Content>().CreateCopy(weapon->weaponPrefab, hand);
-    if (!copy) return nullptr;  // the error log says what was wrong with the template
+    engine::SceneObject* copy =
+        engine.Module<engine::Content>().CreateCopy(weapon->weaponPrefab, hand);
+    if (!copy) return nullptr; // the error log says what was wrong with the template
     auto* logic = copy->FindBehaviour<WeaponLogic>();
     if (!logic) {
         engine.GetLog().Error("Player: weapon template '{}' of '{}' has no WeaponLogic on its root",
@@ -84,11 +91,11 @@ WeaponLogic* CreateInHand(engine::Engine& engine, const WeaponData* weapon, engi
         return nullptr;
     }
     copy->SetLocalPosition(weapon->offset);
-    copy->SetLocalRotation(engine::IdentityRotation);  // the catalog's eulers are not applied
+    copy->SetLocalRotation(engine::IdentityRotation); // the catalog's eulers are not applied
     return logic;
 }
 
-}  // namespace
+} // namespace
 
 void Player::SpawnWeapon() {
     if (WeaponLogic* held = weaponInHands.Get()) {
@@ -99,13 +106,13 @@ void Player::SpawnWeapon() {
     if (timer > 0.0f) return;
 
     if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine())) {
-        currentWeapon.Set(bonus->weaponName, bonus);  // a roulette bonus serves this level
+        currentWeapon.Set(bonus->weaponName, bonus); // a roulette bonus serves this level
     } else if (const GameCore* core = GameCore::instance; core && core->playerData) {
         currentWeapon = core->playerData->currentWeapon;
     }
     WeaponLogic* created = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
     if (!created) {
-        timer = 1.0f;  // bad content: retry now and then rather than every frame
+        timer = 1.0f; // bad content: retry now and then rather than every frame
         return;
     }
     weaponInHands = created;
@@ -118,7 +125,8 @@ void Player::ThrowWeapon(const engine::Vec3& pos, engine::SceneObject* hitTransf
     if (!held) return;
     if (anim) anim->SetTrigger("knife");
     held->target = pos;
-    if (hitTransform) held->specificTarget = hitTransform;  // recorded only: it still flies to the point
+    if (hitTransform)
+        held->specificTarget = hitTransform; // recorded only: it still flies to the point
     throwPos = pos;
     throwWeaponPrepared = true;
     ThrowWeaponAnimationRequired();
@@ -165,7 +173,8 @@ void Player::Throw(const engine::Vec3& pos) {
     StartRoutine(DoubleThrowKnife(engine::Ref<WeaponLogic>(weapon), pos));
 }
 
-engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic, engine::Vec3 targetPos) {
+engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
+                                         engine::Vec3 targetPos) {
     if (BonusByAds::CurrentBonus() != BonusType::dualKnife) co_return;
     const WeaponLogic* first = firstWeaponLogic.Get();
     if (!first) co_return;
@@ -178,7 +187,8 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
 
     if (WeaponDouble* pair = currentDoubleWeapon.Get()) pair->ThrowSecondWeapon();
     if (!currentWeapon) co_return;
-    engine::SceneObject* copy = GetEngine().Module<engine::Content>().CreateCopy(currentWeapon->weaponPrefab);
+    engine::SceneObject* copy =
+        GetEngine().Module<engine::Content>().CreateCopy(currentWeapon->weaponPrefab);
     WeaponLogic* second = copy ? copy->FindBehaviour<WeaponLogic>() : nullptr;
     if (!second) co_return;
     second->UnsetSpecific();
@@ -187,11 +197,12 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
     second->speed = flightSpeed;
     copy->SetPositionAndRotation(position, rotation);
     second->DelayedScaleSet(scale);
-    second->throwRequired = true;  // its damage stays the template's
+    second->throwRequired = true; // its damage stays the template's
 }
 
 void Player::UpdateWeaponInHands() {
-    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine())) currentWeapon.Set(bonus->weaponName, bonus);
+    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine()))
+        currentWeapon.Set(bonus->weaponName, bonus);
     WeaponLogic* held = weaponInHands.Get();
     if (!held) {
         // An empty hand (just after a throw) gets the new weapon at once.
@@ -213,8 +224,8 @@ void Player::UpdateWeaponInHands() {
 
 // ---------------------------------------------------------------- life and win
 
-void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj, bool /*headshot*/,
-                                    const engine::Vec3& /*forceDirection*/) {
+void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj,
+                                    bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
     if (!alive) return;
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
@@ -238,4 +249,4 @@ void Player::InitParticleShoot() {
     }
 }
 
-}  // namespace game
+} // namespace game

@@ -16,7 +16,7 @@ namespace engine {
 class AudioSource;
 class Camera;
 class ParticleSystem;
-}  // namespace engine
+} // namespace engine
 
 namespace game {
 
@@ -30,18 +30,18 @@ public:
     static Player* Current;
 
     // --- fields ---
-    engine::Ref<engine::AnimationController> secondAnim;  ///< receives "speed" as well
-    engine::AssetRef<WeaponData> currentWeapon;  ///< created in the hand; re-read from the progress
-    engine::Ref<engine::SceneObject> weaponPosition;      ///< the hand
-    engine::Ref<WeaponLogic> weaponInHands;      ///< the weapon held, or empty
-    bool throwWeaponPrepared = false;            ///< a throw was asked for and not yet released
-    engine::Ref<engine::Camera> cam;             ///< the first camera on the character; nothing reads it
+    engine::Ref<engine::AnimationController> secondAnim; ///< receives "speed" as well
+    engine::AssetRef<WeaponData> currentWeapon; ///< created in the hand; re-read from the progress
+    engine::Ref<engine::SceneObject> weaponPosition; ///< the hand
+    engine::Ref<WeaponLogic> weaponInHands;          ///< the weapon held, or empty
+    bool throwWeaponPrepared = false;                ///< a throw was asked for and not yet released
+    engine::Ref<engine::Camera> cam; ///< the first camera on the character; nothing reads it
 
     // --- Sound ---
-    engine::Ref<engine::AudioSource> throwSource;  ///< on the character's own object: the throw
+    engine::Ref<engine::AudioSource> throwSource; ///< on the character's own object: the throw
 
     // --- Particles ---
-    std::vector<engine::Ref<engine::ParticleSystem>> particlesWin;  ///< played per evacuated hostage
+    std::vector<engine::Ref<engine::ParticleSystem>> particlesWin; ///< played per evacuated hostage
 
     // --- the hand ---
     /// Puts the held weapon back on its offset, or counts down and creates the next one: the
@@ -59,10 +59,12 @@ public:
     void UpdateWeaponInHands();
     /// The dual knife's follow-up: while the bonus is dualKnife, a second copy flies 0.2 s after
     /// `firstWeaponLogic`, on past `targetPos`.
-    engine::Routine DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic, engine::Vec3 targetPos);
+    engine::Routine DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
+                                     engine::Vec3 targetPos);
 
     // --- life ---
-    /// A fatal blow: freezes time and asks for the second chance; without a rescue the level is lost.
+    /// A fatal blow: freezes time and asks for the second chance; without a rescue the level is
+    /// lost.
     void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
                                 const engine::Vec3& forceDirection) override;
     /// Plays every win effect, in order.
@@ -89,8 +91,8 @@ public:
 private:
     void Throw(const engine::Vec3& pos);
 
-    engine::Vec3 throwPos{0.0f};                  ///< where the prepared throw aims
-    engine::Ref<WeaponDouble> currentDoubleWeapon;  ///< the pair holder of the weapon last thrown
+    engine::Vec3 throwPos{0.0f};                   ///< where the prepared throw aims
+    engine::Ref<WeaponDouble> currentDoubleWeapon; ///< the pair holder of the weapon last thrown
 };
 
-}  // namespace game
+} // namespace game

@@ -15,4 +15,4 @@ void AskForSecondChance(std::function<void()> onFail, std::function<void()> onSu
     }
 }
 
-}  // namespace game
+} // namespace game

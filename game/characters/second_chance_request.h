@@ -10,4 +10,4 @@ namespace game {
 /// chance: the hit takes effect at once (`onFail` runs now).
 void AskForSecondChance(std::function<void()> onFail, std::function<void()> onSuccess);
 
-}  // namespace game
+} // namespace game

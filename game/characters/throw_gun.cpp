@@ -6,7 +6,9 @@
 
 namespace game {
 
-void ThrowGun::StartStep() { player = Object().FindBehaviourInParents<Player>(); }
+void ThrowGun::StartStep() {
+    player = Object().FindBehaviourInParents<Player>();
+}
 
 void ThrowGun::IAmThrowingAnim() {
     if (Player* target = player.Get()) target->ThrowWeaponAnimationRequired();
@@ -16,4 +18,4 @@ void ThrowGun::Operations(engine::OperationList& list) {
     list.Add("IAmThrowingAnim", [this] { IAmThrowingAnim(); });
 }
 
-}  // namespace game
+} // namespace game

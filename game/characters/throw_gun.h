@@ -20,7 +20,7 @@ public:
     void Operations(engine::OperationList& list) override;
 
 private:
-    engine::Ref<Player> player;  ///< the first Player on this object or its parents
+    engine::Ref<Player> player; ///< the first Player on this object or its parents
 };
 
-}  // namespace game
+} // namespace game

@@ -15,4 +15,4 @@ void RegisterCoreTypes(engine::BehaviourRegistry& behaviours, engine::AssetTypeR
     assets.Register<WeaponData>("WeaponData");
 }
 
-}  // namespace game
+} // namespace game

@@ -11,4 +11,4 @@ namespace game {
 /// WeaponData. (WorldData and LevelData are nested in GameCore's fields, not assets.)
 void RegisterCoreTypes(engine::BehaviourRegistry& behaviours, engine::AssetTypeRegistry& assets);
 
-}  // namespace game
+} // namespace game

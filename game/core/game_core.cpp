@@ -1,10 +1,10 @@
 // The game's flow between levels.
 #include "game/core/game_core.h"
 
+#include "engine/assets/content.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/scene/scene_object.h"
-#include "engine/assets/content.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/characters/death_blow.h"
 #include "game/characters/human.h"
@@ -20,9 +20,13 @@ GameCore* GameCore::instance = nullptr;
 
 // ---------------------------------------------------------------- hooks
 
-void GameCore::WhenCreated() { instance = this; }
+void GameCore::WhenCreated() {
+    instance = this;
+}
 
-void GameCore::StartStep() { InitialLaunch(); }
+void GameCore::StartStep() {
+    InitialLaunch();
+}
 
 void GameCore::WhenDestroyed() {
     if (instance == this) instance = nullptr;
@@ -45,7 +49,8 @@ void GameCore::Fields(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- the flow
 
 void GameCore::InitialLaunch() {
-    if (UIController* ui = UIController::instance; ui && ui->loaderMenu) ui->loaderMenu->OpenCloseMenu(true);
+    if (UIController* ui = UIController::instance; ui && ui->loaderMenu)
+        ui->loaderMenu->OpenCloseMenu(true);
     StartRoutine(LoadingSceneByPlayerSceneID());
 }
 
@@ -56,13 +61,16 @@ engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
 
     if (shadow) {
         shadow->SetShadow(true);
-        while (!shadow->isInShadowNow) co_await engine::NextPhysicsStep{};
+        while (!shadow->isInShadowNow)
+            co_await engine::NextPhysicsStep{};
     }
 
-    if (!KeepProgressInWorldTable()) co_return;  // the error log says why; the loading screen stays
+    if (!KeepProgressInWorldTable()) co_return; // the error log says why; the loading screen stays
     scene = CurrentLevelData().sceneID;
-    const std::shared_ptr<engine::SceneOperation> load = engine.Module<engine::Content>().LoadSceneAsync(scene);
-    while (!load->IsDone()) co_await engine::NextPhysicsStep{};
+    const std::shared_ptr<engine::SceneOperation> load =
+        engine.Module<engine::Content>().LoadSceneAsync(scene);
+    while (!load->IsDone())
+        co_await engine::NextPhysicsStep{};
     engine::Scene* loaded = load->GetScene();
     if (!loaded) {
         // The content loader has written what was wrong to the error log; the loading screen
@@ -72,11 +80,12 @@ engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
     }
     engine.SetActiveScene(*loaded);
 
-    ui = UIController::instance;  // the screens may have changed while the scene loaded
+    ui = UIController::instance; // the screens may have changed while the scene loaded
     if (ui) {
         if (LoaderMenu* loader = ui->loaderMenu.Get(); loader && loader->IsActiveAndEnabled())
             loader->OpenCloseMenu(false);
-        if (Shadow* overlay = ui->shadow.Get(); overlay && overlay->isInShadowNow) overlay->SetShadow(false);
+        if (Shadow* overlay = ui->shadow.Get(); overlay && overlay->isInShadowNow)
+            overlay->SetShadow(false);
         ui->UpdateMoneyInfo();
         ui->FinishMenu(false);
         ui->FailedMenu(false);
@@ -102,7 +111,7 @@ void GameCore::ActivateGameLevel() {
     }
     if (LevelController::instance) {
         LevelController::instance->startGame = true;
-        LevelController::instance->startGameFrame = GetTime().FrameCount();  // runs from the next
+        LevelController::instance->startGameFrame = GetTime().FrameCount(); // runs from the next
     }
     if (ui) ui->MainMenu(false);
 }
@@ -125,7 +134,7 @@ bool GameCore::AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData
 
 void GameCore::LevelWasWin() {
     PlayerData& progress = *playerData;
-    const LevelData won = CurrentLevelData();  // a copy: the counters move below
+    const LevelData won = CurrentLevelData(); // a copy: the counters move below
 
     GameplayAnalytics::Instance(GetEngine()).SendLevelFinishEvent("win", 100);
 
@@ -142,14 +151,17 @@ void GameCore::LevelWasWin() {
 
 int GameCore::LossPercentComplete(int enemiesKilled, int enemiesOnLevel) noexcept {
     if (enemiesOnLevel <= 0) return 0;
-    const float share = static_cast<float>(enemiesKilled) / static_cast<float>(enemiesOnLevel) * 100.0f;
+    const float share =
+        static_cast<float>(enemiesKilled) / static_cast<float>(enemiesOnLevel) * 100.0f;
     return static_cast<int>(share);
 }
 
 void GameCore::LevelWasLose() {
     GameplayAnalytics& analytics = GameplayAnalytics::Instance(GetEngine());
-    const int enemiesOnLevel = LevelController::instance ? LevelController::instance->levelKillCount : 0;
-    analytics.SendLevelFinishEvent("lose", LossPercentComplete(analytics.enemiesKilledOnLevel, enemiesOnLevel));
+    const int enemiesOnLevel =
+        LevelController::instance ? LevelController::instance->levelKillCount : 0;
+    analytics.SendLevelFinishEvent(
+        "lose", LossPercentComplete(analytics.enemiesKilledOnLevel, enemiesOnLevel));
     if (UIController::instance) UIController::instance->FailedMenu(true);
 }
 
@@ -170,13 +182,17 @@ engine::Routine GameCore::ToNextLevel() {
     // callback, so nothing gives the time back: frozen, the waits below for physics steps (and
     // the next level) would never go on.
     if (engine.GetTime().TimeScale() <= 0.0f) {
-        GetLog().Info("GameCore: the level was left with time frozen; time runs again for the next one");
+        GetLog().Info(
+            "GameCore: the level was left with time frozen; time runs again for the next one");
         engine.GetTime().SetTimeScale(1.0f);
     }
-    if (UIController* ui = UIController::instance; ui && ui->loaderMenu) ui->loaderMenu->OpenCloseMenu(true);
+    if (UIController* ui = UIController::instance; ui && ui->loaderMenu)
+        ui->loaderMenu->OpenCloseMenu(true);
     if (engine::Scene* base = engine.FindSceneByBuildIndex(0)) engine.SetActiveScene(*base);
-    const std::shared_ptr<engine::SceneOperation> unload = engine.Module<engine::Content>().UnloadSceneAsync(scene);
-    while (!unload->IsDone()) co_await engine::NextPhysicsStep{};
+    const std::shared_ptr<engine::SceneOperation> unload =
+        engine.Module<engine::Content>().UnloadSceneAsync(scene);
+    while (!unload->IsDone())
+        co_await engine::NextPhysicsStep{};
     CleanWorldFromEntities();
     StartRoutine(LoadingSceneByPlayerSceneID());
 }
@@ -226,7 +242,8 @@ engine::Vec3 GameCore::SetAimTarget() {
     LevelController* level = LevelController::instance;
     if (!level) return engine::Vec3{0.0f};
     const int patternIndex = CurrentLevelData().levelPatternID;
-    if (patternIndex < 0 || patternIndex >= static_cast<int>(level->levels.size())) return engine::Vec3{0.0f};
+    if (patternIndex < 0 || patternIndex >= static_cast<int>(level->levels.size()))
+        return engine::Vec3{0.0f};
     const Level& pattern = level->levels[static_cast<std::size_t>(patternIndex)];
     if (pattern.levelIterations.empty()) return engine::Vec3{0.0f};
     for (const engine::Ref<Human>& human : pattern.levelIterations.front().humans) {
@@ -251,15 +268,18 @@ bool GameCore::KeepProgressInWorldTable() {
     const int world = progress.currentWorldFromPool;
     const int level = progress.currentLevelInWorld;
     const bool worldKnown = world >= 0 && world < static_cast<int>(worlds.size());
-    if (worldKnown && level >= 0 && level < static_cast<int>(worlds[static_cast<std::size_t>(world)].levels.size()))
+    if (worldKnown && level >= 0 &&
+        level < static_cast<int>(worlds[static_cast<std::size_t>(world)].levels.size()))
         return true;
     // A save from before the table shrank, or a mangled one: start the worlds again, as after
     // the last world, keeping money, the count of levels won and the weapons.
     GetLog().Error("GameCore: world {} level {} is not in the world table ({} worlds); playing "
-                   "world 0 level 0 instead", world, level, worlds.size());
+                   "world 0 level 0 instead",
+                   world, level, worlds.size());
     progress.currentWorldFromPool = 0;
     progress.currentLevelInWorld = 0;
-    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();  // mended once, not every start
+    if (SaveManager::instance)
+        SaveManager::instance->UpdateSavedData(); // mended once, not every start
     return true;
 }
 
@@ -280,14 +300,15 @@ const LevelData& GameCore::CurrentLevelData() const {
     ENGINE_ASSERT(progress.currentWorldFromPool >= 0 &&
                       progress.currentWorldFromPool < static_cast<int>(worlds.size()),
                   "GameCore: world {} is not in the world table of {} worlds; fix the PlayerData "
-                  "asset or the table", progress.currentWorldFromPool, worlds.size());
+                  "asset or the table",
+                  progress.currentWorldFromPool, worlds.size());
     const WorldData& world = worlds[static_cast<std::size_t>(progress.currentWorldFromPool)];
     ENGINE_ASSERT(progress.currentLevelInWorld >= 0 &&
                       progress.currentLevelInWorld < static_cast<int>(world.levels.size()),
                   "GameCore: level {} is not in world {} of {} levels; fix the PlayerData asset or "
-                  "the table", progress.currentLevelInWorld, progress.currentWorldFromPool,
-                  world.levels.size());
+                  "the table",
+                  progress.currentLevelInWorld, progress.currentWorldFromPool, world.levels.size());
     return world.levels[static_cast<std::size_t>(progress.currentLevelInWorld)];
 }
 
-}  // namespace game
+} // namespace game

@@ -25,19 +25,20 @@ public:
     static GameCore* instance;
 
     // --- progress and catalog (authored) ---
-    engine::AssetRef<PlayerData> playerData;               ///< the run-time progress
-    std::vector<WorldData> worlds;                         ///< the world table
-    std::vector<engine::AssetRef<WeaponData>> allGuns;     ///< the catalog, in unlock order
-    std::vector<engine::AssetRef<engine::Material>> hostageMaterials;  ///< authored; nothing reads it
-    std::vector<engine::AssetRef<engine::Material>> enemyMaterials;    ///< authored; nothing reads it
+    engine::AssetRef<PlayerData> playerData;           ///< the run-time progress
+    std::vector<WorldData> worlds;                     ///< the world table
+    std::vector<engine::AssetRef<WeaponData>> allGuns; ///< the catalog, in unlock order
+    std::vector<engine::AssetRef<engine::Material>>
+        hostageMaterials;                                           ///< authored; nothing reads it
+    std::vector<engine::AssetRef<engine::Material>> enemyMaterials; ///< authored; nothing reads it
 
     // --- emoji pools, picked by keyword (see EmojiPool) ---
-    std::vector<engine::TemplateRef> abuseEmojies;         ///< "abuse"
-    std::vector<engine::TemplateRef> freeEmojies;          ///< "free"
-    std::vector<engine::TemplateRef> deathEmojies;         ///< "death"
-    std::vector<engine::TemplateRef> bullyEmojies;         ///< "bully"
-    std::vector<engine::TemplateRef> killedEnemyEmojies;   ///< "killed"
-    std::vector<engine::TemplateRef> hitEmojies;           ///< "hit"
+    std::vector<engine::TemplateRef> abuseEmojies;       ///< "abuse"
+    std::vector<engine::TemplateRef> freeEmojies;        ///< "free"
+    std::vector<engine::TemplateRef> deathEmojies;       ///< "death"
+    std::vector<engine::TemplateRef> bullyEmojies;       ///< "bully"
+    std::vector<engine::TemplateRef> killedEnemyEmojies; ///< "killed"
+    std::vector<engine::TemplateRef> hitEmojies;         ///< "hit"
 
     // --- the flow ---
     /// Opens the loading screen and starts loading the current level's scene.
@@ -106,9 +107,9 @@ private:
     /// The first catalog weapon not yet available, or nullptr.
     [[nodiscard]] WeaponData* NextLockedWeapon() const;
 
-    bool newDropRequired = false;  ///< set by the win completing the last world; not saved
-    bool toNextLevel = false;      ///< a move is under way: set on proceed, cleared once loaded
-    int scene = 0;                 ///< build index of the level scene now loaded
+    bool newDropRequired = false; ///< set by the win completing the last world; not saved
+    bool toNextLevel = false;     ///< a move is under way: set on proceed, cleared once loaded
+    int scene = 0;                ///< build index of the level scene now loaded
 };
 
-}  // namespace game
+} // namespace game

@@ -16,12 +16,16 @@ engine::Camera* GameplayCamera::main() {
     return Current->Object().FindBehaviourInChildren<engine::Camera>();
 }
 
-void GameplayCamera::WhenCreated() { Current = this; }
+void GameplayCamera::WhenCreated() {
+    Current = this;
+}
 
 void GameplayCamera::WhenDestroyed() {
     if (Current == this) Current = nullptr;
 }
 
-void GameplayCamera::Fields(engine::FieldVisitor& v) { v.Field("_main", _main); }
+void GameplayCamera::Fields(engine::FieldVisitor& v) {
+    v.Field("_main", _main);
+}
 
-}  // namespace game
+} // namespace game

@@ -26,7 +26,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    engine::Ref<engine::Camera> _main;  ///< authored: the camera of the player's character (may be unset)
+    engine::Ref<engine::Camera>
+        _main; ///< authored: the camera of the player's character (may be unset)
 };
 
-}  // namespace game
+} // namespace game

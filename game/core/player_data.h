@@ -8,11 +8,11 @@
 namespace game {
 
 struct PlayerData {
-    engine::AssetRef<WeaponData> currentWeapon;  ///< the equipped weapon
-    int currentMoney = 0;           ///< money owned
-    int currentWorldFromPool = 0;   ///< index into GameCore::worlds
-    int currentLevelInWorld = 0;    ///< index into that world's levels; also the pattern played
-    int levelProgress = 0;          ///< levels won since the first start; never wraps
+    engine::AssetRef<WeaponData> currentWeapon; ///< the equipped weapon
+    int currentMoney = 0;                       ///< money owned
+    int currentWorldFromPool = 0;               ///< index into GameCore::worlds
+    int currentLevelInWorld = 0; ///< index into that world's levels; also the pattern played
+    int levelProgress = 0;       ///< levels won since the first start; never wraps
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("currentWeapon", currentWeapon);
@@ -23,4 +23,4 @@ struct PlayerData {
     }
 };
 
-}  // namespace game
+} // namespace game

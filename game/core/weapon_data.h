@@ -11,14 +11,14 @@
 namespace game {
 
 struct WeaponData {
-    std::string weaponName;                 ///< the weapon's identity; the save matches by it
-    engine::AssetRef<engine::Sprite> weaponIcon;  ///< main menu and new-weapon screen picture
-    engine::TemplateRef weaponPrefab;       ///< template carrying a WeaponLogic; copied into the hand
-    float timeBetweenShoots = 0.3f;         ///< seconds from a throw to the next weapon in the hand
-    float damage = 40.0f;                   ///< given to each thrown copy
-    engine::Vec3 offset{0.0f};              ///< local position in the hand
-    engine::Vec3 eulers{0.0f};              ///< authored rotation, degrees; nothing applies it
-    bool isAvalable = false;                ///< unlocked (the saved member keeps this spelling)
+    std::string weaponName;                      ///< the weapon's identity; the save matches by it
+    engine::AssetRef<engine::Sprite> weaponIcon; ///< main menu and new-weapon screen picture
+    engine::TemplateRef weaponPrefab; ///< template carrying a WeaponLogic; copied into the hand
+    float timeBetweenShoots = 0.3f;   ///< seconds from a throw to the next weapon in the hand
+    float damage = 40.0f;             ///< given to each thrown copy
+    engine::Vec3 offset{0.0f};        ///< local position in the hand
+    engine::Vec3 eulers{0.0f};        ///< authored rotation, degrees; nothing applies it
+    bool isAvalable = false;          ///< unlocked (the saved member keeps this spelling)
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("weaponName", weaponName);
@@ -32,4 +32,4 @@ struct WeaponData {
     }
 };
 
-}  // namespace game
+} // namespace game

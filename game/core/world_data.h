@@ -10,9 +10,9 @@ namespace game {
 
 /// One level of a world.
 struct LevelData {
-    int sceneID = 0;         ///< build index of the level scene; never the base scene (0)
-    int levelPatternID = 0;  ///< pattern index in that scene's LevelController; read by the aim hint
-    int moneyDrop = 550;     ///< paid on a win, shown on the finish screen
+    int sceneID = 0;        ///< build index of the level scene; never the base scene (0)
+    int levelPatternID = 0; ///< pattern index in that scene's LevelController; read by the aim hint
+    int moneyDrop = 550;    ///< paid on a win, shown on the finish screen
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("sceneID", sceneID);
@@ -28,4 +28,4 @@ struct WorldData {
     void Fields(engine::FieldVisitor& v) { v.Field("levels", levels); }
 };
 
-}  // namespace game
+} // namespace game

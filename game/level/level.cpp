@@ -35,4 +35,4 @@ void Level::Fields(engine::FieldVisitor& v) {
     v.Field("evacuationZone", evacuationZone);
 }
 
-}  // namespace game
+} // namespace game

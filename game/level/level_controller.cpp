@@ -5,8 +5,8 @@
 #include "engine/assets/content.h"
 #include "engine/assets/field_visitor.h"
 #include "engine/core/engine.h"
-#include "engine/physics/collider.h"
 #include "engine/input/pointer_input.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
@@ -25,18 +25,18 @@ LevelController* LevelController::instance = nullptr;
 
 namespace {
 
-constexpr float MovePointRange = 1.0f;        ///< arrival distance at a move point, units
-constexpr float TurnRate = 2.0f;              ///< blend factor per second towards the enemies
-constexpr float SkyDistance = 1000.0f;        ///< a tap on the sky throws this far along the ray
-constexpr float EvacuationWalkFactor = 6.0f;  ///< hostages walk to the flight start this much faster
-constexpr float EvacuationRange = 0.15f;      ///< arrival distance at the flight start, units
+constexpr float MovePointRange = 1.0f;       ///< arrival distance at a move point, units
+constexpr float TurnRate = 2.0f;             ///< blend factor per second towards the enemies
+constexpr float SkyDistance = 1000.0f;       ///< a tap on the sky throws this far along the ray
+constexpr float EvacuationWalkFactor = 6.0f; ///< hostages walk to the flight start this much faster
+constexpr float EvacuationRange = 0.15f;     ///< arrival distance at the flight start, units
 constexpr float EvacuationFlightSpeed = 1.5f; ///< growth of the flight parameter per second
 constexpr float CenterShare = 0.7f;           ///< how far across the enemies' box the player looks
 constexpr int KilledEmojiEvery = 3;
 constexpr int HitEmojiEvery = 5;
 constexpr int BullyEmojiEvery = 4;
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- set-up
 
@@ -53,7 +53,8 @@ void LevelController::WhenCreated() {
         player->Object().SetRotation(pattern.startPosition->Rotation());
     }
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (static_cast<int>(i) != currentLevel && levels[i].levelLand) levels[i].levelLand->Destroy();
+        if (static_cast<int>(i) != currentLevel && levels[i].levelLand)
+            levels[i].levelLand->Destroy();
     }
     for (std::size_t i = 0; i < levels.size(); ++i) {
         if (static_cast<int>(i) != currentLevel) continue;
@@ -64,7 +65,9 @@ void LevelController::WhenCreated() {
     CalculateBasicLevelParameters();
 }
 
-void LevelController::StartStep() { StartRoutine(StartAimTargetWithTimepass()); }
+void LevelController::StartStep() {
+    StartRoutine(StartAimTargetWithTimepass());
+}
 
 void LevelController::WhenDestroyed() {
     if (instance == this) instance = nullptr;
@@ -73,13 +76,16 @@ void LevelController::WhenDestroyed() {
 Level& LevelController::CurrentPattern() {
     ENGINE_ASSERT(currentLevel >= 0 && currentLevel < static_cast<int>(levels.size()),
                   "LevelController on '{}': pattern {} is not among its {} levels; author one "
-                  "pattern per level of the world", Object().Name(), currentLevel, levels.size());
+                  "pattern per level of the world",
+                  Object().Name(), currentLevel, levels.size());
     return levels[static_cast<std::size_t>(currentLevel)];
 }
 
 LevelInfo* LevelController::CurrentWave() {
     Level& pattern = CurrentPattern();
-    if (currentIteration < 0 || currentIteration >= static_cast<int>(pattern.levelIterations.size())) return nullptr;
+    if (currentIteration < 0 ||
+        currentIteration >= static_cast<int>(pattern.levelIterations.size()))
+        return nullptr;
     return &pattern.levelIterations[static_cast<std::size_t>(currentIteration)];
 }
 
@@ -97,7 +103,8 @@ void LevelController::CreateEntityLand(const Level& lvl) {
     if (lvl.entityPrefabLand.IsEmpty()) return;
     // Made under the controller so that it belongs to the level scene (the active scene is still
     // the base scene while a level scene loads) and goes with it.
-    engine::SceneObject* copy = GetEngine().Module<engine::Content>().CreateCopy(lvl.entityPrefabLand, &Object());
+    engine::SceneObject* copy =
+        GetEngine().Module<engine::Content>().CreateCopy(lvl.entityPrefabLand, &Object());
     if (!copy) return;
     spawnFloorLevel = copy;
     if (lvl.levelLand) copy->SetPosition(lvl.levelLand->Position());
@@ -125,11 +132,15 @@ std::vector<engine::Ref<Human>> LevelController::EnemiesOnIteration() const {
     std::vector<engine::Ref<Human>> found;
     if (currentLevel < 0 || currentLevel >= static_cast<int>(levels.size())) return found;
     const Level& pattern = levels[static_cast<std::size_t>(currentLevel)];
-    if (currentIteration < 0 || currentIteration >= static_cast<int>(pattern.levelIterations.size())) return found;
-    for (const engine::Ref<Human>& human : pattern.levelIterations[static_cast<std::size_t>(currentIteration)].humans) {
+    if (currentIteration < 0 ||
+        currentIteration >= static_cast<int>(pattern.levelIterations.size()))
+        return found;
+    for (const engine::Ref<Human>& human :
+         pattern.levelIterations[static_cast<std::size_t>(currentIteration)].humans) {
         // A destroyed character can no longer be asked its kind; in a wave only enemies are
         // destroyed during play (a dead hostage's body stays), so a gone entry is a dead enemy.
-        if (human.IsGone() || (human && human->humanType == HumanType::Enemy)) found.push_back(human);
+        if (human.IsGone() || (human && human->humanType == HumanType::Enemy))
+            found.push_back(human);
     }
     return found;
 }
@@ -166,7 +177,8 @@ void LevelController::LevelProgressController() {
     // A. every wave done: on to the evacuation point
     if (c >= n) {
         if (!pattern.evacuationPoint) return;
-        if (walker.MoveToPosition(pattern.evacuationPoint->Position(), walker.speed, walker.distanceRangeMove)) {
+        if (walker.MoveToPosition(pattern.evacuationPoint->Position(), walker.speed,
+                                  walker.distanceRangeMove)) {
             walker.SetAnimationSpeed(0.0f);
             Win();
         } else {
@@ -176,7 +188,9 @@ void LevelController::LevelProgressController() {
     }
 
     LevelInfo& wave = pattern.levelIterations[static_cast<std::size_t>(c)];
-    const auto pauseAfterNext = [&] { toTheNextPositionTimer = wave.noPauseBetweenMoves ? 0.0f : 1.0f; };
+    const auto pauseAfterNext = [&] {
+        toTheNextPositionTimer = wave.noPauseBetweenMoves ? 0.0f : 1.0f;
+    };
 
     // B. the wave is cleared: pause, move points, then walk or fly on
     if (wave.allEnemiesKilled && wave.playerReach) {
@@ -186,8 +200,10 @@ void LevelController::LevelProgressController() {
 
         if (currentMovePoint < static_cast<int>(wave.movePoints.size())) {
             walker.SetAnimationSpeed(1.0f);
-            const engine::Ref<engine::SceneObject>& point = wave.movePoints[static_cast<std::size_t>(currentMovePoint)];
-            if (!point || walker.MoveToPosition(point->Position(), walker.speed, MovePointRange)) currentMovePoint += 1;
+            const engine::Ref<engine::SceneObject>& point =
+                wave.movePoints[static_cast<std::size_t>(currentMovePoint)];
+            if (!point || walker.MoveToPosition(point->Position(), walker.speed, MovePointRange))
+                currentMovePoint += 1;
             return;
         }
         if (!wave.flyToNextMovePoint || c + 1 >= n) {
@@ -203,7 +219,8 @@ void LevelController::LevelProgressController() {
                                        ? walker.Object().Position()
                                        : wave.movePoints.back()->Position();
         if (!next.reachPlayerPosition) return;
-        if (FlyBYCurve(walker.Object(), wave.speed, start, *next.reachPlayerPosition, wave.flyYCurve)) {
+        if (FlyBYCurve(walker.Object(), wave.speed, start, *next.reachPlayerPosition,
+                       wave.flyYCurve)) {
             walker.SetAnimationSpeed(1.0f);
             currentIteration = c + 1;
             currentMovePoint = 0;
@@ -215,7 +232,8 @@ void LevelController::LevelProgressController() {
 
     // C. not cleared yet: walk to the stop, wake the wave, count the bullies
     if (!wave.reachPlayerPosition) return;
-    if (!walker.MoveToPosition(wave.reachPlayerPosition->Position(), walker.speed, walker.distanceRangeMove)) {
+    if (!walker.MoveToPosition(wave.reachPlayerPosition->Position(), walker.speed,
+                               walker.distanceRangeMove)) {
         walker.SetAnimationSpeed(1.0f);
         return;
     }
@@ -250,8 +268,9 @@ void LevelController::ControlOfWherePlayerLookingDuringMovementAndAttack() {
     body.SetRotation(engine::Nlerp(body.Rotation(), look, TurnRate * GetTime().DeltaTime()));
 }
 
-bool LevelController::FlyBYCurve(engine::SceneObject& current, float speed, const engine::Vec3& start,
-                                 const engine::SceneObject& endTarget, const engine::AnimationCurve& curve) {
+bool LevelController::FlyBYCurve(engine::SceneObject& current, float speed,
+                                 const engine::Vec3& start, const engine::SceneObject& endTarget,
+                                 const engine::AnimationCurve& curve) {
     time += GetTime().DeltaTime() * speed;
     engine::Vec3 p = engine::Lerp(start, endTarget.Position(), engine::Clamp01(time));
     p.y += curve.Evaluate(time);
@@ -259,7 +278,8 @@ bool LevelController::FlyBYCurve(engine::SceneObject& current, float speed, cons
     return time >= curve.LastKeyTime();
 }
 
-engine::Vec3 LevelController::FindCenterOfObjects(const std::vector<engine::Ref<Human>>& targets) const {
+engine::Vec3
+LevelController::FindCenterOfObjects(const std::vector<engine::Ref<Human>>& targets) const {
     const engine::Vec3 forward = player ? player->Object().Forward() : engine::WorldForward;
     engine::Vec3 low = forward;
     engine::Vec3 high = forward;
@@ -268,7 +288,8 @@ engine::Vec3 LevelController::FindCenterOfObjects(const std::vector<engine::Ref<
         const Human* human = target.Get();
         if (!human || !human->alive) continue;
         if (!reset) {
-            const engine::SceneObject& animated = human->anim ? human->anim->Object() : human->Object();
+            const engine::SceneObject& animated =
+                human->anim ? human->anim->Object() : human->Object();
             low = high = animated.Position();
             reset = true;
         }
@@ -281,7 +302,8 @@ engine::Vec3 LevelController::FindCenterOfObjects(const std::vector<engine::Ref<
 bool LevelController::EnemyIsOnSight(const Human* enemy, float requiredAngle) const {
     if (!enemy || !player) return false;
     const engine::SceneObject& body = player->Object();
-    return engine::AngleBetween(body.Forward(), enemy->Object().Position() - body.Position()) <= requiredAngle;
+    return engine::AngleBetween(body.Forward(), enemy->Object().Position() - body.Position()) <=
+           requiredAngle;
 }
 
 engine::Routine LevelController::StartAimTargetWithTimepass() {
@@ -300,7 +322,8 @@ void LevelController::AttackController() {
     engine::Camera* camera = GameplayCamera::main();
     if (!camera || !player) return;
     const engine::Ray ray = camera->ScreenPointToRay(pointer.Position());
-    const std::optional<engine::RayHit> hit = GetEngine().Module<engine::PhysicsWorld>().RayCast(ray);
+    const std::optional<engine::RayHit> hit =
+        GetEngine().Module<engine::PhysicsWorld>().RayCast(ray);
     if (hit && hit->object && hit->object->FindBehaviourInParents<Human>()) {
         GetLog().Info(hit->collider->Object().Name());
         player->ThrowWeaponSpecific(hit->object, hit->point);
@@ -396,18 +419,19 @@ engine::Routine LevelController::WinLevelEndLogic() {
             teleported = true;
         }
         if (interactionAction == 0) {
-            if (hostage->MoveToPosition(zone.moveEvacPos->Position(), EvacuationWalkFactor * hostage->speed,
-                                        EvacuationRange)) {
+            if (hostage->MoveToPosition(zone.moveEvacPos->Position(),
+                                        EvacuationWalkFactor * hostage->speed, EvacuationRange)) {
                 hostage->SetAnimationSpeed(0.0f);
                 interactionAction = 1;
             } else {
                 hostage->SetAnimationSpeed(1.0f);
-                engine::Vec3 facing = engine::ToEulerDegrees(
-                    engine::LookRotation(zone.endEvacPos->Position() - body.Position(), engine::WorldUp));
+                engine::Vec3 facing = engine::ToEulerDegrees(engine::LookRotation(
+                    zone.endEvacPos->Position() - body.Position(), engine::WorldUp));
                 facing.x = 0.0f;
                 body.SetEulerAngles(facing);
             }
-        } else if (FlyBYCurve(body, EvacuationFlightSpeed, zone.moveEvacPos->Position(), *zone.endEvacPos, zone.curve)) {
+        } else if (FlyBYCurve(body, EvacuationFlightSpeed, zone.moveEvacPos->Position(),
+                              *zone.endEvacPos, zone.curve)) {
             body.Destroy();
             teleported = false;
             interactionAction = 0;
@@ -430,4 +454,4 @@ void LevelController::Fields(engine::FieldVisitor& v) {
     v.Field("currentLevel", currentLevel);
 }
 
-}  // namespace game
+} // namespace game

@@ -11,8 +11,8 @@
 #include "engine/time/routine.h"
 #include "game/level/level.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace game {
@@ -27,14 +27,14 @@ public:
     static LevelController* instance;
 
     // --- fields ---
-    bool startGame = false;            ///< the level runs while true
-    std::uint64_t startGameFrame = 0;  ///< frame in which the start control set startGame
-    engine::Ref<Player> player;        ///< authored: the player's character in this scene
-    std::vector<Level> levels;         ///< authored: the patterns of this scene
-    int currentLevel = 0;              ///< index in `levels` of the pattern played
-    float time = 0.0f;                 ///< parameter of the curve flight in progress
-    int levelKillCount = 0;            ///< enemies in every wave of the pattern
-    int weaponHitCount = 0;            ///< weapon hits counted for the "hit" emoji
+    bool startGame = false;           ///< the level runs while true
+    std::uint64_t startGameFrame = 0; ///< frame in which the start control set startGame
+    engine::Ref<Player> player;       ///< authored: the player's character in this scene
+    std::vector<Level> levels;        ///< authored: the patterns of this scene
+    int currentLevel = 0;             ///< index in `levels` of the pattern played
+    float time = 0.0f;                ///< parameter of the curve flight in progress
+    int levelKillCount = 0;           ///< enemies in every wave of the pattern
+    int weaponHitCount = 0;           ///< weapon hits counted for the "hit" emoji
 
     // --- set-up ---
     /// Counts the enemies of every wave of the current pattern into levelKillCount.
@@ -63,7 +63,8 @@ public:
     bool FlyBYCurve(engine::SceneObject& current, float speed, const engine::Vec3& start,
                     const engine::SceneObject& endTarget, const engine::AnimationCurve& curve);
     /// Seventy percent of the way across the box around the living targets.
-    [[nodiscard]] engine::Vec3 FindCenterOfObjects(const std::vector<engine::Ref<Human>>& targets) const;
+    [[nodiscard]] engine::Vec3
+    FindCenterOfObjects(const std::vector<engine::Ref<Human>>& targets) const;
     /// The enemy lies within `requiredAngle` degrees of the player's forward direction.
     [[nodiscard]] bool EnemyIsOnSight(const Human* enemy, float requiredAngle) const;
 
@@ -90,7 +91,9 @@ public:
     [[nodiscard]] bool EnemiesInRange() const noexcept { return enemiesInRange; }
     [[nodiscard]] int CurrentKilled() const noexcept { return currentKilled; }
     [[nodiscard]] int ISeeYouEnemy() const noexcept { return iSeeYouEnemy; }
-    [[nodiscard]] engine::SceneObject* SpawnFloorLevel() const noexcept { return spawnFloorLevel.Get(); }
+    [[nodiscard]] engine::SceneObject* SpawnFloorLevel() const noexcept {
+        return spawnFloorLevel.Get();
+    }
     [[nodiscard]] Level& CurrentPattern();
     /// The wave being played, or nullptr once every wave is done.
     [[nodiscard]] LevelInfo* CurrentWave();
@@ -103,16 +106,16 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    int currentIteration = 0;             ///< current wave; the wave count once all are done
-    int currentMovePoint = 0;             ///< next move point of the current wave
-    float toTheNextPositionTimer = 1.0f;  ///< seconds of pause left after a wave is cleared
-    int currentKilled = 0;                ///< enemy deaths counted for the "killed" emoji
-    int iSeeYouEnemy = 0;                 ///< enemies counted for the "bully" emoji
-    bool enemiesInRange = false;          ///< the player faces the current wave's enemies
-    bool levelLaunch = false;             ///< cleared on a win and a loss; nothing reads it
-    [[maybe_unused]] bool bonusesShown = false;  ///< nothing uses it
-    engine::Ref<engine::SceneObject> spawnFloorLevel;  ///< the entity floor copy of this pattern
-    std::function<void()> dualWeaponAction;            ///< run when a weapon is created; never set
+    int currentIteration = 0;                   ///< current wave; the wave count once all are done
+    int currentMovePoint = 0;                   ///< next move point of the current wave
+    float toTheNextPositionTimer = 1.0f;        ///< seconds of pause left after a wave is cleared
+    int currentKilled = 0;                      ///< enemy deaths counted for the "killed" emoji
+    int iSeeYouEnemy = 0;                       ///< enemies counted for the "bully" emoji
+    bool enemiesInRange = false;                ///< the player faces the current wave's enemies
+    bool levelLaunch = false;                   ///< cleared on a win and a loss; nothing reads it
+    [[maybe_unused]] bool bonusesShown = false; ///< nothing uses it
+    engine::Ref<engine::SceneObject> spawnFloorLevel; ///< the entity floor copy of this pattern
+    std::function<void()> dualWeaponAction;           ///< run when a weapon is created; never set
 };
 
-}  // namespace game
+} // namespace game

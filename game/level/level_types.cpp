@@ -11,4 +11,4 @@ void RegisterLevelBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<ParentPosParent>("ParentPosParent");
 }
 
-}  // namespace game
+} // namespace game

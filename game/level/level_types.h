@@ -8,4 +8,4 @@ namespace game {
 /// Registers LevelController and ParentPosParent.
 void RegisterLevelBehaviours(engine::BehaviourRegistry& registry);
 
-}  // namespace game
+} // namespace game

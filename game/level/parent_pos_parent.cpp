@@ -15,10 +15,11 @@ namespace {
 /// layout being authored often has hidden parts that must line up too.
 void CollectTree(engine::SceneObject& root, std::vector<engine::SceneObject*>& out) {
     out.push_back(&root);
-    for (std::size_t i = 0; i < root.ChildCount(); ++i) CollectTree(root.Child(i), out);
+    for (std::size_t i = 0; i < root.ChildCount(); ++i)
+        CollectTree(root.Child(i), out);
 }
 
-}  // namespace
+} // namespace
 
 void ParentPosParent::SetPositions() {
     std::vector<engine::SceneObject*> sources;
@@ -44,4 +45,4 @@ void ParentPosParent::Fields(engine::FieldVisitor& v) {
     v.Field("parentTo", parentTo);
 }
 
-}  // namespace game
+} // namespace game

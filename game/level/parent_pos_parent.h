@@ -9,8 +9,8 @@ namespace game {
 
 class ParentPosParent final : public engine::Behaviour {
 public:
-    engine::Ref<engine::SceneObject> parentFrom;  ///< the hierarchy whose poses are copied
-    engine::Ref<engine::SceneObject> parentTo;    ///< the hierarchy that takes them, by name
+    engine::Ref<engine::SceneObject> parentFrom; ///< the hierarchy whose poses are copied
+    engine::Ref<engine::SceneObject> parentTo;   ///< the hierarchy that takes them, by name
 
     /// For each object under parentFrom (root first, depth first), the first namesake under
     /// parentTo takes its world position, world rotation and local scale.
@@ -19,4 +19,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -13,7 +13,7 @@ void ShowAll(const std::vector<engine::Ref<engine::Image>>& images, bool shown) 
     }
 }
 
-}  // namespace
+} // namespace
 
 void PreferenceElement::SwitchElement(bool swth) {
     if (swth) current = !current;
@@ -29,4 +29,4 @@ void PreferenceElement::SwitchElement(bool swth) {
     if (haptics) haptics->SetEnabled(current);
 }
 
-}  // namespace game
+} // namespace game

@@ -16,9 +16,9 @@ namespace game {
 
 struct PreferenceElement {
     // --- authored ---
-    std::vector<engine::Ref<engine::Image>> on;   ///< shown while the switch is on
-    std::vector<engine::Ref<engine::Image>> off;  ///< shown while the switch is off
-    bool current = true;                          ///< the switch's state
+    std::vector<engine::Ref<engine::Image>> on;  ///< shown while the switch is on
+    std::vector<engine::Ref<engine::Image>> off; ///< shown while the switch is off
+    bool current = true;                         ///< the switch's state
 
     /// Toggles when `swth` is true, then redraws the pictures, saves, and (the vibration
     /// switch) sets the haptics enable flag to the state.
@@ -34,7 +34,8 @@ struct PreferenceElement {
     }
 
 private:
-    sdk::Haptics* haptics = nullptr;  ///< the engine's haptics (it outlives every screen); vibration only
+    sdk::Haptics* haptics =
+        nullptr; ///< the engine's haptics (it outlives every screen); vibration only
 };
 
-}  // namespace game
+} // namespace game

@@ -37,9 +37,13 @@ void PreferencesManager::Music() {
     if (!music.current && ambientSound.IsAlive()) ambientSound->Stop();
 }
 
-void PreferencesManager::Sound() { sound.SwitchElement(true); }
+void PreferencesManager::Sound() {
+    sound.SwitchElement(true);
+}
 
-void PreferencesManager::Vibro() { vibro.SwitchElement(true); }
+void PreferencesManager::Vibro() {
+    vibro.SwitchElement(true);
+}
 
 void PreferencesManager::ClosePrefsMenu() {
     if (!UIController::instance) return;
@@ -61,4 +65,4 @@ void PreferencesManager::Operations(engine::OperationList& list) {
     list.Add("ClosePrefsMenu", [this] { ClosePrefsMenu(); });
 }
 
-}  // namespace game
+} // namespace game

@@ -18,10 +18,10 @@ public:
     static PreferencesManager* instance;
 
     // --- authored ---
-    engine::Ref<engine::AudioSource> ambientSound;  ///< the background music
-    PreferenceElement music;                        ///< not saved
-    PreferenceElement sound;                        ///< saved as preferences.sound
-    PreferenceElement vibro;                        ///< saved as preferences.vibro; the haptics flag
+    engine::Ref<engine::AudioSource> ambientSound; ///< the background music
+    PreferenceElement music;                       ///< not saved
+    PreferenceElement sound;                       ///< saved as preferences.sound
+    PreferenceElement vibro;                       ///< saved as preferences.vibro; the haptics flag
 
     // --- operations (the screen's controls) ---
     /// Redraws music, sound and vibration, in that order (three saves).
@@ -41,4 +41,4 @@ public:
     void Operations(engine::OperationList& list) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -12,12 +12,12 @@ namespace game {
 
 /// Where the player stands. A new document has every member 0, empty or false.
 struct PlayerInfo {
-    int money = 0;                    ///< PlayerData.currentMoney
-    std::string currentWeaponName;    ///< name of the equipped weapon
-    int currentWorldFromPool = 0;     ///< PlayerData.currentWorldFromPool
-    int currentLevelInWorld = 0;      ///< PlayerData.currentLevelInWorld
-    int levelProgress = 0;            ///< PlayerData.levelProgress
-    bool firstLaunch = false;         ///< nothing reads or sets it; every save carries it forward
+    int money = 0;                 ///< PlayerData.currentMoney
+    std::string currentWeaponName; ///< name of the equipped weapon
+    int currentWorldFromPool = 0;  ///< PlayerData.currentWorldFromPool
+    int currentLevelInWorld = 0;   ///< PlayerData.currentLevelInWorld
+    int levelProgress = 0;         ///< PlayerData.levelProgress
+    bool firstLaunch = false;      ///< nothing reads or sets it; every save carries it forward
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("money", money);
@@ -32,7 +32,7 @@ struct PlayerInfo {
 /// One catalog weapon's unlock, matched to the catalog by name.
 struct WeaponInfo {
     std::string weaponName;
-    bool isAvalable = false;          ///< the stored spelling
+    bool isAvalable = false; ///< the stored spelling
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("weaponName", weaponName);
@@ -65,4 +65,4 @@ struct SaveData {
     }
 };
 
-}  // namespace game
+} // namespace game

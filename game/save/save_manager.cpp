@@ -40,13 +40,17 @@ PreferencesManager* LivePreferences() {
     return UIController::instance->prefsMenu.Get();
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- hooks
 
-void SaveManager::WhenCreated() { instance = this; }
+void SaveManager::WhenCreated() {
+    instance = this;
+}
 
-void SaveManager::StartStep() { EnsureLoaded(); }
+void SaveManager::StartStep() {
+    EnsureLoaded();
+}
 
 void SaveManager::WhenDestroyed() {
     if (instance == this) instance = nullptr;
@@ -97,7 +101,8 @@ void SaveManager::SaveDataToJson() {
                        "elsewhere, so it is left as it is");
         return;
     }
-    Store().SetText(GameDataKey, engine::WriteJsonRecord(saveData));  // a failed write is logged by the store
+    Store().SetText(GameDataKey,
+                    engine::WriteJsonRecord(saveData)); // a failed write is logged by the store
 }
 
 void SaveManager::ResetProgress() {
@@ -114,7 +119,8 @@ void SaveManager::CheckPlayerData(bool set) {
     PlayerInfo& info = saveData.playerInfo;
     if (set) {
         info.currentLevelInWorld = player->currentLevelInWorld;
-        info.currentWeaponName = player->currentWeapon ? player->currentWeapon->weaponName : std::string();
+        info.currentWeaponName =
+            player->currentWeapon ? player->currentWeapon->weaponName : std::string();
         info.money = player->currentMoney;
         info.currentWorldFromPool = player->currentWorldFromPool;
         info.levelProgress = player->levelProgress;
@@ -144,15 +150,15 @@ void SaveManager::CheckWeapons(bool set) {
     std::vector<WeaponInfo>& saved = saveData.weaponInfo;
     for (const engine::AssetRef<WeaponData>& slot : catalog) {
         WeaponData* weapon = slot.Get();
-        if (!weapon) continue;  // an empty slot takes part in no comparison
+        if (!weapon) continue; // an empty slot takes part in no comparison
         bool listed = false;
         for (WeaponInfo& entry : saved) {
             if (entry.weaponName != weapon->weaponName) continue;
             listed = true;
             if (set) {
-                entry.isAvalable = weapon->isAvalable;  // every entry of that name
+                entry.isAvalable = weapon->isAvalable; // every entry of that name
             } else {
-                weapon->isAvalable = entry.isAvalable;  // the last entry of that name wins
+                weapon->isAvalable = entry.isAvalable; // the last entry of that name wins
             }
         }
         // A weapon without an entry gets one at the end, wherever it sits in the catalog, so that
@@ -164,19 +170,22 @@ void SaveManager::CheckWeapons(bool set) {
 
 // ---------------------------------------------------------------- the stored text
 
-engine::KeyValueStore& SaveManager::Store() const { return GetEngine().Module<engine::Storage>().Store(); }
+engine::KeyValueStore& SaveManager::Store() const {
+    return GetEngine().Module<engine::Storage>().Store();
+}
 
 bool SaveManager::ReadStoredDocument(SaveData& into) {
     if (keepStoredDocument) return false;
     engine::KeyValueStore& store = Store();
     const std::optional<std::string> text = store.GetText(GameDataKey);
     if (!text) {
-        if (!store.HasKey(GameDataKey)) return false;  // nothing stored
+        if (!store.HasKey(GameDataKey)) return false; // nothing stored
         // An integer where the document belongs: keep it too, never overwrite it unseen.
-        KeepUnreadable(fmt::format("{}", store.GetInteger(GameDataKey, 0)), "an integer value, expected JSON text");
+        KeepUnreadable(fmt::format("{}", store.GetInteger(GameDataKey, 0)),
+                       "an integer value, expected JSON text");
         return false;
     }
-    SaveData read;  // a new document: members the text lacks keep its values
+    SaveData read; // a new document: members the text lacks keep its values
     const engine::ContentErrors errors = engine::ReadJsonRecord(*text, read, GameDataKey);
     if (errors.empty()) {
         into = std::move(read);
@@ -189,12 +198,14 @@ bool SaveManager::ReadStoredDocument(SaveData& into) {
 bool SaveManager::KeepUnreadable(const std::string& text, std::string_view why) {
     engine::KeyValueStore& store = Store();
     std::string key = fmt::format("{}{}", UnreadableKeyPrefix, UtcStamp());
-    for (int n = 2; store.HasKey(key); ++n) key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
+    for (int n = 2; store.HasKey(key); ++n)
+        key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
     if (!store.SetText(key, text) || !store.DeleteKey(GameDataKey)) {
         keepStoredDocument = true;
-        GetLog().Error("GameData: the stored document is not readable ({}), and it could not be kept under "
-                       "\"{}\"; it is left in place and this run saves nothing",
-                       why, key);
+        GetLog().Error(
+            "GameData: the stored document is not readable ({}), and it could not be kept under "
+            "\"{}\"; it is left in place and this run saves nothing",
+            why, key);
         return false;
     }
     GetLog().Error("GameData: the stored document is not readable ({}); kept it under \"{}\" and "
@@ -203,4 +214,4 @@ bool SaveManager::KeepUnreadable(const std::string& text, std::string_view why) 
     return true;
 }
 
-}  // namespace game
+} // namespace game

@@ -72,9 +72,9 @@ private:
     /// Copies unreadable text aside; false when the copy could not be written.
     bool KeepUnreadable(const std::string& text, std::string_view why);
 
-    bool loaded = false;          ///< LoadSavedData has begun
+    bool loaded = false; ///< LoadSavedData has begun
     /// Set when an unreadable document could not be copied aside: it is then never overwritten.
     bool keepStoredDocument = false;
 };
 
-}  // namespace game
+} // namespace game

@@ -1,16 +1,17 @@
 // A control's click calling a screen's named operation.
 #include "game/ui/control_binding.h"
 
-#include "engine/scene/scene_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 
 namespace game {
 
 void ControlBinding::WhenCreated() {
     auto* button = Object().FindBehaviour<engine::Button>();
-    ENGINE_ASSERT(button != nullptr, "{} binds '{}' but its object has no Button; add one to the control",
-                  Describe(), operation);
+    ENGINE_ASSERT(button != nullptr,
+                  "{} binds '{}' but its object has no Button; add one to the control", Describe(),
+                  operation);
     button->AddClickListener([this] { Invoke(); });
 }
 
@@ -21,10 +22,12 @@ void ControlBinding::Invoke() {
     }
     engine::OperationList list;
     for (const auto& behaviour : target->Behaviours()) {
-        if (auto* provider = dynamic_cast<engine::OperationProvider*>(behaviour.get())) provider->Operations(list);
+        if (auto* provider = dynamic_cast<engine::OperationProvider*>(behaviour.get()))
+            provider->Operations(list);
     }
     if (list.Call(operation) == 0) {
-        GetLog().Error("{}: nothing on {} offers the operation '{}'", Describe(), target->Describe(), operation);
+        GetLog().Error("{}: nothing on {} offers the operation '{}'", Describe(),
+                       target->Describe(), operation);
     }
 }
 
@@ -33,4 +36,4 @@ void ControlBinding::Fields(engine::FieldVisitor& v) {
     v.Field("operation", operation);
 }
 
-}  // namespace game
+} // namespace game

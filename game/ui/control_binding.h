@@ -14,8 +14,8 @@ namespace game {
 class ControlBinding final : public engine::Behaviour {
 public:
     // --- authored ---
-    engine::Ref<engine::SceneObject> target;  ///< the object whose behaviours list `operation`
-    std::string operation;                  ///< e.g. "StartGame", "Next", "Sound"
+    engine::Ref<engine::SceneObject> target; ///< the object whose behaviours list `operation`
+    std::string operation;                   ///< e.g. "StartGame", "Next", "Sound"
 
     /// Runs the operation now (what a click does).
     void Invoke();
@@ -25,4 +25,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -20,7 +20,9 @@ void DebugButtons::WhenCreated() {
     bind(socialSdkLoginBtn, [this] { SocialSdkLogin(); });
 }
 
-void DebugButtons::Notify() { GetLog().Info("Notify clicked"); }
+void DebugButtons::Notify() {
+    GetLog().Info("Notify clicked");
+}
 
 void DebugButtons::ClearPrefsAndQuit() {
     // Every key: the save and the other parts' counters alike; the next start is a first launch.
@@ -31,8 +33,9 @@ void DebugButtons::ClearPrefsAndQuit() {
 void DebugButtons::SocialLoginBtn() {
     // The answer comes in a later frame; the engine (and its log) outlives the panel.
     engine::Engine& engine = GetEngine();
-    engine.GetApplication().SocialSignIn(
-        [&engine](bool success) { engine.GetLog().Info("Auth result: {}", success ? "True" : "False"); });
+    engine.GetApplication().SocialSignIn([&engine](bool success) {
+        engine.GetLog().Info("Auth result: {}", success ? "True" : "False");
+    });
 }
 
 void DebugButtons::UnlockAchievement() {}
@@ -49,4 +52,4 @@ void DebugButtons::Fields(engine::FieldVisitor& v) {
     v.Field("dontDestroyOnLoad", dontDestroyOnLoad);
 }
 
-}  // namespace game
+} // namespace game

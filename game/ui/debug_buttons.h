@@ -17,7 +17,7 @@ public:
     engine::Ref<engine::Button> unlockAchievementBtn;
     engine::Ref<engine::Button> toggleAdButton;
     engine::Ref<engine::Button> socialSdkLoginBtn;
-    bool dontDestroyOnLoad = true;  ///< keep the panel across scene loads
+    bool dontDestroyOnLoad = true; ///< keep the panel across scene loads
 
     // --- operations ---
     /// Logs "Notify clicked".
@@ -35,4 +35,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -13,7 +13,9 @@ namespace game {
 
 void FailedMenu::WhenEnabled() {
     if (GameCore::instance && GameCore::instance->playerData && levelInfoText.IsAlive()) {
-        levelInfoText->SetText("LEVEL " + FormatInteger(GameCore::instance->playerData->levelProgress + 1) + " FAILED");
+        levelInfoText->SetText("LEVEL " +
+                               FormatInteger(GameCore::instance->playerData->levelProgress + 1) +
+                               " FAILED");
     }
     // Every showing fades in again from transparent.
     group = Object().FindBehaviour<engine::CanvasGroup>();
@@ -33,7 +35,8 @@ void FailedMenu::FrameStep() {
 
 void FailedMenu::ReturnToMenu() {
     // The advert first, then the move (the finish screen asks in the other order).
-    if (AdsManager* ads = AdsManager::Current()) ads->TryShowInterstitial("", -1, "", -1, "", false, "");
+    if (AdsManager* ads = AdsManager::Current())
+        ads->TryShowInterstitial("", -1, "", -1, "", false, "");
     if (GameCore::instance) GameCore::instance->ProceedToNextLevel();
 }
 
@@ -47,4 +50,4 @@ void FailedMenu::Operations(engine::OperationList& list) {
     list.Add("ReturnToMenu", [this] { ReturnToMenu(); });
 }
 
-}  // namespace game
+} // namespace game

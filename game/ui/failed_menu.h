@@ -12,8 +12,8 @@ namespace game {
 class FailedMenu final : public Menu {
 public:
     // --- authored ---
-    engine::Ref<engine::TextLabel> levelInfoText;  ///< "LEVEL n FAILED"
-    float alphaSpeed = 5.0f;                       ///< fade-in speed, alpha per second
+    engine::Ref<engine::TextLabel> levelInfoText; ///< "LEVEL n FAILED"
+    float alphaSpeed = 5.0f;                      ///< fade-in speed, alpha per second
 
     // --- operations ---
     /// Return control: asks for an interstitial advert, then moves on (the same level again).
@@ -29,8 +29,8 @@ public:
     void Operations(engine::OperationList& list) override;
 
 private:
-    engine::Ref<engine::CanvasGroup> group;  ///< the screen's own canvas group
-    bool activate = false;                   ///< fade-in running
+    engine::Ref<engine::CanvasGroup> group; ///< the screen's own canvas group
+    bool activate = false;                  ///< fade-in running
 };
 
-}  // namespace game
+} // namespace game

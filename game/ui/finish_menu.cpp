@@ -11,7 +11,9 @@ namespace game {
 void FinishMenu::SetParameters(float money, int killCount) {
     killCountText->SetText("+" + FormatInteger(killCount));
     if (GameCore::instance && GameCore::instance->playerData) {
-        levelText->SetText("LEVEL " + FormatInteger(GameCore::instance->playerData->levelProgress + 1) + " COMPLETED");
+        levelText->SetText("LEVEL " +
+                           FormatInteger(GameCore::instance->playerData->levelProgress + 1) +
+                           " COMPLETED");
     }
     moneyText->SetText("+" + FormatGeneralFloat(money));
 }
@@ -21,10 +23,11 @@ namespace {
 /// Next's own path: proceed first, then the advert (the failed screen asks in the other order).
 void ProceedAndAskForInterstitial() {
     if (GameCore::instance) GameCore::instance->ProceedToNextLevel();
-    if (AdsManager* ads = AdsManager::Current()) ads->TryShowInterstitial("", -1, "", -1, "", false, "");
+    if (AdsManager* ads = AdsManager::Current())
+        ads->TryShowInterstitial("", -1, "", -1, "", false, "");
 }
 
-}  // namespace
+} // namespace
 
 void FinishMenu::Next() {
     // One offer per won level: presses while the roulette is open or the move is under way
@@ -52,4 +55,4 @@ void FinishMenu::Operations(engine::OperationList& list) {
     list.Add("Next", [this] { Next(); });
 }
 
-}  // namespace game
+} // namespace game

@@ -10,9 +10,9 @@ namespace game {
 class FinishMenu final : public Menu {
 public:
     // --- authored ---
-    engine::Ref<engine::TextLabel> killCountText;  ///< "+" and the kills
-    engine::Ref<engine::TextLabel> levelText;      ///< "LEVEL n COMPLETED"
-    engine::Ref<engine::TextLabel> moneyText;      ///< "+" and the money
+    engine::Ref<engine::TextLabel> killCountText; ///< "+" and the kills
+    engine::Ref<engine::TextLabel> levelText;     ///< "LEVEL n COMPLETED"
+    engine::Ref<engine::TextLabel> moneyText;     ///< "+" and the money
 
     // --- operations ---
     /// Fills the screen; called before the level counter advances, so it names the level won.
@@ -25,4 +25,4 @@ public:
     void Operations(engine::OperationList& list) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -9,19 +9,24 @@
 
 namespace game {
 
-void FPSCounter::WhenCreated() { textMesh = Object().FindBehaviour<engine::TextLabel>(); }
+void FPSCounter::WhenCreated() {
+    textMesh = Object().FindBehaviour<engine::TextLabel>();
+}
 
 void FPSCounter::AfterFrameStep() {
     timer += GetTime().DeltaTime();
     frameCount += 1;
     if (timer < frequency) return;
-    timer = 0.0f;  // the overshoot is dropped
+    timer = 0.0f; // the overshoot is dropped
     // Divided by the nominal interval, not the time counted; halves go to the even neighbour.
     const float rate = static_cast<float>(frameCount) / frequency;
-    if (textMesh.IsAlive()) textMesh->SetText(FormatInteger(static_cast<std::int64_t>(std::nearbyint(rate))));
+    if (textMesh.IsAlive())
+        textMesh->SetText(FormatInteger(static_cast<std::int64_t>(std::nearbyint(rate))));
     frameCount = 0;
 }
 
-void FPSCounter::Fields(engine::FieldVisitor& v) { v.Field("frequency", frequency); }
+void FPSCounter::Fields(engine::FieldVisitor& v) {
+    v.Field("frequency", frequency);
+}
 
-}  // namespace game
+} // namespace game

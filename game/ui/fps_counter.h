@@ -10,7 +10,7 @@ namespace game {
 
 class FPSCounter final : public engine::Behaviour {
 public:
-    float frequency = 0.5f;  ///< authored: one measuring interval, seconds of frame time (positive)
+    float frequency = 0.5f; ///< authored: one measuring interval, seconds of frame time (positive)
 
     // --- hooks ---
     void WhenCreated() override;
@@ -18,9 +18,9 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    engine::Ref<engine::TextLabel> textMesh;  ///< the object's own label
-    float timer = 0.0f;                       ///< frame time in this interval
-    int frameCount = 0;                       ///< frames in this interval
+    engine::Ref<engine::TextLabel> textMesh; ///< the object's own label
+    float timer = 0.0f;                      ///< frame time in this interval
+    int frameCount = 0;                      ///< frames in this interval
 };
 
-}  // namespace game
+} // namespace game

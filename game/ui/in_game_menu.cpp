@@ -27,4 +27,4 @@ void InGameMenu::Fields(engine::FieldVisitor& v) {
     v.Field("currentProgress", currentProgress);
 }
 
-}  // namespace game
+} // namespace game

@@ -12,9 +12,9 @@ namespace game {
 class InGameMenu final : public Menu {
 public:
     // --- authored ---
-    engine::Ref<engine::TextLabel> currentLevelText;  ///< the level number, no prefix
-    engine::Ref<engine::Slider> inProgressValue;      ///< the progress bar
-    float currentProgress = 0.0f;                     ///< the value shown, 0..1
+    engine::Ref<engine::TextLabel> currentLevelText; ///< the level number, no prefix
+    engine::Ref<engine::Slider> inProgressValue;     ///< the progress bar
+    float currentProgress = 0.0f;                    ///< the value shown, 0..1
 
     // --- operations ---
     /// Shows `currentLevel` and resets the bar to 0.
@@ -25,7 +25,7 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    float speed = 5.0f;  ///< share of the remaining gap closed per second of frame time
+    float speed = 5.0f; ///< share of the remaining gap closed per second of frame time
 };
 
-}  // namespace game
+} // namespace game

@@ -3,8 +3,12 @@
 
 namespace game {
 
-void LevelPointBar::SetProgressParameter(const engine::Colour& col) { myImage->colour = col; }
+void LevelPointBar::SetProgressParameter(const engine::Colour& col) {
+    myImage->colour = col;
+}
 
-void LevelPointBar::Fields(engine::FieldVisitor& v) { v.Field("myImage", myImage); }
+void LevelPointBar::Fields(engine::FieldVisitor& v) {
+    v.Field("myImage", myImage);
+}
 
-}  // namespace game
+} // namespace game

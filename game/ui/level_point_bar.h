@@ -10,7 +10,7 @@ namespace game {
 
 class LevelPointBar final : public engine::Behaviour {
 public:
-    engine::Ref<engine::Image> myImage;  ///< authored: the point's picture
+    engine::Ref<engine::Image> myImage; ///< authored: the point's picture
 
     /// Tints the point.
     void SetProgressParameter(const engine::Colour& col);
@@ -18,4 +18,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -15,4 +15,4 @@ void LoaderMenu::Fields(engine::FieldVisitor& v) {
     v.Field("progressText", progressText);
 }
 
-}  // namespace game
+} // namespace game

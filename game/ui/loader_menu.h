@@ -12,7 +12,7 @@ class LoaderMenu final : public Menu {
 public:
     // --- authored ---
     engine::Ref<engine::Slider> progressSlider;
-    engine::Ref<engine::TextLabel> progressText;  ///< the percentage, "46%"
+    engine::Ref<engine::TextLabel> progressText; ///< the percentage, "46%"
 
     /// Shows `progress` (0..1) on the bar and as a whole percentage.
     void UpgradeProgressInfo(float progress);
@@ -20,4 +20,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

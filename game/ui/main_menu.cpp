@@ -29,7 +29,7 @@ std::optional<engine::Vec2> GameplayScreenPoint(const engine::Vec3& world) {
     return engine::Vec2(point.x, point.y);
 }
 
-}  // namespace
+} // namespace
 
 void MainMenu::CreateAndSetLevelDataProgressBars(const WorldData& world) {
     GameCore* core = GameCore::instance;
@@ -83,9 +83,11 @@ void MainMenu::PlaceAimHelper(const engine::Vec3& target) {
     // The hint is pinned to the screen's bottom-left corner, so its offset is the screen point,
     // in reference pixels.
     const engine::Canvas* canvas = layout->FindCanvas();
-    const float scale = canvas ? canvas->ScaleFor(GetEngine().Module<engine::UiModule>().ScreenSize()) : 1.0f;
+    const float scale =
+        canvas ? canvas->ScaleFor(GetEngine().Module<engine::UiModule>().ScreenSize()) : 1.0f;
     layout->anchorMin = layout->anchorMax = engine::Vec2(0.0f);
-    layout->offset = (*onScreen + engine::Vec2(aimOffset.x, aimOffset.y)) / (scale > 0.0f ? scale : 1.0f);
+    layout->offset =
+        (*onScreen + engine::Vec2(aimOffset.x, aimOffset.y)) / (scale > 0.0f ? scale : 1.0f);
 }
 
 void MainMenu::StartGame() {
@@ -105,7 +107,8 @@ void MainMenu::OpenPreferencesMenu() {
 }
 
 void MainMenu::OpenShopArsenalMenu() {
-    if (UIController::instance) UIController::instance->ArsenalMenu(true);  // no such screen: nothing opens
+    if (UIController::instance)
+        UIController::instance->ArsenalMenu(true); // no such screen: nothing opens
     CloseThisMenu();
 }
 
@@ -137,4 +140,4 @@ void MainMenu::Operations(engine::OperationList& list) {
     list.Add("OpenShopArsenalMenu", [this] { OpenShopArsenalMenu(); });
 }
 
-}  // namespace game
+} // namespace game

@@ -17,15 +17,15 @@ namespace game {
 class MainMenu final : public Menu {
 public:
     // --- authored ---
-    engine::Ref<engine::Image> currentWorldImage;      ///< icon of the equipped weapon
-    engine::Ref<engine::Image> nextWorldImage;         ///< icon of the next weapon to unlock
-    engine::Ref<engine::TextLabel> currentLevelText;   ///< "LEVEL " and the level number
-    engine::Ref<engine::SceneObject> progressField;    ///< parent of the level bar's points
-    engine::TemplateRef levelPointCurrent;             ///< point of the current level
-    engine::TemplateRef levelPointPast;                ///< point of a level passed in this world
-    engine::TemplateRef levelPointFuture;              ///< point of a level still to come
-    engine::Ref<engine::SceneObject> fingerAimHelper;  ///< the aim hint: a finger picture
-    engine::Vec3 aimOffset{0.0f};                      ///< added to the hint's screen position, pixels (x, y)
+    engine::Ref<engine::Image> currentWorldImage;     ///< icon of the equipped weapon
+    engine::Ref<engine::Image> nextWorldImage;        ///< icon of the next weapon to unlock
+    engine::Ref<engine::TextLabel> currentLevelText;  ///< "LEVEL " and the level number
+    engine::Ref<engine::SceneObject> progressField;   ///< parent of the level bar's points
+    engine::TemplateRef levelPointCurrent;            ///< point of the current level
+    engine::TemplateRef levelPointPast;               ///< point of a level passed in this world
+    engine::TemplateRef levelPointFuture;             ///< point of a level still to come
+    engine::Ref<engine::SceneObject> fingerAimHelper; ///< the aim hint: a finger picture
+    engine::Vec3 aimOffset{0.0f}; ///< added to the hint's screen position, pixels (x, y)
 
     // --- operations ---
     /// Level label, weapon icons and a fresh level bar for `world` (old points go at frame end).
@@ -41,7 +41,8 @@ public:
     void OpenShopArsenalMenu();
 
     /// The points made by the last rebuild, in level order (empty before the first).
-    [[nodiscard]] const std::vector<engine::Ref<engine::SceneObject>>& CurrentBars() const noexcept {
+    [[nodiscard]] const std::vector<engine::Ref<engine::SceneObject>>&
+    CurrentBars() const noexcept {
         return currentBars;
     }
 
@@ -60,4 +61,4 @@ private:
     std::vector<engine::Ref<engine::SceneObject>> currentBars;
 };
 
-}  // namespace game
+} // namespace game

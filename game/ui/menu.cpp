@@ -5,10 +5,12 @@
 
 namespace game {
 
-void Menu::OpenCloseMenu(bool open) { Object().SetActive(open); }
+void Menu::OpenCloseMenu(bool open) {
+    Object().SetActive(open);
+}
 
 void Menu::Operations(engine::OperationList& list) {
     list.Add("CloseMenu", [this] { OpenCloseMenu(false); });
 }
 
-}  // namespace game
+} // namespace game

@@ -17,4 +17,4 @@ public:
     void Operations(engine::OperationList& list) override;
 };
 
-}  // namespace game
+} // namespace game

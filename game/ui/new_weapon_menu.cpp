@@ -3,8 +3,12 @@
 
 namespace game {
 
-void NewWeaponMenu::DropWeaponSet(const engine::AssetRef<engine::Sprite>& drop) { weaponIcon->sprite = drop; }
+void NewWeaponMenu::DropWeaponSet(const engine::AssetRef<engine::Sprite>& drop) {
+    weaponIcon->sprite = drop;
+}
 
-void NewWeaponMenu::Fields(engine::FieldVisitor& v) { v.Field("weaponIcon", weaponIcon); }
+void NewWeaponMenu::Fields(engine::FieldVisitor& v) {
+    v.Field("weaponIcon", weaponIcon);
+}
 
-}  // namespace game
+} // namespace game

@@ -21,4 +21,4 @@ namespace game {
 /// 45.6 reads 46, 2.5 reads 3, -0.3 reads 0.
 [[nodiscard]] std::string FormatFixed0(double value);
 
-}  // namespace game
+} // namespace game

@@ -1,7 +1,6 @@
 // Screenshots through the renderer's writer.
 #include "game/ui/screenshot.h"
 
-#include "engine/core/log.h"
 #include "engine/assets/field_visitor.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
@@ -26,10 +25,12 @@ void Screenshot::DoScreenshot() {
     }
 }
 
-void Screenshot::Fields(engine::FieldVisitor& v) { v.Field("ScreenshotName", ScreenshotName); }
+void Screenshot::Fields(engine::FieldVisitor& v) {
+    v.Field("ScreenshotName", ScreenshotName);
+}
 
 void Screenshot::Operations(engine::OperationList& list) {
     list.Add("DoScreenshot", [this] { DoScreenshot(); });
 }
 
-}  // namespace game
+} // namespace game

@@ -37,7 +37,7 @@ private:
 
 class Screenshot final : public engine::Behaviour, public engine::OperationProvider {
 public:
-    std::string ScreenshotName = "screen.png";  ///< authored: file name in the data directory
+    std::string ScreenshotName = "screen.png"; ///< authored: file name in the data directory
 
     /// Writes the screen to ScreenshotName; without a renderer, logs that none is present.
     void DoScreenshot();
@@ -46,4 +46,4 @@ public:
     void Operations(engine::OperationList& list) override;
 };
 
-}  // namespace game
+} // namespace game

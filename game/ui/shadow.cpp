@@ -5,7 +5,9 @@
 
 namespace game {
 
-void Shadow::StartStep() { Anim(); }
+void Shadow::StartStep() {
+    Anim();
+}
 
 engine::AnimationController* Shadow::Anim() {
     if (!anim.IsAlive()) anim = Object().FindBehaviour<engine::AnimationController>();
@@ -17,7 +19,9 @@ void Shadow::SetShadow(bool hide) {
     if (engine::AnimationController* controller = Anim()) controller->SetBool("shadow", hide);
 }
 
-void Shadow::ToShadowDone() { isInShadowNow = true; }
+void Shadow::ToShadowDone() {
+    isInShadowNow = true;
+}
 
 void Shadow::OnShadowEnd() {
     isInShadowNow = false;
@@ -35,4 +39,4 @@ void Shadow::Operations(engine::OperationList& list) {
     list.Add("OnShadowEnd", [this] { OnShadowEnd(); });
 }
 
-}  // namespace game
+} // namespace game

@@ -37,4 +37,4 @@ private:
     engine::Ref<engine::AnimationController> anim;
 };
 
-}  // namespace game
+} // namespace game

@@ -9,9 +9,13 @@ namespace game {
 
 UIController* UIController::instance = nullptr;
 
-void UIController::WhenCreated() { instance = this; }
+void UIController::WhenCreated() {
+    instance = this;
+}
 
-void UIController::StartStep() { MainMenu(false); }
+void UIController::StartStep() {
+    MainMenu(false);
+}
 
 void UIController::WhenDestroyed() {
     if (instance == this) instance = nullptr;
@@ -28,13 +32,21 @@ void UIController::GameplayMenu(bool open) {
     if (versionText.IsAlive()) versionText->SetEnabled(!open);
 }
 
-void UIController::FinishMenu(bool open) { finishMenu->OpenCloseMenu(open); }
+void UIController::FinishMenu(bool open) {
+    finishMenu->OpenCloseMenu(open);
+}
 
-void UIController::FailedMenu(bool open) { failedMenu->OpenCloseMenu(open); }
+void UIController::FailedMenu(bool open) {
+    failedMenu->OpenCloseMenu(open);
+}
 
-void UIController::NewWeaponMenu(bool open) { newWeaponMenu->OpenCloseMenu(open); }
+void UIController::NewWeaponMenu(bool open) {
+    newWeaponMenu->OpenCloseMenu(open);
+}
 
-void UIController::PreferencesMenu(bool open) { prefsMenu->Object().SetActive(open); }
+void UIController::PreferencesMenu(bool open) {
+    prefsMenu->Object().SetActive(open);
+}
 
 void UIController::ArsenalMenu(bool /*open*/) {}
 void UIController::LootboxOpenMenu(bool /*open*/) {}
@@ -61,4 +73,4 @@ void UIController::Fields(engine::FieldVisitor& v) {
     v.Field("versionText", versionText);
 }
 
-}  // namespace game
+} // namespace game

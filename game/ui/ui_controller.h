@@ -27,14 +27,14 @@ public:
     // --- the screens (authored) ---
     engine::Ref<game::MainMenu> mainMenu;
     engine::Ref<game::InGameMenu> inGameMenu;
-    engine::Ref<PreferencesManager> prefsMenu;      ///< valid while the screen is hidden too
-    engine::Ref<LoaderMenu> loaderMenu;             ///< opened and closed directly by the game flow
+    engine::Ref<PreferencesManager> prefsMenu; ///< valid while the screen is hidden too
+    engine::Ref<LoaderMenu> loaderMenu;        ///< opened and closed directly by the game flow
     engine::Ref<game::NewWeaponMenu> newWeaponMenu;
     engine::Ref<game::FinishMenu> finishMenu;
     engine::Ref<game::FailedMenu> failedMenu;
-    std::vector<engine::Ref<engine::TextLabel>> money;  ///< every label showing the money
-    engine::Ref<Shadow> shadow;                     ///< the fade overlay
-    engine::Ref<engine::TextLabel> versionText;     ///< hidden while the in-game screen is open
+    std::vector<engine::Ref<engine::TextLabel>> money; ///< every label showing the money
+    engine::Ref<Shadow> shadow;                        ///< the fade overlay
+    engine::Ref<engine::TextLabel> versionText;        ///< hidden while the in-game screen is open
 
     // --- switching ---
     /// Opens or closes the main menu; closing also hides the aim hint.
@@ -59,4 +59,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -33,4 +33,4 @@ void RegisterUiBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<PreferencesManager>("PreferencesManager");
 }
 
-}  // namespace game
+} // namespace game

@@ -12,4 +12,4 @@ namespace game {
 /// DebugButtons, FPSCounter, Screenshot, SaveManager and PreferencesManager.
 void RegisterUiBehaviours(engine::BehaviourRegistry& registry);
 
-}  // namespace game
+} // namespace game

@@ -6,7 +6,8 @@
 namespace game {
 
 void UIVersion::StartStep() {
-    if (versionText.IsAlive()) versionText->SetText("#" + FormatGeneralFloat(versionNumber) + " version");
+    if (versionText.IsAlive())
+        versionText->SetText("#" + FormatGeneralFloat(versionNumber) + " version");
 }
 
 void UIVersion::Fields(engine::FieldVisitor& v) {
@@ -14,4 +15,4 @@ void UIVersion::Fields(engine::FieldVisitor& v) {
     v.Field("versionText", versionText);
 }
 
-}  // namespace game
+} // namespace game

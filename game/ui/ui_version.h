@@ -17,4 +17,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

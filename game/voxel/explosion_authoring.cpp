@@ -11,7 +11,8 @@ namespace game {
 
 void ConvertExplosionModel(engine::World& world, std::span<const VoxelCubeSource> cubes) {
     for (const VoxelCubeSource& cube : cubes) {
-        world.Set<VoxelComponent>(cube.entity, VoxelComponent{cube.positionInModel + cube.boxCenter, 0.0f});
+        world.Set<VoxelComponent>(cube.entity,
+                                  VoxelComponent{cube.positionInModel + cube.boxCenter, 0.0f});
     }
 }
 
@@ -26,7 +27,9 @@ engine::Entity EntityOf(const engine::TemplateRef& reference, const TemplateEnti
 }
 
 TemplateEntityOf Declaring(engine::ConversionContext& context) {
-    return [&context](const engine::TemplateRef& reference) { return context.DeclareTemplate(reference); };
+    return [&context](const engine::TemplateRef& reference) {
+        return context.DeclareTemplate(reference);
+    };
 }
 } // namespace
 
@@ -37,8 +40,8 @@ void ExplosionAuthoring::Convert(engine::ConversionContext& context) {
         for (const auto& behaviour : object.Behaviours()) {
             const auto* box = dynamic_cast<const engine::BoxCollider*>(behaviour.get());
             if (box == nullptr || !box->IsEnabled()) continue;
-            cubes.push_back({context.PrimaryEntity(object), model.InverseTransformPoint(object.Position()),
-                             box->center});
+            cubes.push_back({context.PrimaryEntity(object),
+                             model.InverseTransformPoint(object.Position()), box->center});
         }
     });
     Convert(context.GetWorld(), cubes);
@@ -59,7 +62,8 @@ std::vector<engine::TemplateRef> ExplosionPrefabRefAuthoring::ReferencedTemplate
 
 void ExplosionPrefabRefAuthoring::Convert(engine::World& world, engine::Entity primary,
                                           const TemplateEntityOf& templateOf) const {
-    AddExplosionPrefabRef(world, primary, EntityOf(Enemy, templateOf), EntityOf(Civilian, templateOf));
+    AddExplosionPrefabRef(world, primary, EntityOf(Enemy, templateOf),
+                          EntityOf(Civilian, templateOf));
 }
 
 void ExplosionPrefabRefAuthoring::Convert(engine::ConversionContext& context) {
@@ -78,7 +82,8 @@ std::vector<engine::TemplateRef> ExplosionPrefabRefAuthoringBug::ReferencedTempl
 
 void ExplosionPrefabRefAuthoringBug::Convert(engine::World& world, engine::Entity primary,
                                              const TemplateEntityOf& templateOf) const {
-    AddExplosionPrefabRef(world, primary, EntityOf(voxmanCubbedPrefab, templateOf), engine::NullEntity);
+    AddExplosionPrefabRef(world, primary, EntityOf(voxmanCubbedPrefab, templateOf),
+                          engine::NullEntity);
 }
 
 void ExplosionPrefabRefAuthoringBug::Convert(engine::ConversionContext& context) {

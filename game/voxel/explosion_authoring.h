@@ -20,10 +20,10 @@ namespace game {
 
 /// One box collider of a cube model, as the conversion pass found it.
 struct VoxelCubeSource {
-    engine::Entity entity;                ///< primary entity of the collider's object
-    engine::Vec3 positionInModel{0.0f};   ///< the object's position relative to the model's root
-                                          ///< (its local position when it is a direct child)
-    engine::Vec3 boxCenter{0.0f};         ///< the box collider's centre
+    engine::Entity entity;              ///< primary entity of the collider's object
+    engine::Vec3 positionInModel{0.0f}; ///< the object's position relative to the model's root
+                                        ///< (its local position when it is a direct child)
+    engine::Vec3 boxCenter{0.0f};       ///< the box collider's centre
 };
 
 /// Gives each cube its VoxelComponent: ColliderCenter = positionInModel + boxCenter, ImpulseScale
@@ -68,7 +68,8 @@ public:
     /// The templates the conversion pass must turn into entity templates (empty ones skipped).
     [[nodiscard]] std::vector<engine::TemplateRef> ReferencedTemplates() const;
     /// Adds ExplosionPrefabRef to `primary` with the entity templates of Enemy and Civilian.
-    void Convert(engine::World& world, engine::Entity primary, const TemplateEntityOf& templateOf) const;
+    void Convert(engine::World& world, engine::Entity primary,
+                 const TemplateEntityOf& templateOf) const;
     /// Declares both templates and adds the ExplosionPrefabRef to the primary entity.
     void Convert(engine::ConversionContext& context) override;
 };
@@ -76,13 +77,15 @@ public:
 /// The single-model form of the reference object: the enemy model only, no civilian one.
 class ExplosionPrefabRefAuthoringBug final : public engine::AuthoringBehaviour {
 public:
-    engine::TemplateRef voxmanCubbedPrefab; ///< the cube model template (authored "_voxmanCubbedPrefab")
+    engine::TemplateRef
+        voxmanCubbedPrefab; ///< the cube model template (authored "_voxmanCubbedPrefab")
 
     void Fields(engine::FieldVisitor& visitor) override;
 
     [[nodiscard]] std::vector<engine::TemplateRef> ReferencedTemplates() const;
     /// Adds ExplosionPrefabRef with Enemy = the model's entity template, Civilian = null.
-    void Convert(engine::World& world, engine::Entity primary, const TemplateEntityOf& templateOf) const;
+    void Convert(engine::World& world, engine::Entity primary,
+                 const TemplateEntityOf& templateOf) const;
     void Convert(engine::ConversionContext& context) override;
 };
 

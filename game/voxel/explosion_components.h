@@ -14,10 +14,10 @@ namespace game {
 struct ExplosionEvent {
     static constexpr const char* ComponentName = "ExplosionEvent";
 
-    bool IsCivilian = false;          ///< false: the enemy cube model; true: the civilian one
-    engine::Vec3 Position{0.0f};      ///< world units: where the model's origin goes
-    float RotationY = 0.0f;           ///< degrees: the body's heading about the vertical axis
-    float Scale = 1.0f;               ///< uniform size of the body; scales the model and the push
+    bool IsCivilian = false;     ///< false: the enemy cube model; true: the civilian one
+    engine::Vec3 Position{0.0f}; ///< world units: where the model's origin goes
+    float RotationY = 0.0f;      ///< degrees: the body's heading about the vertical axis
+    float Scale = 1.0f;          ///< uniform size of the body; scales the model and the push
 };
 
 /// The two cube models (entity templates). Exactly one entity of the world carries it; each level
@@ -25,8 +25,8 @@ struct ExplosionEvent {
 struct ExplosionPrefabRef {
     static constexpr const char* ComponentName = "ExplosionPrefabRef";
 
-    engine::Entity Enemy;     ///< template root of the enemy cube model
-    engine::Entity Civilian;  ///< template root of the civilian cube model; may be null
+    engine::Entity Enemy;    ///< template root of the enemy cube model
+    engine::Entity Civilian; ///< template root of the civilian cube model; may be null
 
     static void RemapEntities(ExplosionPrefabRef& value, const engine::EntityRemapper& remap) {
         remap(value.Enemy);

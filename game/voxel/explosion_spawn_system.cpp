@@ -84,7 +84,8 @@ void ExplosionSpawnSystem::PlaceCopy(engine::World& world, engine::Entity copyRo
         if (auto* size = world.TryGet<BodyScaleMatrix>(cube)) {
             engine::Mat4& m = size->Value;
             for (int column = 0; column < 4; ++column) {
-                for (int row = 0; row < 4; ++row) m[column][row] *= scaleFactor[column][row];
+                for (int row = 0; row < 4; ++row)
+                    m[column][row] *= scaleFactor[column][row];
             }
         }
     }

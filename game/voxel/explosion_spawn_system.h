@@ -29,7 +29,8 @@ public:
     /// ColliderCenter := turn(ColliderCenter), ImpulseScale := Scale, and the scale matrix's
     /// first three diagonal entries times Scale (every off-diagonal entry 0). Members without a
     /// VoxelComponent keep what the template gave them.
-    static void PlaceCopy(engine::World& world, engine::Entity copyRoot, const ExplosionEvent& request);
+    static void PlaceCopy(engine::World& world, engine::Entity copyRoot,
+                          const ExplosionEvent& request);
 
 protected:
     void Step(float deltaSeconds) override;

@@ -19,7 +19,8 @@ ExplosionSystem::ExplosionSystem(XorShiftRandom generator) : random(generator) {
 
 engine::Vec3 ExplosionSystem::PushDirection(const engine::Vec3& colliderCenter) noexcept {
     // From the impact point to the cube, blended towards level by FromPointDirWeight.
-    const engine::Vec3 fromImpact{colliderCenter.x, colliderCenter.y - ImpactPosY, colliderCenter.z};
+    const engine::Vec3 fromImpact{colliderCenter.x, colliderCenter.y - ImpactPosY,
+                                  colliderCenter.z};
     const engine::Vec3 level{colliderCenter.x, 0.0f, colliderCenter.z};
     return fromImpact + (level - fromImpact) * FromPointDirWeight;
 }
@@ -36,9 +37,8 @@ engine::Vec3 ExplosionSystem::PushVelocity(const VoxelComponent& voxel,
 void ExplosionSystem::Step(float /*deltaSeconds*/) {
     engine::CommandBuffer& commandBuffer = Commands();
     GetWorld().Each<VoxelComponent, BodyVelocity, BodyRotation>(
-        engine::Exclude<ExplodedTag>{},
-        [&](engine::Entity cube, const VoxelComponent& voxel, BodyVelocity& velocity,
-            const BodyRotation&) {
+        engine::Exclude<ExplodedTag>{}, [&](engine::Entity cube, const VoxelComponent& voxel,
+                                            BodyVelocity& velocity, const BodyRotation&) {
             engine::Vec3 angles;
             angles.x = random.Range(-MaxAngleDeviation, MaxAngleDeviation);
             angles.y = random.Range(-MaxAngleDeviation, MaxAngleDeviation);

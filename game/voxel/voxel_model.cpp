@@ -17,7 +17,9 @@
 namespace game {
 namespace {
 
-bool IsEmptyCell(char c) noexcept { return c == '.' || c == ' '; }
+bool IsEmptyCell(char c) noexcept {
+    return c == '.' || c == ' ';
+}
 
 } // namespace
 
@@ -30,7 +32,8 @@ std::vector<VoxelCell> VoxelModel::Cells() const {
     std::size_t depth = 0;
     for (const auto& layer : layers) {
         depth = std::max(depth, layer.size());
-        for (const std::string& row : layer) width = std::max(width, row.size());
+        for (const std::string& row : layer)
+            width = std::max(width, row.size());
     }
     const float halfWidth = (static_cast<float>(width) - 1.0f) * 0.5f;
     const float halfDepth = (static_cast<float>(depth) - 1.0f) * 0.5f;
@@ -58,7 +61,8 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
     // Members below the asset's fields, one path segment each.
     const auto at = [&](std::initializer_list<std::string_view> members) {
         std::string pointer = where.pointer;
-        for (const std::string_view member : members) pointer = engine::AppendPointer(pointer, member);
+        for (const std::string_view member : members)
+            pointer = engine::AppendPointer(pointer, member);
         return pointer;
     };
     const auto report = [&](std::string pointer, std::string message) {
@@ -68,10 +72,12 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
         errors.push_back(std::move(error));
     };
     if (!(model.cubeSize > 0.0f) || !std::isfinite(model.cubeSize)) {
-        report(at({"cubeSize"}), fmt::format("expected a positive cube size in units, found {}", model.cubeSize));
+        report(at({"cubeSize"}),
+               fmt::format("expected a positive cube size in units, found {}", model.cubeSize));
     }
     if (!(model.cubeMass > 0.0f) || !std::isfinite(model.cubeMass)) {
-        report(at({"cubeMass"}), fmt::format("expected a positive mass in kg, found {}", model.cubeMass));
+        report(at({"cubeMass"}),
+               fmt::format("expected a positive mass in kg, found {}", model.cubeMass));
     }
     std::string keys;
     for (std::size_t i = 0; i < model.palette.size(); ++i) {
@@ -79,7 +85,8 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
         const std::string index = std::to_string(i);
         const std::string keyPointer = at({"palette", index, "key"});
         if (key.size() != 1 || IsEmptyCell(key[0])) {
-            report(keyPointer, fmt::format("expected one character other than '.' and ' ', found \"{}\"", key));
+            report(keyPointer,
+                   fmt::format("expected one character other than '.' and ' ', found \"{}\"", key));
         } else if (keys.find(key[0]) != std::string::npos) {
             report(keyPointer, fmt::format("the key '{}' is used twice in the palette", key));
         } else {
@@ -92,9 +99,10 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
             for (std::size_t x = 0; x < line.size(); ++x) {
                 if (IsEmptyCell(line[x]) || keys.find(line[x]) != std::string::npos) continue;
                 report(at({"layers", std::to_string(y), std::to_string(row)}),
-                       fmt::format("unknown colour key '{}' at character {}; expected '.', ' ' or a key "
-                                   "of the palette ({})",
-                                   line[x], x, keys));
+                       fmt::format(
+                           "unknown colour key '{}' at character {}; expected '.', ' ' or a key "
+                           "of the palette ({})",
+                           line[x], x, keys));
                 break; // one error per row is enough to find it
             }
         }

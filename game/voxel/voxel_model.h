@@ -17,7 +17,7 @@ namespace game {
 
 /// One colour of a model's palette, named by a single character.
 struct VoxelPaletteColour {
-    std::string key;        ///< one character, not '.' or ' ' (those mark empty cells)
+    std::string key; ///< one character, not '.' or ' ' (those mark empty cells)
     engine::Colour colour;
 
     void Fields(engine::FieldVisitor& visitor) {
@@ -28,7 +28,7 @@ struct VoxelPaletteColour {
 
 /// One cube of an expanded model.
 struct VoxelCell {
-    engine::Vec3 center{0.0f};  ///< relative to the model's origin (the feet), units
+    engine::Vec3 center{0.0f}; ///< relative to the model's origin (the feet), units
     engine::Colour colour;
 };
 
@@ -37,10 +37,10 @@ struct VoxelCell {
 /// characters go along +x, '.' or ' ' is an empty cell and any other character a palette key.
 /// The figure stands on its origin: centred on x and z, its lowest layer's bottom at y = 0.
 struct VoxelModel {
-    float cubeSize = 0.12f;                        ///< edge of one cube, units
-    float cubeMass = 0.1f;                         ///< kg per cube
+    float cubeSize = 0.12f; ///< edge of one cube, units
+    float cubeMass = 0.1f;  ///< kg per cube
     std::vector<VoxelPaletteColour> palette;
-    std::vector<std::vector<std::string>> layers;  ///< [layer][row], bottom layer first
+    std::vector<std::vector<std::string>> layers; ///< [layer][row], bottom layer first
 
     void Fields(engine::FieldVisitor& visitor) {
         visitor.Field("cubeSize", cubeSize);
@@ -53,7 +53,9 @@ struct VoxelModel {
     /// entry are left out (the content check reports them).
     [[nodiscard]] std::vector<VoxelCell> Cells() const;
     /// Height of the figure, units.
-    [[nodiscard]] float Height() const noexcept { return static_cast<float>(layers.size()) * cubeSize; }
+    [[nodiscard]] float Height() const noexcept {
+        return static_cast<float>(layers.size()) * cubeSize;
+    }
 };
 
 /// The asset check run when a VoxelModel is loaded: positive sizes, one-character unique keys,
@@ -85,7 +87,7 @@ private:
         engine::Ref<engine::SceneObject> object;
         engine::Colour colour;
     };
-    std::vector<Cube> cubes;  // empty until expanded
+    std::vector<Cube> cubes; // empty until expanded
     bool expanded = false;
 };
 

@@ -36,7 +36,9 @@ void SetUpVoxelWorld(engine::Engine& engine) {
     }
 }
 
-void VoxelWorldSetup::WhenCreated() { SetUpVoxelWorld(GetEngine()); }
+void VoxelWorldSetup::WhenCreated() {
+    SetUpVoxelWorld(GetEngine());
+}
 
 void RegisterVoxelBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<ExplosionAuthoring>("ExplosionAuthoring");

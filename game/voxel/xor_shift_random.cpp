@@ -15,7 +15,8 @@ XorShiftRandom XorShiftRandom::FromSeed(std::uint32_t seed) noexcept {
 }
 
 XorShiftRandom XorShiftRandom::FromEngineRandom(engine::Random& random) noexcept {
-    const int drawn = random.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const int drawn =
+        random.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return FromSeed(static_cast<std::uint32_t>(drawn));
 }
 

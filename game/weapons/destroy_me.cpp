@@ -5,6 +5,8 @@
 
 namespace game {
 
-void DestroyMe::DestroyThis(float timer) { Object().Destroy(timer); }
+void DestroyMe::DestroyThis(float timer) {
+    Object().Destroy(timer);
+}
 
-}  // namespace game
+} // namespace game

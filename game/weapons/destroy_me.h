@@ -11,4 +11,4 @@ public:
     void DestroyThis(float timer);
 };
 
-}  // namespace game
+} // namespace game

@@ -16,4 +16,4 @@ void JustRotate::Fields(engine::FieldVisitor& v) {
     v.Field("speed", speed);
 }
 
-}  // namespace game
+} // namespace game

@@ -9,11 +9,11 @@ namespace game {
 
 class JustRotate final : public engine::Behaviour {
 public:
-    engine::Vec3 rotateEulers{0.0f};  ///< degrees per second per unit of speed, per world axis
-    float speed = 5.0f;               ///< multiplies rotateEulers
+    engine::Vec3 rotateEulers{0.0f}; ///< degrees per second per unit of speed, per world axis
+    float speed = 5.0f;              ///< multiplies rotateEulers
 
     void FrameStep() override;
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -9,6 +9,8 @@ void TimedRemoval::StartStep() {
     if (seconds > 0.0f) Object().Destroy(seconds);
 }
 
-void TimedRemoval::Fields(engine::FieldVisitor& v) { v.Field("seconds", seconds); }
+void TimedRemoval::Fields(engine::FieldVisitor& v) {
+    v.Field("seconds", seconds);
+}
 
-}  // namespace game
+} // namespace game

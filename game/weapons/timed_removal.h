@@ -9,10 +9,11 @@ namespace game {
 
 class TimedRemoval final : public engine::Behaviour {
 public:
-    float seconds = 2.0f;  ///< game seconds the object lives after its first frame; 0 or less: for good
+    float seconds =
+        2.0f; ///< game seconds the object lives after its first frame; 0 or less: for good
 
     void StartStep() override;
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -14,16 +14,17 @@
 
 namespace game {
 
-void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab, const engine::Vec3& position) {
+void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab,
+                const engine::Vec3& position) {
     if (blowPrefab.IsEmpty()) return;
     engine::SceneObject* blast =
         engine.Module<engine::Content>().CreateCopy(blowPrefab, position, engine::IdentityRotation);
-    if (!blast) return;  // the error log says what was wrong with the template
+    if (!blast) return; // the error log says what was wrong with the template
     blast->SetLocalScale(engine::Vec3(TNTGrenade::BlastScale));
     if (DestroyMe* timer = blast->FindBehaviour<DestroyMe>()) {
         timer->DestroyThis(TNTGrenade::BlastSeconds);
     } else {
-        blast->Destroy(TNTGrenade::BlastSeconds);  // an effect without DestroyMe still goes
+        blast->Destroy(TNTGrenade::BlastSeconds); // an effect without DestroyMe still goes
     }
 }
 
@@ -31,7 +32,8 @@ void TNTGrenade::Blow() {
     engine::SceneObject& self = Object();
     const engine::Vec3 centre = self.Position();
     std::vector<Enemy*> enemies;
-    for (engine::Collider* collider : GetEngine().Module<engine::PhysicsWorld>().OverlapSphere(centre, distance)) {
+    for (engine::Collider* collider :
+         GetEngine().Module<engine::PhysicsWorld>().OverlapSphere(centre, distance)) {
         Enemy* enemy = collider->Object().FindBehaviourInParents<Enemy>();
         if (enemy && enemy->humanType != HumanType::Player &&
             std::find(enemies.begin(), enemies.end(), enemy) == enemies.end()) {
@@ -56,4 +58,4 @@ void TNTGrenade::Fields(engine::FieldVisitor& v) {
     v.Field("distance", distance);
 }
 
-}  // namespace game
+} // namespace game

@@ -19,9 +19,9 @@ class Human;
 
 class TNTGrenade final : public engine::Behaviour {
 public:
-    engine::TemplateRef blowPrefab;           ///< the blast effect (a template with DestroyMe)
-    std::vector<engine::Ref<Human>> humans;   ///< not used by the grenade
-    float distance = 10.0f;                   ///< blast radius, units
+    engine::TemplateRef blowPrefab;         ///< the blast effect (a template with DestroyMe)
+    std::vector<engine::Ref<Human>> humans; ///< not used by the grenade
+    float distance = 10.0f;                 ///< blast radius, units
 
     /// Kills the enemies in the radius, leaves the blast effect and destroys the grenade's object.
     void Blow();
@@ -36,6 +36,7 @@ public:
 };
 
 /// Leaves a blast effect copy of `blowPrefab` at `position`, scaled up and removed after a while.
-void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab, const engine::Vec3& position);
+void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab,
+                const engine::Vec3& position);
 
-}  // namespace game
+} // namespace game

@@ -16,11 +16,13 @@ void TNTLogic::Blow() {
     const std::vector<engine::Ref<Human>> listed = humans;
     for (const engine::Ref<Human>& entry : listed) {
         Human* human = entry.Get();
-        if (!human) continue;  // a listed character that no longer exists
+        if (!human) continue; // a listed character that no longer exists
         human->GetDamageAndCheckAlive(Human::InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
         // Looked up after the hit: a dead enemy's gun has been let go already.
-        if (engine::RigidBody* body = human->Object().FindBehaviourInChildren<engine::RigidBody>()) {
-            body->AddImpulse(TNTGrenade::BlastImpulse * engine::NormalizedOrZero(body->Object().Position() - centre));
+        if (engine::RigidBody* body =
+                human->Object().FindBehaviourInChildren<engine::RigidBody>()) {
+            body->AddImpulse(TNTGrenade::BlastImpulse *
+                             engine::NormalizedOrZero(body->Object().Position() - centre));
         }
     }
     SpawnBlast(GetEngine(), blowPrefab, centre);
@@ -33,4 +35,4 @@ void TNTLogic::Fields(engine::FieldVisitor& v) {
     v.Field("distance", distance);
 }
 
-}  // namespace game
+} // namespace game

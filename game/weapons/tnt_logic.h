@@ -14,9 +14,9 @@ class Human;
 
 class TNTLogic final : public engine::Behaviour {
 public:
-    engine::TemplateRef blowPrefab;           ///< the blast effect (a template with DestroyMe)
-    std::vector<engine::Ref<Human>> humans;   ///< the characters the blast reaches
-    float distance = 10.0f;                   ///< not used by the charge
+    engine::TemplateRef blowPrefab;         ///< the blast effect (a template with DestroyMe)
+    std::vector<engine::Ref<Human>> humans; ///< the characters the blast reaches
+    float distance = 10.0f;                 ///< not used by the charge
 
     /// Hits every listed character still there, pushes its body away, leaves the blast effect and
     /// destroys the charge's object.
@@ -25,4 +25,4 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 };
 
-}  // namespace game
+} // namespace game

@@ -3,8 +3,8 @@
 
 #include "game/weapons/destroy_me.h"
 #include "game/weapons/just_rotate.h"
-#include "game/weapons/tnt_grenade.h"
 #include "game/weapons/timed_removal.h"
+#include "game/weapons/tnt_grenade.h"
 #include "game/weapons/tnt_logic.h"
 #include "game/weapons/weapon_double.h"
 #include "game/weapons/weapon_logic.h"
@@ -21,4 +21,4 @@ void RegisterWeaponBehaviours(engine::BehaviourRegistry& registry) {
     registry.Register<TimedRemoval>("TimedRemoval");
 }
 
-}  // namespace game
+} // namespace game

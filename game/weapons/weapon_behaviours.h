@@ -9,4 +9,4 @@ namespace game {
 /// effects' TimedRemoval.
 void RegisterWeaponBehaviours(engine::BehaviourRegistry& registry);
 
-}  // namespace game
+} // namespace game

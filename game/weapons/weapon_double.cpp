@@ -18,4 +18,4 @@ void WeaponDouble::Fields(engine::FieldVisitor& v) {
     v.Field("secondWeapon", secondWeapon);
 }
 
-}  // namespace game
+} // namespace game

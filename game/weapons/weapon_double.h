@@ -21,8 +21,9 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
-    engine::Ref<engine::SceneObject> firstWeapon;   ///< authored; nothing reads it
-    engine::Ref<engine::SceneObject> secondWeapon;  ///< the second weapon's model, part of the template
+    engine::Ref<engine::SceneObject> firstWeapon; ///< authored; nothing reads it
+    engine::Ref<engine::SceneObject>
+        secondWeapon; ///< the second weapon's model, part of the template
 };
 
-}  // namespace game
+} // namespace game

@@ -7,8 +7,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
-#include "game/characters/hostage.h"
 #include "game/characters/death_blow.h"
+#include "game/characters/hostage.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/core/game_core.h"
@@ -29,7 +29,7 @@ const Player* LevelPlayer() {
     return level ? level->player.Get() : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- hooks
 
@@ -61,7 +61,9 @@ void WeaponLogic::UnsetSpecific() {
     isSpecific = false;
 }
 
-void WeaponLogic::DelayedScaleSet(const engine::Vec3& setScale) { StartRoutine(DelayScaleRoutine(setScale)); }
+void WeaponLogic::DelayedScaleSet(const engine::Vec3& setScale) {
+    StartRoutine(DelayScaleRoutine(setScale));
+}
 
 engine::Routine WeaponLogic::DelayScaleRoutine(engine::Vec3 setScale) {
     co_await engine::EndOfFrame{};
@@ -74,7 +76,7 @@ void WeaponLogic::Throw() {
     engine::SceneObject& self = Object();
     if (isSpecific) {
         engine::SceneObject* part = specificTarget.Get();
-        if (ended || !part) return;  // a destroyed body part leaves the weapon where it is
+        if (ended || !part) return; // a destroyed body part leaves the weapon where it is
         // The flight normally ends at the first trigger contact with the character. Without
         // one it ends near the struck point, or on the part itself (a part that walked away
         // from the struck point would otherwise hold the weapon in the air for good). The
@@ -89,7 +91,7 @@ void WeaponLogic::Throw() {
             return;
         }
         const std::uint64_t step = GetEngine().PhysicsStepCount();
-        if (reachedAtStep == 0) reachedAtStep = step + 1;  // +1: zero means "not there yet"
+        if (reachedAtStep == 0) reachedAtStep = step + 1; // +1: zero means "not there yet"
         if (step + 1 <= reachedAtStep) {
             MoveToPos(part->Position());
             return;
@@ -136,7 +138,8 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
         return;
     }
     if (TNTGrenade* grenade = self.FindBehaviour<TNTGrenade>()) grenade->Blow();
-    if (TNTLogic* own = self.FindBehaviour<TNTLogic>(); own && !touched.FindBehaviourInParents<Hostage>()) {
+    if (TNTLogic* own = self.FindBehaviour<TNTLogic>();
+        own && !touched.FindBehaviourInParents<Hostage>()) {
         own->Blow();
         self.Destroy();
         return;
@@ -147,10 +150,12 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
         const Player* player = LevelPlayer();
         const engine::Vec3 back = player ? player->Object().Forward() / 10.0f : engine::Vec3(0.0f);
         SpawnHitParticle(self.Position() - back);
-        if (GameCore::instance) GetEngine().Module<sdk::PlatformServices>().GetHaptics().PulseMediumImpact();
+        if (GameCore::instance)
+            GetEngine().Module<sdk::PlatformServices>().GetHaptics().PulseMediumImpact();
         const SaveManager* save = SaveManager::instance;
         if (!save || save->saveData.preferences.sound) {
-            if (engine::AudioSource* sound = self.FindBehaviour<engine::AudioSource>()) sound->Play();
+            if (engine::AudioSource* sound = self.FindBehaviour<engine::AudioSource>())
+                sound->Play();
         }
         if (LevelController* level = LevelController::instance) level->HumanWeaponHitEmoji(*hitted);
         if (hitted->humanType != HumanType::Player) {
@@ -190,7 +195,8 @@ void WeaponLogic::WhenCollided(engine::SceneObject& other) {
 void WeaponLogic::EndLogic(engine::SceneObject& g) {
     engine::SceneObject& self = Object();
     for (const auto& behaviour : self.Behaviours()) {
-        if (auto* collider = dynamic_cast<engine::Collider*>(behaviour.get())) collider->SetEnabled(false);
+        if (auto* collider = dynamic_cast<engine::Collider*>(behaviour.get()))
+            collider->SetEnabled(false);
     }
     self.SetParent(&g, true);
     ended = true;
@@ -199,9 +205,10 @@ void WeaponLogic::EndLogic(engine::SceneObject& g) {
 void WeaponLogic::SpawnHitParticle(const engine::Vec3& hitPos) {
     if (particle.IsEmpty()) return;
     const Player* player = LevelPlayer();
-    const engine::Quat facing = player ? engine::LookRotation(hitPos - player->Object().Position(), engine::WorldUp)
-                                       : engine::IdentityRotation;
+    const engine::Quat facing =
+        player ? engine::LookRotation(hitPos - player->Object().Position(), engine::WorldUp)
+               : engine::IdentityRotation;
     GetEngine().Module<engine::Content>().CreateCopy(particle, hitPos, facing);
 }
 
-}  // namespace game
+} // namespace game

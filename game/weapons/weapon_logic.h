@@ -17,7 +17,7 @@
 namespace engine {
 class Collider;
 class SceneObject;
-}  // namespace engine
+} // namespace engine
 
 namespace game {
 
@@ -26,13 +26,13 @@ class WeaponDouble;
 class WeaponLogic final : public engine::Behaviour {
 public:
     // --- fields ---
-    engine::TemplateRef particle;      ///< the hit effect, created where a character is hit
-    float damage = 0.0f;               ///< of an ordinary hit; set from the catalog on release
-    engine::Vec3 target{0.0f};         ///< point mode: where to fly; zero means no target
-    engine::Ref<engine::SceneObject> specificTarget;  ///< specific mode: the body part to fly at
-    bool throwRequired = false;        ///< set on release; the weapon flies while not ended
-    float speed = 0.0f;                ///< units per second; 85 from the player's release
-    engine::Ref<WeaponDouble> weaponDouble;  ///< set on the first weapon of a pair
+    engine::TemplateRef particle; ///< the hit effect, created where a character is hit
+    float damage = 0.0f;          ///< of an ordinary hit; set from the catalog on release
+    engine::Vec3 target{0.0f};    ///< point mode: where to fly; zero means no target
+    engine::Ref<engine::SceneObject> specificTarget; ///< specific mode: the body part to fly at
+    bool throwRequired = false;             ///< set on release; the weapon flies while not ended
+    float speed = 0.0f;                     ///< units per second; 85 from the player's release
+    engine::Ref<WeaponDouble> weaponDouble; ///< set on the first weapon of a pair
 
     // --- targets ---
     /// Flies at body part `tg`, struck by the aiming ray at `hitPoint`.
@@ -73,11 +73,12 @@ private:
     void EndLogic(engine::SceneObject& g);
     engine::Routine DelayScaleRoutine(engine::Vec3 setScale);
 
-    engine::Vec3 hit{0.0f};            ///< where the aiming ray struck the body part
-    bool isSpecific = false;           ///< fly at specificTarget
-    bool ended = false;                ///< stuck or arrived
-    engine::Ref<engine::SceneObject> child;  ///< the spinning model: the first child
-    std::uint64_t reachedAtStep = 0;   ///< physics step count + 1 when it came near its part; 0: not yet
+    engine::Vec3 hit{0.0f};                 ///< where the aiming ray struck the body part
+    bool isSpecific = false;                ///< fly at specificTarget
+    bool ended = false;                     ///< stuck or arrived
+    engine::Ref<engine::SceneObject> child; ///< the spinning model: the first child
+    std::uint64_t reachedAtStep =
+        0; ///< physics step count + 1 when it came near its part; 0: not yet
 };
 
-}  // namespace game
+} // namespace game

@@ -1,10 +1,11 @@
 // Reading and checking the advert settings file.
 #include "sdk/ads/ad_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 

@@ -3,12 +3,13 @@
 
 #include "sdk/core/sdk_assert.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace sdk {
 

@@ -7,8 +7,8 @@
 namespace sdk::internal {
 
 void AssertionFailed(std::string_view message, const char* file, int line) {
-    std::fprintf(stderr, "%s:%d: sdk assertion failed: %.*s\n", file, line, static_cast<int>(message.size()),
-                 message.data());
+    std::fprintf(stderr, "%s:%d: sdk assertion failed: %.*s\n", file, line,
+                 static_cast<int>(message.size()), message.data());
     std::abort();
 }
 

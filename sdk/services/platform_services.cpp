@@ -8,8 +8,7 @@
 namespace sdk {
 
 PlatformServices::PlatformServices(engine::Engine& engine)
-    : engine(engine),
-      ads(std::make_unique<ScriptedAdMediation>()),
+    : engine(engine), ads(std::make_unique<ScriptedAdMediation>()),
       analytics(std::make_unique<RecordingAnalyticsReporter>()),
       social(std::make_unique<ScriptedSocialSdk>()) {}
 

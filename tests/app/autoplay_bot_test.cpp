@@ -2,7 +2,6 @@
 // keeps clear of every character and explosive. A tiny scene: the thrower with a knife in hand,
 // a camera above and behind it, one enemy ahead, a floor.
 #include "app/autoplay_bot.h"
-
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -22,12 +21,11 @@ namespace {
 
 using engine::Vec3;
 
-
 class MissCheck : public ::testing::Test {
 protected:
     static constexpr Vec3 Camera{-2.0f, 2.4f, 0.0f};
     static constexpr Vec3 EnemyAt{12.0f, 0.0f, 0.0f};
-    static constexpr float HeadTop = 1.84f + 0.22f;  ///< height of the enemy's head sphere's top
+    static constexpr float HeadTop = 1.84f + 0.22f; ///< height of the enemy's head sphere's top
 
     void SetUp() override {
         engine::SceneObject& floor = Make("Floor", {0, -0.5f, 0});
@@ -55,7 +53,8 @@ protected:
         ball.isTrigger = true;
     }
 
-    engine::SceneObject& Make(const std::string& name, const Vec3& position, engine::SceneObject* parent = nullptr) {
+    engine::SceneObject& Make(const std::string& name, const Vec3& position,
+                              engine::SceneObject* parent = nullptr) {
         engine::SceneObject& object = engine.CreateObject(name, parent);
         object.SetPosition(position);
         return object;
@@ -79,10 +78,16 @@ protected:
         const Vec3 far = from + glm::normalize(through - from) * 1000.0f;
         return {Camera, glm::normalize(far - Camera)};
     }
-    [[nodiscard]] static engine::Ray TapAt(const Vec3& point) { return {Camera, glm::normalize(point - Camera)}; }
+    [[nodiscard]] static engine::Ray TapAt(const Vec3& point) {
+        return {Camera, glm::normalize(point - Camera)};
+    }
 
-    [[nodiscard]] ThrowPath Path(const engine::Ray& tap) { return PathOfTap(physics, tap, knife->Position()); }
-    [[nodiscard]] bool Clear(const engine::Ray& tap) { return PathIsClear(physics, Path(tap), *knife, *thrower); }
+    [[nodiscard]] ThrowPath Path(const engine::Ray& tap) {
+        return PathOfTap(physics, tap, knife->Position());
+    }
+    [[nodiscard]] bool Clear(const engine::Ray& tap) {
+        return PathIsClear(physics, Path(tap), *knife, *thrower);
+    }
 
     engine::Engine engine{QuietEngineConfig()};
     engine::PhysicsWorld& physics = engine.Module<engine::PhysicsWorld>();
@@ -128,7 +133,11 @@ TEST_F(MissCheck, AMissKeepsTheWholeFlightClearOfCharactersAndExplosives) {
     const ClearCase cases[] = {
         {"well over the head", [this] { return SkyTapThrough(EnemyAt + Vec3(0, 4.5f, 0)); }, true},
         {"well to the side", [this] { return SkyTapThrough(EnemyAt + Vec3(0, 1.2f, 2.5f)); }, true},
-        {"on the floor short of the fence", [] { return TapAt({4, 0, -1}); }, true},
+        {"on the floor short of the fence",
+         [] {
+             return TapAt({4, 0, -1});
+         },
+         true},
         {"at the head itself", [] { return TapAt(EnemyAt + Vec3(0, 1.84f, 0)); }, false},
         // The knife's centre passes 0.03 over the head: a thin line misses it, the knife's
         // 0.12-unit-high box does not.
@@ -139,7 +148,11 @@ TEST_F(MissCheck, AMissKeepsTheWholeFlightClearOfCharactersAndExplosives) {
         {"behind scenery the knife flies through",
          [this] { return SkyTapThrough(EnemyAt + Vec3(0, 1.2f, 0)); }, false},
         // Coming to rest, the knife hops 1 unit up into the charge's reach.
-        {"under a charge where the knife comes to rest", [] { return TapAt({8, 0, 6}); }, false},
+        {"under a charge where the knife comes to rest",
+         [] {
+             return TapAt({8, 0, 6});
+         },
+         false},
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,5 +160,5 @@ TEST_F(MissCheck, AMissKeepsTheWholeFlightClearOfCharactersAndExplosives) {
     }
 }
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

@@ -1,10 +1,9 @@
 // Whole headless runs of the shipped game, in process: the level count stops the run exactly, a
 // recorded run replays to the same final state, and the bot wins the first world.
-#include "app/headless_run.h"
-
 #include "app/app_paths.h"
-#include "app/options.h"
 #include "app/game_session.h"
+#include "app/headless_run.h"
+#include "app/options.h"
 #include "app_test_support.h"
 #include "game/core/game_core.h"
 
@@ -47,7 +46,8 @@ Ran RunGame(const HeadlessRunSettings& settings) {
 int CountLines(const std::string& text, const std::string& part) {
     int count = 0;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) count += line.find(part) != std::string::npos ? 1 : 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(part) != std::string::npos ? 1 : 0;
     return count;
 }
 
@@ -56,7 +56,7 @@ TEST(HeadlessRun, StopsExactlyAfterTheLevelEndsAskedFor) {
     TemporaryDirectory data;
     HeadlessRunSettings run = Settings(data.path);
     run.levels = 2;
-    run.bot->accuracy = 0.6;  // wins and losses both count as level ends
+    run.bot->accuracy = 0.6; // wins and losses both count as level ends
     const Ran ran = RunGame(run);
     ASSERT_EQ(ran.outcome.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.outcome.summary.tally.LevelEnds(), 2);
@@ -71,9 +71,11 @@ TEST(HeadlessRun, ARecordedRunReplaysToTheSameStateHash) {
     const auto record = data.path / "run.jsonl";
     HeadlessRunSettings run = Settings(data.path / "store");
     run.session.seed = 7;
-    run.bot->accuracy = 0.7;  // misses on purpose too: the bot's chance must replay as well
-    if (testing::ShippedSceneCount() >= 2) run.levels = 2;
-    else run.maxFrames = 600;  // no level yet: the menus and the base scene still run
+    run.bot->accuracy = 0.7; // misses on purpose too: the bot's chance must replay as well
+    if (testing::ShippedSceneCount() >= 2)
+        run.levels = 2;
+    else
+        run.maxFrames = 600; // no level yet: the menus and the base scene still run
     run.record = record;
     const Ran recorded = RunGame(run);
     ASSERT_EQ(recorded.outcome.exitStatus, 0) << recorded.err;
@@ -116,7 +118,8 @@ int FirstWorldLevels() {
     SessionSettings settings = Settings(std::nullopt).session;
     GameSession::OpenResult opened = GameSession::Open(settings);
     if (!opened.session) return 0;
-    for (int frame = 0; frame < 10 && !game::GameCore::instance; ++frame) opened.session->GetEngine().Frame(1.0f / 60.0f);
+    for (int frame = 0; frame < 10 && !game::GameCore::instance; ++frame)
+        opened.session->GetEngine().Frame(1.0f / 60.0f);
     const game::GameCore* core = game::GameCore::instance;
     return core && !core->worlds.empty() ? static_cast<int>(core->worlds.front().levels.size()) : 0;
 }
@@ -128,7 +131,7 @@ TEST(HeadlessRun, TheBotWinsTheFirstWorldWithoutARescue) {
     HeadlessRunSettings run = Settings(std::nullopt);
     run.levels = levels;
     run.bot->accuracy = 1.0;
-    run.bot->rescue = false;  // a second chance would be a failure to aim: none may be needed
+    run.bot->rescue = false; // a second chance would be a failure to aim: none may be needed
     const Ran ran = RunGame(run);
     ASSERT_EQ(ran.outcome.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.outcome.summary.tally.levelsWon, levels) << ran.out;
@@ -139,5 +142,5 @@ TEST(HeadlessRun, TheBotWinsTheFirstWorldWithoutARescue) {
     EXPECT_GT(ran.outcome.summary.money, 0);
 }
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

@@ -26,7 +26,7 @@ Parsed Parse(std::vector<std::string> arguments) {
 struct BadCase {
     const char* name;
     std::vector<std::string> arguments;
-    const char* message;  ///< part of what the user is told
+    const char* message; ///< part of what the user is told
 };
 
 class RefusedOptions : public ::testing::TestWithParam<BadCase> {};
@@ -51,19 +51,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"accuracy_above_one", {"--autoplay", "--bot-accuracy", "1.5"}, "--bot-accuracy"},
         BadCase{"accuracy_without_bot", {"--bot-accuracy", "0.5"}, "--autoplay"},
         BadCase{"rescue_maybe", {"--autoplay", "--bot-rescue", "maybe"}, "--bot-rescue"},
-        BadCase{"replay_missing_file", {"--replay", "/nonexistent/run.jsonl"}, "/nonexistent/run.jsonl"},
-        BadCase{"ads_settings_missing", {"--ads-settings", "/nonexistent/ads.json"}, "/nonexistent/ads.json"},
-        BadCase{"content_dir_missing", {"--content-dir", "/nonexistent/content"}, "/nonexistent/content"},
-        BadCase{"replay_with_bot", {"--replay", TAPSTRIKE_CONTENT_DIR "/build.json", "--autoplay"}, "excludes"},
+        BadCase{"replay_missing_file",
+                {"--replay", "/nonexistent/run.jsonl"},
+                "/nonexistent/run.jsonl"},
+        BadCase{"ads_settings_missing",
+                {"--ads-settings", "/nonexistent/ads.json"},
+                "/nonexistent/ads.json"},
+        BadCase{"content_dir_missing",
+                {"--content-dir", "/nonexistent/content"},
+                "/nonexistent/content"},
+        BadCase{"replay_with_bot",
+                {"--replay", TAPSTRIKE_CONTENT_DIR "/build.json", "--autoplay"},
+                "excludes"},
         BadCase{"at_without_screenshot", {"--at", "2"}, "--screenshot"},
         BadCase{"screenshot_headless", {"--screenshot", "a.png", "--headless"}, "--screenshot"},
         BadCase{"levels_missing_value", {"--levels"}, "--levels"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, AcceptedValuesReachTheRun) {
-    const Parsed parsed = Parse({"--headless", "--autoplay", "--levels", "10", "--seed", "18446744073709551615",
-                                 "--frame-dt", "0.02", "--offline", "--data-dir", "/tmp/x", "--bot-accuracy",
-                                 "0.25", "--bot-rescue", "no", "--summary-json", "s.json", "--record", "r.jsonl"});
+    const Parsed parsed =
+        Parse({"--headless", "--autoplay", "--levels", "10", "--seed", "18446744073709551615",
+               "--frame-dt", "0.02", "--offline", "--data-dir", "/tmp/x", "--bot-accuracy", "0.25",
+               "--bot-rescue", "no", "--summary-json", "s.json", "--record", "r.jsonl"});
     ASSERT_FALSE(parsed.outcome.exitStatus.has_value()) << parsed.err;
     const AppOptions& o = parsed.outcome.options;
     EXPECT_EQ(o.command, Command::Play);
@@ -100,12 +109,13 @@ TEST(Options, HelpDocumentsEveryOptionAndExitsZero) {
     const Parsed help = Parse({"--help"});
     ASSERT_TRUE(help.outcome.exitStatus.has_value());
     EXPECT_EQ(*help.outcome.exitStatus, 0);
-    for (const char* option : {"--headless", "--autoplay", "--levels", "--seed", "--data-dir", "--frame-dt",
-                               "--offline", "--ads-settings", "--summary-json", "--record", "--replay", "--print-save",
-                               "--bot-accuracy", "--bot-rescue", "--content-dir", "check-content"}) {
+    for (const char* option :
+         {"--headless", "--autoplay", "--levels", "--seed", "--data-dir", "--frame-dt", "--offline",
+          "--ads-settings", "--summary-json", "--record", "--replay", "--print-save",
+          "--bot-accuracy", "--bot-rescue", "--content-dir", "check-content"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

@@ -1,7 +1,6 @@
 // Record files: what is written reads back the same, a replayed pointer gives back every frame
 // as it was, and broken files are refused with the line and member named.
 #include "app/run_record.h"
-
 #include "app_test_support.h"
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/storage/memory_key_value_store.h"
@@ -44,7 +43,8 @@ TEST(RunRecord, WhatIsRecordedReadsBackAndReplaysFrameForFrame) {
         RunRecorder recorder(path, SomeStart());
         ASSERT_EQ(recorder.Error(), "");
         RecordingPointerSource source(std::move(scripted), recorder);
-        for (std::uint64_t frame = 1; frame <= 20; ++frame) seen.push_back(source.Sample(frame));
+        for (std::uint64_t frame = 1; frame <= 20; ++frame)
+            seen.push_back(source.Sample(frame));
         ASSERT_TRUE(recorder.Finish({20, "fedcba9876543210", 2, 1}));
     }
 
@@ -52,13 +52,14 @@ TEST(RunRecord, WhatIsRecordedReadsBackAndReplaysFrameForFrame) {
     ASSERT_EQ(read.error, "");
     const RunRecording& r = read.recording;
     EXPECT_EQ(r.start.seed, 77u);
-    EXPECT_EQ(r.start.frameSeconds, 1.0f / 60.0f);  // exactly: the float survives the text
+    EXPECT_EQ(r.start.frameSeconds, 1.0f / 60.0f); // exactly: the float survives the text
     EXPECT_TRUE(r.start.offline);
     EXPECT_EQ(r.start.contentHash, "0123456789abcdef");
     EXPECT_DOUBLE_EQ(r.start.adNetwork.fillProbability, 0.5);
     EXPECT_EQ(r.start.store.at("GameData").text, "{\"money\":3}");
     EXPECT_EQ(r.start.store.at("gamesPlayedSaveName").integer, 4);
-    EXPECT_FALSE(r.start.store.at("bonusShowTries").text || r.start.store.at("bonusShowTries").integer);
+    EXPECT_FALSE(r.start.store.at("bonusShowTries").text ||
+                 r.start.store.at("bonusShowTries").integer);
     ASSERT_TRUE(r.end.has_value());
     EXPECT_EQ(r.end->frames, 20u);
     EXPECT_EQ(r.end->stateHash, "fedcba9876543210");
@@ -74,7 +75,7 @@ TEST(RunRecord, WhatIsRecordedReadsBackAndReplaysFrameForFrame) {
         EXPECT_EQ(again.wentDown, was.wentDown) << "frame " << frame;
         EXPECT_EQ(again.wentUp, was.wentUp) << "frame " << frame;
         EXPECT_EQ(again.pressed, was.pressed) << "frame " << frame;
-        EXPECT_EQ(again.position, was.position) << "frame " << frame;  // bit for bit
+        EXPECT_EQ(again.position, was.position) << "frame " << frame; // bit for bit
     }
 }
 
@@ -85,7 +86,7 @@ TEST(RunRecord, StoredValuesGoIntoAStoreAndComeBackOut) {
     std::map<std::string, StoredValue> values;
     values["GameData"].text = "{}";
     values["gamesPlayedSaveName"].integer = 2;
-    values["bonusShowTries"] = {};  // absent in the recording: removed
+    values["bonusShowTries"] = {}; // absent in the recording: removed
     WriteStoredValues(store, values);
     const auto back = ReadStoredValues(store);
     EXPECT_EQ(back.at("GameData").text, "{}");
@@ -121,35 +122,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenFile{"empty", "", "empty"},
         BrokenFile{"not_json", "hello\n", ":1: not a JSON object"},
-        BrokenFile{"other_format", R"({"format":"something-else","version":1})" "\n", "not a record file"},
-        BrokenFile{"newer_version", R"({"format":"tapstrike-run","version":7})" "\n", "\"version\""},
-        BrokenFile{"frame_dt_text", R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":"fast"})" "\n",
+        BrokenFile{"other_format",
+                   R"({"format":"something-else","version":1})"
+                   "\n",
+                   "not a record file"},
+        BrokenFile{"newer_version",
+                   R"({"format":"tapstrike-run","version":7})"
+                   "\n",
+                   "\"version\""},
+        BrokenFile{"frame_dt_text",
+                   R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":"fast"})"
+                   "\n",
                    "\"frame_dt\" should be a number"},
-        BrokenFile{"input_without_frame", GoodHeader + R"({"x":1,"y":2,"down":true,"up":false,"held":true})" "\n",
+        BrokenFile{"input_without_frame",
+                   GoodHeader + R"({"x":1,"y":2,"down":true,"up":false,"held":true})"
+                                "\n",
                    ":2: \"frame\" is missing"},
         BrokenFile{"frames_backwards",
-                   GoodHeader + R"({"frame":5,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n" +
-                       R"({"frame":4,"x":1,"y":2,"down":false,"up":true,"held":false})" "\n",
+                   GoodHeader +
+                       R"({"frame":5,"x":1,"y":2,"down":true,"up":false,"held":true})"
+                       "\n" +
+                       R"({"frame":4,"x":1,"y":2,"down":false,"up":true,"held":false})"
+                       "\n",
                    ":3: \"frame\""},
         // Numbers that no integer member holds are refused, never converted to some other count.
-        BrokenFile{"version_too_large", R"({"format":"tapstrike-run","version":1.5e300})" "\n",
-                   "\"version\" should be an integer"},
-        BrokenFile{"negative_seed", R"({"format":"tapstrike-run","version":1,"seed":-1})" "\n",
-                   "\"seed\" should be an unsigned integer"},
-        BrokenFile{"stored_integer_too_large",
-                   R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":0.02,"offline":false,"content_hash":"x",)"
-                   R"("ad_network":{"loadDelaySeconds":1,"fillProbability":1,"displayFailureProbability":0,)"
-                   R"("advertDurationSeconds":5,"rewardedViewerClosesEarly":false},"store":{"bonusShowTries":99999999999}})"
+        BrokenFile{"version_too_large",
+                   R"({"format":"tapstrike-run","version":1.5e300})"
                    "\n",
-                   "\"store/bonusShowTries\" should be"},
-        BrokenFile{"end_count_too_large",
-                   GoodHeader + R"({"end":{"frames":3,"state_hash":"a","levels_won":2.5e40,"levels_lost":0}})" "\n",
-                   ":2: \"levels_won\" should be an integer"},
+                   "\"version\" should be an integer"},
+        BrokenFile{"negative_seed",
+                   R"({"format":"tapstrike-run","version":1,"seed":-1})"
+                   "\n",
+                   "\"seed\" should be an unsigned integer"},
+        BrokenFile{
+            "stored_integer_too_large",
+            R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":0.02,"offline":false,"content_hash":"x",)"
+            R"("ad_network":{"loadDelaySeconds":1,"fillProbability":1,"displayFailureProbability":0,)"
+            R"("advertDurationSeconds":5,"rewardedViewerClosesEarly":false},"store":{"bonusShowTries":99999999999}})"
+            "\n",
+            "\"store/bonusShowTries\" should be"},
+        BrokenFile{
+            "end_count_too_large",
+            GoodHeader +
+                R"({"end":{"frames":3,"state_hash":"a","levels_won":2.5e40,"levels_lost":0}})"
+                "\n",
+            ":2: \"levels_won\" should be an integer"},
         BrokenFile{"line_after_end",
-                   GoodHeader + R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})" "\n" +
-                       R"({"frame":4,"x":1,"y":2,"down":true,"up":false,"held":true})" "\n",
+                   GoodHeader +
+                       R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})"
+                       "\n" +
+                       R"({"frame":4,"x":1,"y":2,"down":true,"up":false,"held":true})"
+                       "\n",
                    "last line"}),
     [](const ::testing::TestParamInfo<BrokenFile>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

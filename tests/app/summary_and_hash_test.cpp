@@ -1,7 +1,6 @@
 // Frame-time percentiles, the summary's JSON members, and what the state hash sees.
 #include "app/state_hash.h"
 #include "app/summary.h"
-
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/storage.h"
@@ -21,12 +20,14 @@ TEST(FrameTimes, PercentilesByNearestRank) {
     EXPECT_EQ(none.Max(), 0.0);
 
     FrameTimes times;
-    for (int ms = 100; ms >= 1; --ms) times.Add(ms);  // order of arrival does not matter
+    for (int ms = 100; ms >= 1; --ms)
+        times.Add(ms); // order of arrival does not matter
     struct Case {
         double fraction;
         double expected;
     };
-    for (const Case c : {Case{0.0, 1}, Case{0.01, 1}, Case{0.5, 50}, Case{0.99, 99}, Case{0.995, 100}, Case{1.0, 100}}) {
+    for (const Case c : {Case{0.0, 1}, Case{0.01, 1}, Case{0.5, 50}, Case{0.99, 99},
+                         Case{0.995, 100}, Case{1.0, 100}}) {
         EXPECT_EQ(times.Percentile(c.fraction), c.expected) << c.fraction;
     }
     EXPECT_EQ(times.Max(), 100.0);
@@ -104,5 +105,5 @@ TEST(StateHash, SeesPlacementsTheSaveAndTheFrameCount) {
     EXPECT_NE(StateHash(hidden.engine), before);
 }
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

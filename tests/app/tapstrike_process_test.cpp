@@ -3,9 +3,9 @@
 #include "app_test_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 namespace app {
 namespace {
@@ -13,7 +13,9 @@ namespace {
 using testing::RunTapstrike;
 using testing::TemporaryDirectory;
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
 
 TEST(TapstrikeProcess, PrintSaveAfterAWonLevelShowsTheDocument) {
     TAPSTRIKE_SKIP_WITHOUT_LEVELS();
@@ -49,7 +51,8 @@ TEST(TapstrikeProcess, WithoutADisplayAndOptionsItPlaysTheDemo) {
     const std::string firstLine = ran.output.substr(0, ran.output.find('\n'));
     EXPECT_NE(firstLine.find("headless demo"), std::string::npos) << ran.output;
     EXPECT_NE(ran.output.find("levels:"), std::string::npos) << "no summary: " << ran.output;
-    EXPECT_NE(ran.output.find("--help"), std::string::npos) << "no hint at the options: " << ran.output;
+    EXPECT_NE(ran.output.find("--help"), std::string::npos)
+        << "no hint at the options: " << ran.output;
     if (testing::ShippedSceneCount() >= 2) {
         EXPECT_EQ(ran.status, 0) << ran.errors;
         EXPECT_NE(ran.output.find("levels: 3 won"), std::string::npos) << ran.output;
@@ -58,7 +61,7 @@ TEST(TapstrikeProcess, WithoutADisplayAndOptionsItPlaysTheDemo) {
 
 struct BadSetup {
     const char* name;
-    std::string arguments;  ///< "{dir}" stands for the test's scratch folder
+    std::string arguments; ///< "{dir}" stands for the test's scratch folder
     const char* message;
 };
 
@@ -66,11 +69,13 @@ class BadSetups : public ::testing::TestWithParam<BadSetup> {};
 
 TEST_P(BadSetups, ExitWithStatusTwoAndAClearMessage) {
     TemporaryDirectory dir;
-    std::ofstream(dir.path / "ads.json") << R"({"sdkKey": "short", "interstitialAdUnitId": "1a2b3c4d5e6f7081"})";
+    std::ofstream(dir.path / "ads.json")
+        << R"({"sdkKey": "short", "interstitialAdUnitId": "1a2b3c4d5e6f7081"})";
     std::ofstream(dir.path / "a-file") << "not a folder";
     std::filesystem::create_directories(dir.path / "no-content");
     std::string arguments = GetParam().arguments;
-    for (std::size_t at; (at = arguments.find("{dir}")) != std::string::npos;) arguments.replace(at, 5, dir.path.string());
+    for (std::size_t at; (at = arguments.find("{dir}")) != std::string::npos;)
+        arguments.replace(at, 5, dir.path.string());
     const auto ran = RunTapstrike(arguments, dir.path);
     EXPECT_EQ(ran.status, 2) << ran.output << ran.errors;
     EXPECT_NE(ran.errors.find(GetParam().message), std::string::npos) << ran.errors;
@@ -79,10 +84,13 @@ TEST_P(BadSetups, ExitWithStatusTwoAndAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadSetups,
     ::testing::Values(
-        BadSetup{"ads_settings", "--headless --max-frames 5 --data-dir {dir}/d --ads-settings {dir}/ads.json",
+        BadSetup{"ads_settings",
+                 "--headless --max-frames 5 --data-dir {dir}/d --ads-settings {dir}/ads.json",
                  "ads.json"},
-        BadSetup{"data_dir_is_a_file", "--headless --max-frames 5 --data-dir {dir}/a-file", "a-file"},
-        BadSetup{"content_without_build_list", "--headless --max-frames 5 --data-dir {dir}/d --content-dir {dir}/no-content",
+        BadSetup{"data_dir_is_a_file", "--headless --max-frames 5 --data-dir {dir}/a-file",
+                 "a-file"},
+        BadSetup{"content_without_build_list",
+                 "--headless --max-frames 5 --data-dir {dir}/d --content-dir {dir}/no-content",
                  "no-content"},
         BadSetup{"check_bad_content", "check-content {dir}/no-content", "no-content"},
         BadSetup{"replay_not_a_record", "--replay {dir}/ads.json", "ads.json"},
@@ -90,5 +98,5 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetup{"unknown_option", "--fast", "--fast"}),
     [](const ::testing::TestParamInfo<BadSetup>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace app
+} // namespace
+} // namespace app

@@ -19,24 +19,22 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/text_label.h"
+#include "game/ads/ads_manager.h"
 #include "game/characters/human.h"
 #include "game/core/gameplay_camera.h"
-#include "game/level/level_controller.h"
 #include "game/level/level.h"
+#include "game/level/level_controller.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_controller.h"
-#include "game/ads/ads_manager.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/virtual_display.h"
 #include "render/window.h"
 #include "render/window_ad_presenter.h"
 
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
-
 #include <glm/ext/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,7 +54,8 @@ struct Rgb {
 };
 Rgb RgbAt(const render::Picture& p, int x, int y) {
     const std::uint32_t c = p.At(x, y);
-    return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff), static_cast<int>(c & 0xff)};
+    return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff),
+            static_cast<int>(c & 0xff)};
 }
 
 /// Pixels in [x0, x1) x [y0, y1) (top-left origin, clipped to the picture) that pass `test`.
@@ -64,7 +63,8 @@ template <typename Test>
 int CountPixels(const render::Picture& p, int x0, int y0, int x1, int y1, Test test) {
     int count = 0;
     for (int y = std::max(y0, 0); y < std::min(y1, p.height); ++y) {
-        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x) count += test(RgbAt(p, x, y)) ? 1 : 0;
+        for (int x = std::max(x0, 0); x < std::min(x1, p.width); ++x)
+            count += test(RgbAt(p, x, y)) ? 1 : 0;
     }
     return count;
 }
@@ -78,11 +78,16 @@ protected:
             skipReason = error;
             return;
         }
-        window = render::Window::Open({.title = "picture test", .width = Width, .height = Height, .resizable = false, .vsync = false}, error);
+        window = render::Window::Open({.title = "picture test",
+                                       .width = Width,
+                                       .height = Height,
+                                       .resizable = false,
+                                       .vsync = false},
+                                      error);
         if (!window) skipReason = error;
     }
     static void TearDownTestSuite() {
-        window.reset();   // the context goes before its display
+        window.reset(); // the context goes before its display
         display.reset();
     }
     void SetUp() override {
@@ -138,12 +143,16 @@ protected:
     /// The frame just drawn, kept as `<test name><suffix>.png` in $TAPSTRIKE_PICTURE_DIR when
     /// set (for a look by eye).
     static render::Picture TakePicture(const std::string& suffix = "") {
-        render::Picture picture = render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
+        render::Picture picture =
+            render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
         window->Present();
         if (const char* keep = std::getenv("TAPSTRIKE_PICTURE_DIR"); keep && *keep) {
             const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
             std::string ignored;
-            static_cast<void>(render::WritePng(picture, std::filesystem::path(keep) / (std::string(test->name()) + suffix + ".png"), ignored));
+            static_cast<void>(render::WritePng(picture,
+                                               std::filesystem::path(keep) /
+                                                   (std::string(test->name()) + suffix + ".png"),
+                                               ignored));
         }
         return picture;
     }
@@ -159,9 +168,10 @@ TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {
     Engine engine;
     BuildFixture(engine);
     render::ViewDef def;
-    def.cubes = [](std::vector<render::CubeInstance>& out) {  // a column of blue cubes on the left
+    def.cubes = [](std::vector<render::CubeInstance>& out) { // a column of blue cubes on the left
         for (int i = 0; i < 3; ++i) {
-            const Mat4 model = glm::scale(glm::translate(Mat4(1.0f), Vec3(-0.72f, 0.0f + 0.45f * i, -3.0f)), Vec3(0.4f));
+            const Mat4 model = glm::scale(
+                glm::translate(Mat4(1.0f), Vec3(-0.72f, 0.0f + 0.45f * i, -3.0f)), Vec3(0.4f));
             out.push_back({model, Colour{0.10f, 0.30f, 0.95f, 1.0f}});
         }
     };
@@ -201,7 +211,8 @@ TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {
     EXPECT_GT(bright, 60);
     // Nothing of the square under the transparent group in the bottom-left corner.
     const Rgb corner = RgbAt(picture, 10, h - 10);
-    EXPECT_FALSE(corner.g > 200 && corner.r < 80 && corner.b < 80) << corner.r << "," << corner.g << "," << corner.b;
+    EXPECT_FALSE(corner.g > 200 && corner.r < 80 && corner.b < 80)
+        << corner.r << "," << corner.g << "," << corner.b;
 
     const render::SceneFrameStats& stats = engine.FindModule<render::View>()->SceneStats();
     EXPECT_EQ(stats.cubes, 3);
@@ -223,13 +234,15 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     render::View& view = app::AddGameView(engine, *window, TAPSTRIKE_CONTENT_DIR);
     std::string error;
     ASSERT_TRUE(view.Initialise(error)) << error;
-    view.SetDrawing(false);  // only the frames looked at are drawn (the rasteriser is slow)
+    view.SetDrawing(false); // only the frames looked at are drawn (the rasteriser is slow)
 
     constexpr float Dt = 1.0f / 60.0f;
     auto mainMenu = [] {
         const game::UIController* ui = game::UIController::instance;
         game::MainMenu* menu = ui ? ui->mainMenu.Get() : nullptr;
-        return menu && menu->Object().ActiveInHierarchy() && !menu->Object().IsBeingDestroyed() ? menu : nullptr;
+        return menu && menu->Object().ActiveInHierarchy() && !menu->Object().IsBeingDestroyed()
+                   ? menu
+                   : nullptr;
     };
     // --- the main menu, a second after the base scene is up ---
     int frames = 0;
@@ -238,7 +251,8 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
         engine.Frame(Dt);
     }
     ASSERT_NE(mainMenu(), nullptr) << "no main menu after " << frames << " frames";
-    for (int i = 0; i < 60; ++i) engine.Frame(Dt);
+    for (int i = 0; i < 60; ++i)
+        engine.Frame(Dt);
     view.SetDrawing(true);
     engine.Frame(Dt);
     const render::Picture menu = TakePicture("_menu");
@@ -246,7 +260,9 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     ASSERT_GT(w, 0);
 
     // The first level's sky along the top edge (its gradient starts at #8fd3ff there).
-    auto sky = [](const Rgb& c) { return std::abs(c.r - 143) < 25 && std::abs(c.g - 211) < 25 && std::abs(c.b - 255) < 25; };
+    auto sky = [](const Rgb& c) {
+        return std::abs(c.r - 143) < 25 && std::abs(c.g - 211) < 25 && std::abs(c.b - 255) < 25;
+    };
     const int topStrip = CountPixels(menu, 0, 0, w, 4, sky);
     EXPECT_GT(topStrip, w * 4 * 6 / 10) << "of " << w * 4 << " pixels";
     // "LEVEL 1" in white in the level label's box.
@@ -255,10 +271,12 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     ASSERT_TRUE(shown->currentLevelText.IsAlive());
     EXPECT_EQ(shown->currentLevelText->text, "LEVEL 1");
     const UiRect label = ScreenRectOf(shown->currentLevelText->Object());
-    const int white = CountPixels(menu, static_cast<int>(label.min.x), h - static_cast<int>(label.max.y),
-                                  static_cast<int>(label.max.x), h - static_cast<int>(label.min.y),
-                                  [](const Rgb& c) { return c.r > 220 && c.g > 220 && c.b > 220; });
-    EXPECT_GT(white, 150) << "label box " << label.min.x << "," << label.min.y << " to " << label.max.x << "," << label.max.y;
+    const int white =
+        CountPixels(menu, static_cast<int>(label.min.x), h - static_cast<int>(label.max.y),
+                    static_cast<int>(label.max.x), h - static_cast<int>(label.min.y),
+                    [](const Rgb& c) { return c.r > 220 && c.g > 220 && c.b > 220; });
+    EXPECT_GT(white, 150) << "label box " << label.min.x << "," << label.min.y << " to "
+                          << label.max.x << "," << label.max.y;
 
     // --- play: the bot starts the level; a moment after, an enemy in sight ---
     view.SetDrawing(false);
@@ -279,11 +297,13 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
                 if (!human || human->humanType != game::HumanType::Enemy || !human->alive) continue;
                 // Feet to head, about two units up, as the camera sees them.
                 const Vec3 feet = camera->WorldToScreenPoint(human->Object().Position());
-                const Vec3 head = camera->WorldToScreenPoint(human->Object().Position() + Vec3(0.0f, 2.0f, 0.0f));
+                const Vec3 head =
+                    camera->WorldToScreenPoint(human->Object().Position() + Vec3(0.0f, 2.0f, 0.0f));
                 if (feet.z <= 0.0f || head.y - feet.y < 10.0f) continue;
                 const float half = (head.y - feet.y) * 0.3f;
                 enemyBox = {{feet.x - half, feet.y}, {feet.x + half, head.y}};
-                if (enemyBox.min.x >= 0.0f && enemyBox.max.x <= static_cast<float>(w) && enemyBox.max.y <= static_cast<float>(h)) {
+                if (enemyBox.min.x >= 0.0f && enemyBox.max.x <= static_cast<float>(w) &&
+                    enemyBox.max.y <= static_cast<float>(h)) {
                     inSight = human;
                     break;
                 }
@@ -292,15 +312,19 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
         if (inSight) view.SetDrawing(true);
         engine.Frame(Dt);
     }
-    ASSERT_NE(inSight, nullptr) << "no enemy in sight within 20 s of play (started: " << (startedAt >= 0.0) << ")";
+    ASSERT_NE(inSight, nullptr) << "no enemy in sight within 20 s of play (started: "
+                                << (startedAt >= 0.0) << ")";
     const render::Picture play = TakePicture("_play");
     // The enemy's red shirt where the camera sees it.
-    const int red = CountPixels(play, static_cast<int>(enemyBox.min.x), h - static_cast<int>(enemyBox.max.y),
-                                static_cast<int>(enemyBox.max.x), h - static_cast<int>(enemyBox.min.y),
-                                [](const Rgb& c) { return c.r > 140 && c.g < c.r * 6 / 10 && c.b < c.r * 6 / 10; });
+    const int red = CountPixels(
+        play, static_cast<int>(enemyBox.min.x), h - static_cast<int>(enemyBox.max.y),
+        static_cast<int>(enemyBox.max.x), h - static_cast<int>(enemyBox.min.y),
+        [](const Rgb& c) { return c.r > 140 && c.g < c.r * 6 / 10 && c.b < c.r * 6 / 10; });
     // (A standing enemy's shirt fills about a fifth of its box; a tenth is the least that counts.)
     const float area = enemyBox.Size().x * enemyBox.Size().y;
-    EXPECT_GT(red, static_cast<int>(area / 10.0f)) << "enemy box " << enemyBox.min.x << "," << enemyBox.min.y << " to " << enemyBox.max.x << "," << enemyBox.max.y;
+    EXPECT_GT(red, static_cast<int>(area / 10.0f))
+        << "enemy box " << enemyBox.min.x << "," << enemyBox.min.y << " to " << enemyBox.max.x
+        << "," << enemyBox.max.y;
     // Out of the menu, the sky still tops the picture.
     EXPECT_GT(CountPixels(play, 0, 0, w, 4, sky), w * 4 / 2);
     EXPECT_EQ(mainMenu(), nullptr) << "the bot never left the main menu";
@@ -341,12 +365,18 @@ TEST_F(PictureTest, ARewardedAdvertCoversTheGameUntilItHasPlayedAndIsClosed) {
         frame();
     };
     int frames = 0;
-    for (; frames < 900 && !(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded()); ++frames) frame();
-    ASSERT_TRUE(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded()) << "no rewarded advert loaded";
+    for (; frames < 900 &&
+           !(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded());
+         ++frames)
+        frame();
+    ASSERT_TRUE(game::AdsManager::Current() && game::AdsManager::Current()->CanShowRewarded())
+        << "no rewarded advert loaded";
 
     bool rewarded = false;
-    game::AdsManager::Current()->TryShowRewardedVideo([&rewarded] { rewarded = true; }, "", 1, "level_1", 1, "", false, "");
-    for (frames = 0; frames < 60 && !advert->IsPresenting(); ++frames) frame();
+    game::AdsManager::Current()->TryShowRewardedVideo([&rewarded] { rewarded = true; }, "", 1,
+                                                      "level_1", 1, "", false, "");
+    for (frames = 0; frames < 60 && !advert->IsPresenting(); ++frames)
+        frame();
     ASSERT_TRUE(advert->IsPresenting());
     view.SetDrawing(true);
     frame();
@@ -361,16 +391,20 @@ TEST_F(PictureTest, ARewardedAdvertCoversTheGameUntilItHasPlayedAndIsClosed) {
     EXPECT_GT(bottomRight.b, 200);
     EXPECT_LT(bottomRight.r, 130) << bottomRight.r << "," << bottomRight.g << "," << bottomRight.b;
 
-    const Vec2 screen(static_cast<float>(window->DrawableWidth()), static_cast<float>(window->DrawableHeight()));
+    const Vec2 screen(static_cast<float>(window->DrawableWidth()),
+                      static_cast<float>(window->DrawableHeight()));
     const Vec2 close = render::WindowAdPresenter::CloseControlRect(screen).Centre();
     tapAt(close);
-    for (int i = 0; i < 10; ++i) frame();
+    for (int i = 0; i < 10; ++i)
+        frame();
     EXPECT_TRUE(advert->IsPresenting()) << "a rewarded advert cannot be closed while it plays";
-    for (frames = 0; frames < 60 * 60 && !advert->IsClosable(); ++frames) frame();
+    for (frames = 0; frames < 60 * 60 && !advert->IsClosable(); ++frames)
+        frame();
     ASSERT_TRUE(advert->IsClosable()) << "the advert never played to its end";
     EXPECT_TRUE(advert->IsPresenting()) << "nobody closed it yet";
     tapAt(close);
-    for (frames = 0; frames < 60 && (advert->IsPresenting() || !rewarded); ++frames) frame();
+    for (frames = 0; frames < 60 && (advert->IsPresenting() || !rewarded); ++frames)
+        frame();
     EXPECT_FALSE(advert->IsPresenting());
     EXPECT_TRUE(rewarded);
 }
@@ -381,7 +415,8 @@ TEST_F(PictureTest, ARewardedAdvertCoversTheGameUntilItHasPlayedAndIsClosed) {
 // are not the pointer.
 TEST_F(PictureTest, MouseClicksAndTouchesBecomePointerSamples) {
     const std::unique_ptr<PointerSource> pointer = window->MakePointerSource();
-    const float w = static_cast<float>(window->DrawableWidth()), h = static_cast<float>(window->DrawableHeight());
+    const float w = static_cast<float>(window->DrawableWidth()),
+                h = static_cast<float>(window->DrawableHeight());
     auto mouse = [](Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
         SDL_Event e{};
         e.button.type = type;
@@ -406,25 +441,35 @@ TEST_F(PictureTest, MouseClicksAndTouchesBecomePointerSamples) {
         PointerSample expected;
     };
     const std::vector<Step> steps = {
-        {"left button down", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)}, {true, true, false, {10.0f, h - 20.0f}}},
-        {"left button up", {mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22)}, {false, false, true, {12.0f, h - 22.0f}}},
-        {"right button", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50)}, {false, false, false, {12.0f, h - 22.0f}}},
+        {"left button down",
+         {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)},
+         {true, true, false, {10.0f, h - 20.0f}}},
+        {"left button up",
+         {mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 12, 22)},
+         {false, false, true, {12.0f, h - 22.0f}}},
+        {"right button",
+         {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50)},
+         {false, false, false, {12.0f, h - 22.0f}}},
         {"mouse made from a touch",
          {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 60, 60, SDL_TOUCH_MOUSEID)},
          {false, false, false, {12.0f, h - 22.0f}}},
-        {"first finger down", {finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f)}, {true, true, false, {0.25f * w, 0.25f * h}}},
-        {"a second finger", {finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f), finger(SDL_FINGERUP, 8, 0.9f, 0.1f)},
+        {"first finger down",
+         {finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f)},
+         {true, true, false, {0.25f * w, 0.25f * h}}},
+        {"a second finger",
+         {finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f), finger(SDL_FINGERUP, 8, 0.9f, 0.1f)},
          {true, false, false, {0.25f * w, 0.25f * h}}},
         {"first finger moves and lifts",
          {finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f), finger(SDL_FINGERUP, 7, 0.5f, 0.5f)},
          {false, false, true, {0.5f * w, 0.5f * h}}},
     };
-    window->PumpEvents();  // what the display sent before (the X pointer entering the window)
+    window->PumpEvents(); // what the display sent before (the X pointer entering the window)
     static_cast<void>(pointer->Sample(0));
     std::uint64_t frame = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        for (SDL_Event event : step.events) ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        for (SDL_Event event : step.events)
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
         window->PumpEvents();
         const PointerSample sample = pointer->Sample(++frame);
         EXPECT_EQ(sample.pressed, step.expected.pressed);
@@ -447,13 +492,14 @@ TEST_F(PictureTest, TheDeveloperPanelKeepsItsClicksAndLeavesTheOthersToTheGame) 
     std::string error;
     ASSERT_TRUE(view.Initialise(error)) << error;
     view.Panel().SetOpen(true);
-    const float w = static_cast<float>(window->DrawableWidth()), h = static_cast<float>(window->DrawableHeight());
+    const float w = static_cast<float>(window->DrawableWidth()),
+                h = static_cast<float>(window->DrawableHeight());
     auto frame = [&] {
         window->PumpEvents(view.EventFilter());
         engine.Frame(1.0f / 60.0f);
     };
     frame();
-    frame();  // drawn: the panel knows its place
+    frame(); // drawn: the panel knows its place
     // Top-left-origin pixels: inside the panel (it opens at the top left), and below it.
     const Vec2 onPanel(w * 0.3f, h * 0.1f), beside(w * 0.5f, h * 0.9f);
     ASSERT_TRUE(view.Panel().Covers(onPanel.x, onPanel.y));
@@ -464,10 +510,11 @@ TEST_F(PictureTest, TheDeveloperPanelKeepsItsClicksAndLeavesTheOthersToTheGame) 
         Vec2 at;
         bool gameSeesIt;
     };
-    for (const Click& click : {Click{"on the panel", onPanel, false}, Click{"beside it", beside, true},
-                               Click{"on the panel again", onPanel, false}}) {
+    for (const Click& click :
+         {Click{"on the panel", onPanel, false}, Click{"beside it", beside, true},
+          Click{"on the panel again", onPanel, false}}) {
         SCOPED_TRACE(click.where);
-        const Vec2 pixels(click.at.x, h - click.at.y);  // the pointer's bottom-left origin
+        const Vec2 pixels(click.at.x, h - click.at.y); // the pointer's bottom-left origin
         window->PostMouse({true, true, false, pixels});
         window->PostMouse({false, false, true, pixels});
         frame();
@@ -478,7 +525,8 @@ TEST_F(PictureTest, TheDeveloperPanelKeepsItsClicksAndLeavesTheOthersToTheGame) 
 
 TEST_F(PictureTest, WithoutACameraTheSkyFillsTheScreen) {
     Engine engine;
-    engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>().skyColour = Colour{0.9f, 0.4f, 0.1f, 1.0f};
+    engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>().skyColour =
+        Colour{0.9f, 0.4f, 0.1f, 1.0f};
     const render::Picture picture = RenderFrame(engine);
     const Rgb top = RgbAt(picture, picture.width / 2, 1);
     EXPECT_NEAR(top.r, 230, 12);
@@ -492,7 +540,8 @@ TEST_F(PictureTest, AScreenshotIsAPngOfTheFrame) {
     Engine engine;
     engine.CreateObjectIn(engine.ActiveScene(), "Look").AddBehaviour<SceneLook>();
     const render::Picture picture = RenderFrame(engine);
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "tapstrike-picture-test.png";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tapstrike-picture-test.png";
     std::string error;
     ASSERT_TRUE(render::WritePng(picture, file, error)) << error;
     // The PNG signature, then the header chunk with the width and height (big-endian).
@@ -501,7 +550,9 @@ TEST_F(PictureTest, AScreenshotIsAPngOfTheFrame) {
     in.read(reinterpret_cast<char*>(head), sizeof head);
     ASSERT_TRUE(in.good());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
-    auto bigEndian = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+    auto bigEndian = [&](int at) {
+        return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+    };
     EXPECT_EQ(bigEndian(16), picture.width);
     EXPECT_EQ(bigEndian(20), picture.height);
     std::filesystem::remove(file);
@@ -510,4 +561,4 @@ TEST_F(PictureTest, AScreenshotIsAPngOfTheFrame) {
     EXPECT_NE(error.find("/no/such/folder"), std::string::npos) << error;
 }
 
-}  // namespace
+} // namespace

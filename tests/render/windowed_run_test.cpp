@@ -6,7 +6,6 @@
 #include "tests/app/app_test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -36,7 +35,7 @@ std::vector<std::string> LevelResults(const std::filesystem::path& events) {
 /// For each half second of `raw` (16-bit stereo at 44.1 kHz, as the mixer opens the device),
 /// the share of its samples that are not silence; a last, shorter piece is left out.
 std::vector<double> SoundingShares(const std::string& raw) {
-    constexpr std::size_t HalfSecond = 44100;  // samples: 22,050 frames of two channels
+    constexpr std::size_t HalfSecond = 44100; // samples: 22,050 frames of two channels
     std::vector<double> shares;
     const std::size_t count = raw.size() / sizeof(std::int16_t);
     for (std::size_t start = 0; start + HalfSecond <= count; start += HalfSecond) {
@@ -54,7 +53,7 @@ std::vector<double> SoundingShares(const std::string& raw) {
 struct WindowedPlay {
     const char* name;
     const char* botOptions;
-    const char* result;  ///< the level's "result" in the analytics events
+    const char* result; ///< the level's "result" in the analytics events
 };
 
 class WindowedRun : public ::testing::TestWithParam<WindowedPlay> {
@@ -77,10 +76,11 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     const std::filesystem::path data = dir.path / "data";
     const std::filesystem::path sound = dir.path / "sound.raw";
     const std::string environment = "-u WAYLAND_DISPLAY DISPLAY=" + display->Name() +
-                                    " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + sound.string() + "'";
+                                    " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + sound.string() +
+                                    "'";
     // (--max-frames ends a bot that got stuck instead of hanging the suite.)
-    const auto ran = RunTapstrike(std::string("--autoplay --levels 1 --seed 3 --max-frames 6000 ") + GetParam().botOptions +
-                                      " --data-dir '" + data.string() + "'",
+    const auto ran = RunTapstrike(std::string("--autoplay --levels 1 --seed 3 --max-frames 6000 ") +
+                                      GetParam().botOptions + " --data-dir '" + data.string() + "'",
                                   dir.path, environment);
     ASSERT_EQ(ran.status, 0) << ran.errors << ran.output;
     EXPECT_EQ(LevelResults(data / "events.jsonl"), std::vector<std::string>{GetParam().result})
@@ -89,13 +89,17 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     // sound over it.
     const std::vector<double> shares = SoundingShares(ReadFile(sound));
     ASSERT_GE(shares.size(), 4u) << "less than two seconds of sound";
-    for (std::size_t i = 0; i < shares.size(); ++i) EXPECT_GT(shares[i], 0.5) << "silence " << i * 0.5 << " s into the run";
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        EXPECT_GT(shares[i], 0.5) << "silence " << i * 0.5 << " s into the run";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WonAndLost, WindowedRun,
-    ::testing::Values(WindowedPlay{"Won", "", "win"},
-                      WindowedPlay{"LostByDecliningTheSecondChance", "--bot-accuracy 0 --bot-rescue no", "lose"}),
-    [](const ::testing::TestParamInfo<WindowedPlay>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WonAndLost, WindowedRun,
+                         ::testing::Values(WindowedPlay{"Won", "", "win"},
+                                           WindowedPlay{"LostByDecliningTheSecondChance",
+                                                        "--bot-accuracy 0 --bot-rescue no",
+                                                        "lose"}),
+                         [](const ::testing::TestParamInfo<WindowedPlay>& info) {
+                             return std::string(info.param.name);
+                         });
 
-}  // namespace
+} // namespace

@@ -2,9 +2,10 @@
 // failed displays and rewarded adverts closed early, all on the pumped clock.
 #include "sdk/ads/local_ad_network.h"
 
-#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace sdk {
 namespace {

@@ -2,10 +2,11 @@
 #include "sdk/analytics/local_analytics_reporter.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace sdk {

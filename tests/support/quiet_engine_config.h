@@ -19,4 +19,4 @@ inline engine::EngineConfig QuietEngineConfig() {
     return config;
 }
 
-}  // namespace tapstrike::testing_support
+} // namespace tapstrike::testing_support

@@ -1,9 +1,10 @@
 // A fresh directory per test, removed with everything in it when the test ends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 
 namespace tapstrike::testing_support {

@@ -36,22 +36,22 @@ struct BodyScaleMatrix {
 /// Velocities of a dynamic body.
 struct BodyVelocity {
     static constexpr const char* ComponentName = "BodyVelocity";
-    Vec3 Linear{0.0f};   ///< units/s
-    Vec3 Angular{0.0f};  ///< rad/s, world frame
+    Vec3 Linear{0.0f};  ///< units/s
+    Vec3 Angular{0.0f}; ///< rad/s, world frame
 };
 
 /// Mass of a dynamic body; a body without one is static.
 struct BodyMass {
     static constexpr const char* ComponentName = "BodyMass";
-    float Value = 1.0f;  ///< kg (> 0)
+    float Value = 1.0f; ///< kg (> 0)
 };
 
 /// The body's box collider in the body's own frame, before BodyScaleMatrix: the box's centre
 /// sits at BodyPosition + BodyRotation × (scale × Center).
 struct BodyBox {
     static constexpr const char* ComponentName = "BodyBox";
-    Vec3 Center{0.0f};  ///< units, relative to BodyPosition
-    Vec3 Size{1.0f};    ///< full edge lengths, units
+    Vec3 Center{0.0f}; ///< units, relative to BodyPosition
+    Vec3 Size{1.0f};   ///< full edge lengths, units
 };
 
 /// The colour a body's box is drawn in (a voxel model's cube colours).

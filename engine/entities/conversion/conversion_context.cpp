@@ -10,7 +10,9 @@ ConversionContext::ConversionContext(EntityConversion& conversion, World& world,
                                      bool isTemplate)
     : conversion(conversion), world(world), root(root), isTemplate(isTemplate) {}
 
-Engine& ConversionContext::GetEngine() const noexcept { return conversion.GetEngine(); }
+Engine& ConversionContext::GetEngine() const noexcept {
+    return conversion.GetEngine();
+}
 
 Entity ConversionContext::PrimaryEntity(const SceneObject& object) {
     if (const auto it = primaries.find(&object); it != primaries.end()) return it->second;

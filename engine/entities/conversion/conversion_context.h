@@ -26,7 +26,8 @@ struct TemplateRef;
 /// frame: the root at the origin, unturned, with its own scale, so positions are relative to it.
 class ConversionContext {
 public:
-    ConversionContext(EntityConversion& conversion, World& world, SceneObject& root, bool isTemplate);
+    ConversionContext(EntityConversion& conversion, World& world, SceneObject& root,
+                      bool isTemplate);
     ConversionContext(const ConversionContext&) = delete; // entities and objects point into it
     ConversionContext& operator=(const ConversionContext&) = delete;
 
@@ -45,8 +46,7 @@ public:
     /// The primary entity of `object`, or null when none was made yet.
     [[nodiscard]] Entity FindPrimaryEntity(const SceneObject& object) const;
     /// Adds `value` to `object`'s primary entity, replacing one it has.
-    template <ComponentType T>
-    T& AddComponent(const SceneObject& object, T value = T{}) {
+    template <ComponentType T> T& AddComponent(const SceneObject& object, T value = T{}) {
         return world.Set<T>(PrimaryEntity(object), std::move(value));
     }
     /// Every entity this unit made, in the order made (the template root's first).

@@ -50,12 +50,12 @@ protected:
 private:
     // One per entity index that ever held a body entity.
     struct Binding {
-        Entity entity;                // the entity bound to this index (null: none)
-        DebrisBodyId body;            // dynamic body, or null
-        DebrisStaticBoxId staticBox;  // static box, or null
-        Vec3 centerOffset{0.0f};      // box centre relative to BodyPosition, body frame
-        std::uint32_t seen = 0;       // update stamp of the last discovery pass that saw it
-        bool tracked = false;         // listed in `tracked`
+        Entity entity;               // the entity bound to this index (null: none)
+        DebrisBodyId body;           // dynamic body, or null
+        DebrisStaticBoxId staticBox; // static box, or null
+        Vec3 centerOffset{0.0f};     // box centre relative to BodyPosition, body frame
+        std::uint32_t seen = 0;      // update stamp of the last discovery pass that saw it
+        bool tracked = false;        // listed in `tracked`
     };
 
     void Discover();
@@ -66,10 +66,10 @@ private:
 
     DebrisWorld solver;
     Log* log;
-    std::vector<Binding> bindings;       // by entity index
-    std::vector<std::uint32_t> tracked;  // entity indices with a binding (any kind)
-    std::uint32_t stamp = 0;             // this update's discovery stamp
-    std::size_t visited = 0;             // body entities seen by this update's discovery
+    std::vector<Binding> bindings;      // by entity index
+    std::vector<std::uint32_t> tracked; // entity indices with a binding (any kind)
+    std::uint32_t stamp = 0;            // this update's discovery stamp
+    std::size_t visited = 0;            // body entities seen by this update's discovery
 };
 
 } // namespace engine

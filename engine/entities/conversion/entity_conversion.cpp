@@ -31,8 +31,7 @@ bool HasAuthoring(const SceneObject& object) {
     });
 }
 
-template <typename Fn>
-void ForEachAuthoring(const SceneObject& object, Fn&& fn) {
+template <typename Fn> void ForEachAuthoring(const SceneObject& object, Fn&& fn) {
     // By index: an authoring behaviour may add behaviours while it runs.
     for (std::size_t i = 0; i < object.Behaviours().size(); ++i) {
         if (auto* authoring = dynamic_cast<AuthoringBehaviour*>(object.Behaviours()[i].get())) {
@@ -71,8 +70,10 @@ void EntityConversion::ConvertScene(Scene& scene) {
     // Taken first: converting declared templates adds (and removes) holder roots.
     std::vector<SceneObject*> roots;
     roots.reserve(scene.Roots().size());
-    for (const auto& root : scene.Roots()) roots.push_back(root.get());
-    for (SceneObject* root : roots) WalkForScene(*root);
+    for (const auto& root : scene.Roots())
+        roots.push_back(root.get());
+    for (SceneObject* root : roots)
+        WalkForScene(*root);
 }
 
 void EntityConversion::WalkForScene(SceneObject& object) {
@@ -82,7 +83,8 @@ void EntityConversion::WalkForScene(SceneObject& object) {
         return;
     }
     if (HasAuthoring(object)) ConvertUnit(object, false, false);
-    for (std::size_t i = 0; i < object.ChildCount(); ++i) WalkForScene(object.Child(i));
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        WalkForScene(object.Child(i));
 }
 
 void EntityConversion::ConvertObject(SceneObject& object) {
@@ -118,7 +120,8 @@ Entity EntityConversion::ConvertUnit(SceneObject& root, bool tree, bool isTempla
     });
     if (isTemplate) (void)context.PrimaryEntity(root);
     std::vector<Behaviour*> convertedPhysics;
-    if (tree) eachObject([&](SceneObject& object) { ConvertPhysics(context, object, convertedPhysics); });
+    if (tree)
+        eachObject([&](SceneObject& object) { ConvertPhysics(context, object, convertedPhysics); });
     eachObject([&](SceneObject& object) {
         ForEachAuthoring(object, [&](AuthoringBehaviour& authoring) {
             if (authoring.converted) return;
@@ -132,7 +135,8 @@ Entity EntityConversion::ConvertUnit(SceneObject& root, bool tree, bool isTempla
         group.Items = context.Entities();
         world.Set<LinkedGroup>(context.FindPrimaryEntity(root), std::move(group));
     } else {
-        for (Behaviour* behaviour : convertedPhysics) behaviour->SetEnabled(false);
+        for (Behaviour* behaviour : convertedPhysics)
+            behaviour->SetEnabled(false);
     }
     return context.FindPrimaryEntity(root);
 }
@@ -163,11 +167,13 @@ void EntityConversion::ConvertPhysics(ConversionContext& context, SceneObject& o
     if (body == nullptr) {
         // A box under another object's dynamic body would be part of a compound body, which the
         // entity physics does not have.
-        for (const SceneObject* parent = object.Parent(); parent != nullptr; parent = parent->Parent()) {
+        for (const SceneObject* parent = object.Parent(); parent != nullptr;
+             parent = parent->Parent()) {
             if (const RigidBody* above = BodyOn(*parent); above != nullptr && !above->isKinematic) {
-                engine.GetLog().Error("entity conversion: {}: its box collider moves with the body of "
-                                      "{} and is left out; give each box its own RigidBody",
-                                      object.Path(), parent->Path());
+                engine.GetLog().Error(
+                    "entity conversion: {}: its box collider moves with the body of "
+                    "{} and is left out; give each box its own RigidBody",
+                    object.Path(), parent->Path());
                 converted.pop_back();
                 return;
             }
@@ -216,9 +222,10 @@ Entity EntityConversion::ConvertTemplate(const TemplateRef& reference) {
     SceneObject* root = content->CreateCopy(reference, &holder);
     Entity entity;
     if (root == nullptr) {
-        engine.GetLog().Error("entity conversion: template '{}' could not be built (see the content "
-                              "errors); its entity template is left null",
-                              reference.name);
+        engine.GetLog().Error(
+            "entity conversion: template '{}' could not be built (see the content "
+            "errors); its entity template is left null",
+            reference.name);
     } else {
         root->SetLocalPosition(Vec3(0.0f));
         root->SetLocalRotation(IdentityRotation);

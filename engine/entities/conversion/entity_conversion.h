@@ -62,7 +62,7 @@ private:
     Engine& engine;
     World& world;
     std::map<std::string, Entity, std::less<>> templates; // converted templates by name
-    std::vector<std::string> building;                   // templates being converted (cycles)
+    std::vector<std::string> building;                    // templates being converted (cycles)
 };
 
 /// Makes "EntityTreeAuthoring" nameable in content files.

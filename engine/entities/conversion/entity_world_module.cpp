@@ -6,6 +6,7 @@
 namespace engine {
 
 EntityWorldModule::EntityWorldModule(Engine& engine)
-    : engine(engine), physics(&world.AddSystem<DebrisPhysicsSystem>(DebrisWorldDef{}, &engine.GetLog())) {}
+    : engine(engine),
+      physics(&world.AddSystem<DebrisPhysicsSystem>(DebrisWorldDef{}, &engine.GetLog())) {}
 
 } // namespace engine

@@ -11,7 +11,7 @@
 namespace engine::debris {
 namespace {
 
-constexpr float ParallelEpsilon = 1e-5f;  // below this an edge cross product is degenerate
+constexpr float ParallelEpsilon = 1e-5f; // below this an edge cross product is degenerate
 
 enum class AxisKind { FaceA, FaceB, Edge };
 
@@ -41,9 +41,9 @@ struct RelativeFrame {
 // the axis separates the boxes by more than `margin`; keeps the best axis in bestSeparation
 // with what is needed to rebuild its normal once at the end.
 template <int I, int J>
-inline bool EdgeAxis(const RelativeFrame& f, const glm::vec3& ea, const glm::vec3& eb,
-                     float margin, float& bestSeparation, int& bestI, int& bestJ,
-                     float& bestInvLength, bool& bestNegative) noexcept {
+inline bool EdgeAxis(const RelativeFrame& f, const glm::vec3& ea, const glm::vec3& eb, float margin,
+                     float& bestSeparation, int& bestI, int& bestJ, float& bestInvLength,
+                     bool& bestNegative) noexcept {
     constexpr int I1 = (I + 1) % 3;
     constexpr int I2 = (I + 2) % 3;
     constexpr int J1 = (J + 1) % 3;
@@ -77,7 +77,8 @@ bool RunSat(const OrientedBox& a, const OrientedBox& b, float margin, SatResult&
         }
     }
     const glm::vec3 d = b.centre - a.centre;
-    for (int i = 0; i < 3; ++i) f.t[i] = glm::dot(d, a.axes[i]);
+    for (int i = 0; i < 3; ++i)
+        f.t[i] = glm::dot(d, a.axes[i]);
     const glm::vec3& ea = a.halfExtents;
     const glm::vec3& eb = b.halfExtents;
 
@@ -140,10 +141,10 @@ bool RunSat(const OrientedBox& a, const OrientedBox& b, float margin, SatResult&
 }
 
 struct ClipVertex {
-    float x, y, z;  // on the reference face's side axes; z is the separation
+    float x, y, z; // on the reference face's side axes; z is the separation
 };
 
-constexpr int MaxClipVertices = 8;  // a quad clipped by four planes gains at most one per plane
+constexpr int MaxClipVertices = 8; // a quad clipped by four planes gains at most one per plane
 
 // Sutherland-Hodgman against one side: keeps the part where sign * coordinate <= limit. The
 // same test decides "inside" for keeping a vertex and for cutting an edge; were they to differ
@@ -160,7 +161,7 @@ int ClipSide(const ClipVertex* in, int count, ClipVertex* out, int coordinate, f
         const bool qInside = dq <= 0;
         if (pInside) out[outCount++] = p;
         if (pInside != qInside && outCount < MaxClipVertices) {
-            const float f = dp / (dp - dq);  // dp and dq differ in sign, so dp != dq
+            const float f = dp / (dp - dq); // dp and dq differ in sign, so dp != dq
             out[outCount++] = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)};
         }
     }
@@ -210,7 +211,8 @@ int ReducePoints(ClipVertex* points, int count) noexcept {
     kept[keptCount++] = points[farthest];
     if (left >= 0) kept[keptCount++] = points[left];
     if (right >= 0) kept[keptCount++] = points[right];
-    for (int k = 0; k < keptCount; ++k) points[k] = kept[k];
+    for (int k = 0; k < keptCount; ++k)
+        points[k] = kept[k];
     return keptCount;
 }
 
@@ -280,7 +282,8 @@ bool FaceContact(const OrientedBox& reference, int axis, const glm::vec3& refere
     const int j1 = (incidentAxis + 1) % 3;
     const int j2 = (incidentAxis + 2) % 3;
     const glm::vec3 faceCentre =
-        incident.centre + incident.axes[incidentAxis] * (facing * incident.halfExtents[incidentAxis]);
+        incident.centre +
+        incident.axes[incidentAxis] * (facing * incident.halfExtents[incidentAxis]);
     const glm::vec3 edge1 = incident.axes[j1] * incident.halfExtents[j1];
     const glm::vec3 edge2 = incident.axes[j2] * incident.halfExtents[j2];
     const glm::vec3 corners[4] = {faceCentre + edge1 + edge2, faceCentre - edge1 + edge2,
@@ -349,10 +352,10 @@ void EdgeContact(const OrientedBox& a, const OrientedBox& b, const AxisResult& a
     out.points[0].separation = axis.separation;
 }
 
-}  // namespace
+} // namespace
 
-bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin,
-                  float featureTolerance, BoxManifold& out, bool cornersOfA) noexcept {
+bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin, float featureTolerance,
+                  BoxManifold& out, bool cornersOfA) noexcept {
     SatResult sat;
     if (!RunSat(a, b, margin, sat)) return false;
 
@@ -374,11 +377,11 @@ bool CollideBoxes(const OrientedBox& a, const OrientedBox& b, float margin,
 
 float BoxSeparation(const OrientedBox& a, const OrientedBox& b) noexcept {
     SatResult sat;
-    if (!RunSat(a, b, std::numeric_limits<float>::max(), sat)) return 0;  // unreachable
+    if (!RunSat(a, b, std::numeric_limits<float>::max(), sat)) return 0; // unreachable
     float s = sat.faceA.separation;
     if (sat.faceB.separation > s) s = sat.faceB.separation;
     if (sat.edge.separation > s) s = sat.edge.separation;
     return s;
 }
 
-}  // namespace engine::debris
+} // namespace engine::debris

@@ -9,22 +9,22 @@ namespace engine::debris {
 
 /// An oriented box in world space.
 struct OrientedBox {
-    glm::vec3 centre{0.0f};       ///< world units
-    glm::mat3 axes{1.0f};         ///< columns are the box's unit axes in world space
-    glm::vec3 halfExtents{0.5f};  ///< world units, along each axis
+    glm::vec3 centre{0.0f};      ///< world units
+    glm::mat3 axes{1.0f};        ///< columns are the box's unit axes in world space
+    glm::vec3 halfExtents{0.5f}; ///< world units, along each axis
 };
 
 /// One contact point between two boxes.
 struct ManifoldPoint {
-    glm::vec3 point{0.0f};  ///< world position, midway between the two surfaces
-    float separation = 0;   ///< world units along the normal; negative when the boxes overlap
+    glm::vec3 point{0.0f}; ///< world position, midway between the two surfaces
+    float separation = 0;  ///< world units along the normal; negative when the boxes overlap
 };
 
 /// Up to four contact points sharing one normal.
 struct BoxManifold {
     static constexpr int MaxPoints = 4;
 
-    glm::vec3 normal{0.0f, 1.0f, 0.0f};  ///< unit, points from box a towards box b
+    glm::vec3 normal{0.0f, 1.0f, 0.0f}; ///< unit, points from box a towards box b
     int pointCount = 0;
     ManifoldPoint points[MaxPoints];
 };
@@ -45,4 +45,4 @@ struct BoxManifold {
 /// minus the penetration depth when they overlap.
 [[nodiscard]] float BoxSeparation(const OrientedBox& a, const OrientedBox& b) noexcept;
 
-}  // namespace engine::debris
+} // namespace engine::debris

@@ -24,13 +24,21 @@ Float4 Load(const glm::vec4& v) noexcept {
     return r;
 }
 
-void Store(glm::vec4& v, Float4 r) noexcept { std::memcpy(&v, &r, sizeof r); }
+void Store(glm::vec4& v, Float4 r) noexcept {
+    std::memcpy(&v, &r, sizeof r);
+}
 
-Float4 Splat(float x) noexcept { return Float4{x, x, x, x}; }
+Float4 Splat(float x) noexcept {
+    return Float4{x, x, x, x};
+}
 
-float Sum3(Float4 v) noexcept { return (v[0] + v[1]) + v[2]; }
+float Sum3(Float4 v) noexcept {
+    return (v[0] + v[1]) + v[2];
+}
 
-Float4 Padded4(const glm::vec3& v) noexcept { return Float4{v.x, v.y, v.z, 0.0f}; }
+Float4 Padded4(const glm::vec3& v) noexcept {
+    return Float4{v.x, v.y, v.z, 0.0f};
+}
 
 Float4 Cross(Float4 a, Float4 b) noexcept {
     const Float4 a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3);
@@ -59,8 +67,8 @@ struct ConstraintRow {
     float mass;
 };
 
-ConstraintRow RowAlong(Float4 rA, Float4 rB, Float4 dir, const Matrix4& inertiaA, const Matrix4& inertiaB,
-                       float massSum) noexcept {
+ConstraintRow RowAlong(Float4 rA, Float4 rB, Float4 dir, const Matrix4& inertiaA,
+                       const Matrix4& inertiaB, float massSum) noexcept {
     ConstraintRow row;
     row.armA = Cross(rA, dir);
     row.armB = Cross(rB, dir);
@@ -87,9 +95,11 @@ glm::vec3 AabbHalfSize(const glm::mat3& axes, const glm::vec3& halfExtents) noex
            glm::abs(axes[2]) * halfExtents.z;
 }
 
-std::uint64_t MixKey(std::uint64_t key) noexcept { return key * 0x9E3779B97F4A7C15ull; }
+std::uint64_t MixKey(std::uint64_t key) noexcept {
+    return key * 0x9E3779B97F4A7C15ull;
+}
 
-}  // namespace
+} // namespace
 
 void DebrisWorld::FindContacts(float h) {
     manifolds.clear();
@@ -144,9 +154,9 @@ void DebrisWorld::FindContacts(float h) {
             // Most bodies of a crowded cell are out of reach even at the widest gap.
             const float widestReach = radius + boundingRadii[other] + maxSpeculative;
             if (distanceSq > widestReach * widestReach) return;
-            const glm::vec3 otherVelocity =
-                otherAwake == NotAwake ? glm::vec3(0.0f)
-                                       : glm::vec3(solverBodies[otherAwake + 1].linear);
+            const glm::vec3 otherVelocity = otherAwake == NotAwake
+                                                ? glm::vec3(0.0f)
+                                                : glm::vec3(solverBodies[otherAwake + 1].linear);
             // Widen the contact gap by how far the pair closes in one step.
             const float distance = std::sqrt(distanceSq);
             const float linearClosing =
@@ -154,24 +164,22 @@ void DebrisWorld::FindContacts(float h) {
             float spinning = cornerSpeed;
             if (otherAwake != NotAwake) {
                 const glm::vec3 otherSpin(solverBodies[otherAwake + 1].angular);
-                spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) *
-                            boundingRadii[other];
+                spinning += std::sqrt(glm::dot(otherSpin, otherSpin)) * boundingRadii[other];
             }
             // Flying apart faster than a step of gravity could turn round: no
             // contact this step (a fresh burst is full of such touching pairs).
             if (linearClosing + spinning < -separatingSpeed) return;
             const float closing = std::max(linearClosing, 0.0f) + spinning;
-            const float margin =
-                std::min(def.speculativeDistance + closing * h, maxSpeculative);
+            const float margin = std::min(def.speculativeDistance + closing * h, maxSpeculative);
             const float reach = radius + boundingRadii[other] + margin;
             if (distanceSq > reach * reach) return;
 
             debris::BoxManifold found;
             const bool selfFirst = slot < other;
             const debris::OrientedBox otherBox = BoxOf(other);
-            const bool hit =
-                selfFirst ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
-                          : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
+            const bool hit = selfFirst
+                                 ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
+                                 : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
             if (!hit) return;
             AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
                         selfFirst ? box.axes : otherBox.axes, found);
@@ -203,13 +211,12 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.pointCount = found.pointCount;
 
     const Float4 centreA = Padded4(positions[slotA]);
-    const Float4 centreB =
-        Padded4(isStatic ? statics[staticIndex].box.centre : positions[slotB]);
+    const Float4 centreB = Padded4(isStatic ? statics[staticIndex].box.centre : positions[slotB]);
     const Float4 axisA[3] = {Padded4(axesA[0]), Padded4(axesA[1]), Padded4(axesA[2])};
     const Matrix4 inertiaA(solverInertias[m.solverA]);
     const Matrix4 inertiaB(solverInertias[m.solverB]);
-    const Float4 relativeLinear = Load(solverBodies[m.solverB].linear) -
-                                  Load(solverBodies[m.solverA].linear);
+    const Float4 relativeLinear =
+        Load(solverBodies[m.solverB].linear) - Load(solverBodies[m.solverA].linear);
     const Float4 angularA = Load(solverBodies[m.solverA].angular);
     const Float4 angularB = Load(solverBodies[m.solverB].angular);
     const float massSum = m.inverseMassA + m.inverseMassB;
@@ -228,8 +235,8 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         centre += points[i];
         const Float4 rA = points[i] - centreA;
         const Float4 rB = points[i] - centreB;
-        m.localAnchorA[i] = glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA),
-                                      Sum3(axisA[2] * rA));
+        m.localAnchorA[i] =
+            glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA), Sum3(axisA[2] * rA));
         m.separation[i] = found.points[i].separation;
         stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
 
@@ -239,9 +246,11 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         Store(m.normalIA[i], normal.armIA);
         Store(m.normalIB[i], normal.armIB);
         m.normalMass[i] = normal.mass;
-        m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normal.armB - angularA * normal.armA);
+        m.approachSpeed[i] =
+            Sum3(relativeLinear * n + angularB * normal.armB - angularA * normal.armA);
     }
-    for (int i = 0; i < MaxPoints; ++i) m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
+    for (int i = 0; i < MaxPoints; ++i)
+        m.normalImpulse[i] = m.maxNormalImpulse[i] = 0;
 
     centre *= Splat(1.0f / static_cast<float>(m.pointCount));
     const Float4 rA = centre - centreA;
@@ -318,13 +327,15 @@ void DebrisWorld::WarmStart(Manifold& m) const {
 void DebrisWorld::BuildWarmStartIndex() {
     const std::size_t total = previousManifolds.size() + previousStaticManifolds.size();
     std::size_t size = 64;
-    while (size < total * 2) size *= 2;
+    while (size < total * 2)
+        size *= 2;
     warmStartIndex.assign(size, NoBody);
     const std::size_t mask = size - 1;
     const auto insert = [&](const std::vector<Manifold>& list, std::uint32_t tag) {
         for (std::uint32_t i = 0; i < list.size(); ++i) {
             std::size_t probe = MixKey(list[i].key) >> 40;
-            while (warmStartIndex[probe & mask] != NoBody) ++probe;
+            while (warmStartIndex[probe & mask] != NoBody)
+                ++probe;
             warmStartIndex[probe & mask] = i | tag;
         }
     };
@@ -388,8 +399,8 @@ struct DebrisWorld::ManifoldSolver {
         const Float4 mB = Splat(m.inverseMassB);
         const Float4 turnA = Load(a.deltaRotation);
         const Float4 turnB = HasB ? Load(b.deltaRotation) : Float4{};
-        const Float4 movedBy = HasB ? Load(b.deltaPosition) - Load(a.deltaPosition)
-                                    : -Load(a.deltaPosition);
+        const Float4 movedBy =
+            HasB ? Load(b.deltaPosition) - Load(a.deltaPosition) : -Load(a.deltaPosition);
         const float movedAlongNormal = Sum3(movedBy * n);
 
         float totalNormalImpulse = 0;
@@ -405,7 +416,7 @@ struct DebrisWorld::ManifoldSolver {
             float massScale = 1;
             float impulseScale = 0;
             if (s > 0) {
-                bias = s * pass.inverseH;  // speculative: may close the gap, no more
+                bias = s * pass.inverseH; // speculative: may close the gap, no more
             } else if (UsePushout && s < -pass.slop) {
                 bias = std::max(pass.biasRate * s, -pass.maxPushout);
                 massScale = pass.softMassScale;
@@ -415,9 +426,8 @@ struct DebrisWorld::ManifoldSolver {
                 HasB ? (vB - vA) * n + wB * normalB - wA * normalA : -(vA * n) - wA * normalA;
             const float vn = Sum3(relative);
             const float old = m.normalImpulse[i];
-            const float total = std::max(old - m.normalMass[i] * massScale * (vn + bias) -
-                                             impulseScale * old,
-                                         0.0f);
+            const float total = std::max(
+                old - m.normalMass[i] * massScale * (vn + bias) - impulseScale * old, 0.0f);
             const Float4 lambda = Splat(total - old);
             m.normalImpulse[i] = total;
             m.maxNormalImpulse[i] = std::max(m.maxNormalImpulse[i], total);
@@ -449,9 +459,9 @@ struct DebrisWorld::ManifoldSolver {
         for (int t = 0; t < 2; ++t) {
             const Float4 dir = Load(m.tangent[t]);
             const Float4 tangentA = Load(m.tangentA[t]);
-            const Float4 relative = HasB ? (vB - vA) * dir + wB * Load(m.tangentB[t]) -
-                                               wA * tangentA
-                                         : -(vA * dir) - wA * tangentA;
+            const Float4 relative = HasB
+                                        ? (vB - vA) * dir + wB * Load(m.tangentB[t]) - wA * tangentA
+                                        : -(vA * dir) - wA * tangentA;
             const float vt = Sum3(relative);
             const float old = m.tangentImpulse[t];
             const float total = std::clamp(old - m.tangentMass[t] * vt, -limit, limit);
@@ -532,8 +542,7 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
         }
         for (std::size_t k = 0; k < bodies; ++k) {
             Manifold& m = manifolds[pass.backwards ? bodies - 1 - k : k];
-            solveOne.template operator()<true>(m, solverBodies[m.solverA],
-                                               solverBodies[m.solverB]);
+            solveOne.template operator()<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
         }
         for (std::size_t k = 0; k < staticCount; ++k) {
             Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
@@ -577,9 +586,11 @@ void DebrisWorld::ApplyRestitution() {
             b.angular += m.normalIB[i] * lambda;
         }
     };
-    for (Manifold& m : manifolds) restitute(m, true);
-    for (Manifold& m : staticManifolds) restitute(m, false);
+    for (Manifold& m : manifolds)
+        restitute(m, true);
+    for (Manifold& m : staticManifolds)
+        restitute(m, false);
     solverBodies[0] = {};
 }
 
-}  // namespace engine
+} // namespace engine

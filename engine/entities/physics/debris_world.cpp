@@ -46,7 +46,7 @@ glm::vec3 AabbHalfSize(const glm::mat3& axes, const glm::vec3& halfExtents) noex
 
 constexpr std::size_t MinBuckets = 1024;
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // construction and slots
@@ -160,7 +160,7 @@ DebrisBodyId DebrisWorld::AddBody(const DebrisBodyDef& body) {
                     std::max(bucketHeads.size(), std::bit_ceil(std::size_t{bodyCount} * 2)));
     }
     largestRadius = std::max(largestRadius, boundingRadii[slot]);
-    alive[slot] = 1;  // after any rebuild, which inserts every live body itself
+    alive[slot] = 1; // after any rebuild, which inserts every live body itself
     GridInsert(slot);
 
     if (body.startAsleep) {
@@ -272,8 +272,7 @@ void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
     WakeSlot(slot);
 }
 
-void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear,
-                              const glm::vec3& angular) {
+void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear, const glm::vec3& angular) {
     CheckId(id, "SetVelocity");
     Require(IsFinite(linear) && IsFinite(angular), "SetVelocity: velocities must be finite");
     linearVelocities[id.index] = linear;
@@ -295,11 +294,11 @@ void DebrisWorld::ApplyImpulseAtPoint(DebrisBodyId id, const glm::vec3& impulse,
             "ApplyImpulseAtPoint: impulse and point must be finite");
     const std::uint32_t slot = id.index;
     const glm::mat3 axes = glm::mat3_cast(rotations[slot]);
-    const glm::mat3 inverseInertia =
-        axes * glm::mat3(glm::vec3(inverseInertias[slot].x, 0, 0),
-                         glm::vec3(0, inverseInertias[slot].y, 0),
-                         glm::vec3(0, 0, inverseInertias[slot].z)) *
-        glm::transpose(axes);
+    const glm::mat3 inverseInertia = axes *
+                                     glm::mat3(glm::vec3(inverseInertias[slot].x, 0, 0),
+                                               glm::vec3(0, inverseInertias[slot].y, 0),
+                                               glm::vec3(0, 0, inverseInertias[slot].z)) *
+                                     glm::transpose(axes);
     linearVelocities[slot] += impulse * inverseMasses[slot];
     angularVelocities[slot] += inverseInertia * glm::cross(point - positions[slot], impulse);
     WakeSlot(slot);
@@ -311,7 +310,8 @@ void DebrisWorld::Wake(DebrisBodyId id) {
 }
 
 void DebrisWorld::ForgetMovedBodies() noexcept {
-    for (const std::uint32_t slot : moved) inMoved[slot] = 0;
+    for (const std::uint32_t slot : moved)
+        inMoved[slot] = 0;
     moved.clear();
 }
 
@@ -515,7 +515,8 @@ void DebrisWorld::StepOnce() {
     const float substep = h / static_cast<float>(def.substeps);
     stats = {};
     stats.awakeBodies = static_cast<std::uint32_t>(awake.size());
-    for (const std::uint32_t slot : awake) MarkMoved(slot);
+    for (const std::uint32_t slot : awake)
+        MarkMoved(slot);
 
     LoadSolverBodies();
     FindContacts(h);
@@ -527,7 +528,8 @@ void DebrisWorld::StepOnce() {
         SolveContacts(substep, false);
     }
     ApplyRestitution();
-    for (const std::uint32_t slot : awake) GridMove(slot);
+    for (const std::uint32_t slot : awake)
+        GridMove(slot);
     UpdateSleep(h);
 
     std::swap(manifolds, previousManifolds);
@@ -552,7 +554,7 @@ void DebrisWorld::LoadSolverBodies() {
                                glm::vec4(0.0f)};
         const glm::vec3 inverse = inverseInertias[slot];
         if (inverse.x == inverse.y && inverse.y == inverse.z) {
-            solverInertias[k + 1] = glm::mat3(inverse.x);  // a cube: the same about any axis
+            solverInertias[k + 1] = glm::mat3(inverse.x); // a cube: the same about any axis
         } else {
             // Kept for the whole step: a body turns little within 1/60 s.
             const glm::mat3 axes = glm::mat3_cast(rotations[slot]);
@@ -622,4 +624,4 @@ void DebrisWorld::UpdateSleep(float h) {
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -42,62 +42,62 @@ struct DebrisStaticBoxId {
 /// Settings of a debris world; the defaults suit cubes of about 0.05 to 0.5 units.
 struct DebrisWorldDef {
     // integration
-    glm::vec3 gravity{0.0f, -9.81f, 0.0f};  ///< units/s²
-    float fixedStepSeconds = 1.0f / 60.0f;   ///< internal step; frame time is accumulated
-    int maxStepsPerFrame = 4;                ///< time beyond this many steps in a frame is dropped
-    float maxLinearSpeed = 60.0f;            ///< units/s, a guard against blow-ups
-    float maxAngularSpeed = 20.0f;           ///< rad/s; faster spin lets corners skip contacts
-    float linearDamping = 0.0f;              ///< 1/s
-    float angularDamping = 0.2f;             ///< 1/s; lets tumbling cubes settle sooner
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f}; ///< units/s²
+    float fixedStepSeconds = 1.0f / 60.0f; ///< internal step; frame time is accumulated
+    int maxStepsPerFrame = 4;              ///< time beyond this many steps in a frame is dropped
+    float maxLinearSpeed = 60.0f;          ///< units/s, a guard against blow-ups
+    float maxAngularSpeed = 20.0f;         ///< rad/s; faster spin lets corners skip contacts
+    float linearDamping = 0.0f;            ///< 1/s
+    float angularDamping = 0.2f;           ///< 1/s; lets tumbling cubes settle sooner
 
     // contacts
-    int substeps = 4;                 ///< solver sub-steps per fixed step (contacts found once)
-    float contactHertz = 60.0f;       ///< stiffness of the overlap push-out, cycles per s
-    float contactDampingRatio = 10.0f;  ///< damping of the push-out (> 1: no bounce from it)
-    float maxPushoutSpeed = 1.0f;     ///< units/s, cap on the push-out velocity
-    float friction = 0.6f;            ///< Coulomb coefficient
-    float restitution = 0.05f;        ///< bounce factor for impacts faster than the threshold
-    float restitutionThreshold = 1.0f;  ///< units/s of approach below which nothing bounces
-    float linearSlop = 0.002f;        ///< units of overlap treated as touching (rigid, no push-out)
-    float speculativeDistance = 0.01f;  ///< units: contacts are made this far before touching
-    float maxSpeculativeDistance = 0.06f;  ///< units: cap for fast pairs; widens grid cells
+    int substeps = 4;                  ///< solver sub-steps per fixed step (contacts found once)
+    float contactHertz = 60.0f;        ///< stiffness of the overlap push-out, cycles per s
+    float contactDampingRatio = 10.0f; ///< damping of the push-out (> 1: no bounce from it)
+    float maxPushoutSpeed = 1.0f;      ///< units/s, cap on the push-out velocity
+    float friction = 0.6f;             ///< Coulomb coefficient
+    float restitution = 0.05f;         ///< bounce factor for impacts faster than the threshold
+    float restitutionThreshold = 1.0f; ///< units/s of approach below which nothing bounces
+    float linearSlop = 0.002f; ///< units of overlap treated as touching (rigid, no push-out)
+    float speculativeDistance = 0.01f;    ///< units: contacts are made this far before touching
+    float maxSpeculativeDistance = 0.06f; ///< units: cap for fast pairs; widens grid cells
 
     // sleeping
-    float sleepLinearSpeed = 0.2f;    ///< units/s under which a body counts as resting
-    float sleepAngularSpeed = 1.5f;   ///< rad/s under which a body counts as resting
-    float timeToSleep = 0.2f;         ///< s of rest before a body is put to sleep
-    float wakeSpeed = 0.5f;           ///< units/s: an awake body this fast wakes what it touches
+    float sleepLinearSpeed = 0.2f;  ///< units/s under which a body counts as resting
+    float sleepAngularSpeed = 1.5f; ///< rad/s under which a body counts as resting
+    float timeToSleep = 0.2f;       ///< s of rest before a body is put to sleep
+    float wakeSpeed = 0.5f;         ///< units/s: an awake body this fast wakes what it touches
 
     // broad phase
-    float cellSize = 0.25f;  ///< units; grown automatically to fit the largest body
+    float cellSize = 0.25f; ///< units; grown automatically to fit the largest body
 };
 
 /// How to create a dynamic body.
 struct DebrisBodyDef {
-    glm::vec3 position{0.0f};                       ///< centre, world units
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};     ///< world rotation (w, x, y, z)
-    glm::vec3 halfExtents{0.06f};                   ///< units, box half sizes (> 0)
-    float mass = 1.0f;                              ///< kg (> 0)
-    glm::vec3 linearVelocity{0.0f};                 ///< units/s
-    glm::vec3 angularVelocity{0.0f};                ///< rad/s, world frame
-    bool startAsleep = false;                       ///< true: rests until something wakes it
-    std::uint64_t userData = 0;                     ///< the owner's key (an entity) for write-back
+    glm::vec3 position{0.0f};                   ///< centre, world units
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f}; ///< world rotation (w, x, y, z)
+    glm::vec3 halfExtents{0.06f};               ///< units, box half sizes (> 0)
+    float mass = 1.0f;                          ///< kg (> 0)
+    glm::vec3 linearVelocity{0.0f};             ///< units/s
+    glm::vec3 angularVelocity{0.0f};            ///< rad/s, world frame
+    bool startAsleep = false;                   ///< true: rests until something wakes it
+    std::uint64_t userData = 0;                 ///< the owner's key (an entity) for write-back
 };
 
 /// How to create a static box collider.
 struct DebrisStaticBoxDef {
-    glm::vec3 position{0.0f};                    ///< centre, world units
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< world rotation
-    glm::vec3 halfExtents{0.5f};                 ///< units (> 0)
+    glm::vec3 position{0.0f};                   ///< centre, world units
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f}; ///< world rotation
+    glm::vec3 halfExtents{0.5f};                ///< units (> 0)
 };
 
 /// Figures of the last internal step, for tests, tuning and the developer panel.
 struct DebrisStepStats {
-    std::uint32_t awakeBodies = 0;      ///< bodies simulated in the step
-    std::uint32_t bodyPairs = 0;        ///< body-body manifolds with at least one point
-    std::uint32_t staticPairs = 0;      ///< body-static manifolds
-    std::uint32_t contactPoints = 0;    ///< all manifold points
-    float deepestPenetration = 0;       ///< units, largest overlap seen by the narrow phase
+    std::uint32_t awakeBodies = 0;   ///< bodies simulated in the step
+    std::uint32_t bodyPairs = 0;     ///< body-body manifolds with at least one point
+    std::uint32_t staticPairs = 0;   ///< body-static manifolds
+    std::uint32_t contactPoints = 0; ///< all manifold points
+    float deepestPenetration = 0;    ///< units, largest overlap seen by the narrow phase
 };
 
 /// A world of dynamic boxes and static boxes, stepped at a fixed rate.
@@ -141,9 +141,9 @@ public:
     [[nodiscard]] glm::vec3 Position(DebrisBodyId id) const;
     [[nodiscard]] glm::quat Rotation(DebrisBodyId id) const;
     [[nodiscard]] glm::vec3 HalfExtents(DebrisBodyId id) const;
-    [[nodiscard]] glm::vec3 LinearVelocity(DebrisBodyId id) const;   ///< units/s
-    [[nodiscard]] glm::vec3 AngularVelocity(DebrisBodyId id) const;  ///< rad/s
-    [[nodiscard]] float Mass(DebrisBodyId id) const;                 ///< kg
+    [[nodiscard]] glm::vec3 LinearVelocity(DebrisBodyId id) const;  ///< units/s
+    [[nodiscard]] glm::vec3 AngularVelocity(DebrisBodyId id) const; ///< rad/s
+    [[nodiscard]] float Mass(DebrisBodyId id) const;                ///< kg
     [[nodiscard]] bool IsAsleep(DebrisBodyId id) const;
     [[nodiscard]] std::uint64_t UserData(DebrisBodyId id) const;
     /// Moves a body (a teleport: no velocity change) and wakes it and the piles it touched.
@@ -174,8 +174,7 @@ public:
 
     // iteration, for rendering and for writing poses back to their owners
     /// Calls f(id, position, rotation, halfExtents, asleep) for every body, in slot order.
-    template <typename F>
-    void ForEachBody(F&& f) const {
+    template <typename F> void ForEachBody(F&& f) const {
         for (std::uint32_t slot = 0; slot < generations.size(); ++slot) {
             if (!alive[slot]) continue;
             f(DebrisBodyId{slot, generations[slot]}, positions[slot], rotations[slot],
@@ -185,8 +184,7 @@ public:
     /// Calls f(id, userData, position, rotation, linearVelocity, angularVelocity) for every body
     /// simulated by the steps since the last call of ForgetMovedBodies (bodies that fell asleep
     /// in them included, with their resting pose), so an owner can copy back only what changed.
-    template <typename F>
-    void ForEachMovedBody(F&& f) const {
+    template <typename F> void ForEachMovedBody(F&& f) const {
         for (const std::uint32_t slot : moved) {
             if (!alive[slot]) continue;
             f(DebrisBodyId{slot, generations[slot]}, userData[slot], positions[slot],
@@ -197,8 +195,7 @@ public:
     void ForgetMovedBodies() noexcept;
     /// Calls f(bodyA, bodyB, staticBox, pointCount) for every contact manifold of the last step
     /// (speculative ones included); exactly one of bodyB and staticBox is not null.
-    template <typename F>
-    void ForEachContact(F&& f) const {
+    template <typename F> void ForEachContact(F&& f) const {
         for (const Manifold& m : previousManifolds) {
             f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
               DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB}, DebrisStaticBoxId{},
@@ -214,7 +211,7 @@ public:
 private:
     static constexpr std::uint32_t NotAwake = std::numeric_limits<std::uint32_t>::max();
     static constexpr std::uint32_t NoBody = std::numeric_limits<std::uint32_t>::max();
-    static constexpr std::uint32_t StaticKeyBit = 0x80000000u;  // marks a static box in a key
+    static constexpr std::uint32_t StaticKeyBit = 0x80000000u; // marks a static box in a key
 
     static constexpr int MaxPoints = debris::BoxManifold::MaxPoints;
 
@@ -228,43 +225,43 @@ private:
     // the solver reads every pass come first, what only matching and reporting need last.
     struct alignas(16) Manifold {
         // solver rows
-        glm::vec4 normal;            // from a to b
+        glm::vec4 normal; // from a to b
         glm::vec4 tangent[2];
-        std::uint32_t solverA;       // index into solverBodies, 0 = static stand-in
+        std::uint32_t solverA; // index into solverBodies, 0 = static stand-in
         std::uint32_t solverB;
         float inverseMassA, inverseMassB;
-        glm::vec4 normalA[MaxPoints], normalB[MaxPoints];    // r × normal
-        glm::vec4 normalIA[MaxPoints], normalIB[MaxPoints];  // inverse inertia · (r × normal)
-        float separation[MaxPoints];        // at the start of the step, units
+        glm::vec4 normalA[MaxPoints], normalB[MaxPoints];   // r × normal
+        glm::vec4 normalIA[MaxPoints], normalIB[MaxPoints]; // inverse inertia · (r × normal)
+        float separation[MaxPoints];                        // at the start of the step, units
         float normalMass[MaxPoints];
-        float normalImpulse[MaxPoints];     // warm-started
-        float maxNormalImpulse[MaxPoints];  // over the step, for restitution
+        float normalImpulse[MaxPoints];    // warm-started
+        float maxNormalImpulse[MaxPoints]; // over the step, for restitution
         glm::vec4 tangentA[2], tangentB[2], tangentIA[2], tangentIB[2];
-        glm::vec4 twistIA, twistIB;  // inverse inertia times the normal
+        glm::vec4 twistIA, twistIB; // inverse inertia times the normal
         float tangentMass[2];
         float twistMass;
-        float twistRadius;           // mean distance of the points from their centre, units
-        float tangentImpulse[2];     // warm-started
+        float twistRadius;       // mean distance of the points from their centre, units
+        float tangentImpulse[2]; // warm-started
         float twistImpulse;
         int pointCount;
         // matching with last step's manifolds (warm starting) and reporting; `key` orders
         // nothing, it only finds last step's manifold of the same pair
-        std::uint64_t key;           // pair of slots (or slot and static box), order-independent
-        std::uint32_t generationA;   // guards warm starting against reused slots
+        std::uint64_t key;         // pair of slots (or slot and static box), order-independent
+        std::uint32_t generationA; // guards warm starting against reused slots
         std::uint32_t generationB;
-        float approachSpeed[MaxPoints];        // relative normal velocity before solving
-        glm::vec3 localAnchorA[MaxPoints];     // in a's body frame, to match points
+        float approachSpeed[MaxPoints];    // relative normal velocity before solving
+        glm::vec3 localAnchorA[MaxPoints]; // in a's body frame, to match points
     };
 
     // Velocities and motion so far of an awake body within a step; w = 0 throughout.
     struct alignas(16) SolverBody {
         glm::vec4 linear;
         glm::vec4 angular;
-        glm::vec4 deltaPosition;  // moved so far in this step, to update separations
-        glm::vec4 deltaRotation;  // turned so far (rotation vector; small within one step)
+        glm::vec4 deltaPosition; // moved so far in this step, to update separations
+        glm::vec4 deltaRotation; // turned so far (rotation vector; small within one step)
     };
 
-    struct ManifoldSolver;  // the per-manifold solver kernels (debris_contacts.cpp)
+    struct ManifoldSolver; // the per-manifold solver kernels (debris_contacts.cpp)
 
     struct StaticBox {
         debris::OrientedBox box;
@@ -300,8 +297,7 @@ private:
     void RebuildGrid(float newCellSize, std::size_t bucketCount);
     /// Calls visit(other) for every body in the 27 grid cells around `slot`'s, in the grid's
     /// fixed order (which keeps runs deterministic); `slot` itself is skipped.
-    template <typename Visit>
-    void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
+    template <typename Visit> void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
         const Cell centre = cells[slot];
         for (int dz = -1; dz <= 1; ++dz) {
             for (int dy = -1; dy <= 1; ++dy) {
@@ -331,7 +327,7 @@ private:
     void BuildWarmStartIndex();
 
     DebrisWorldDef def;
-    double accumulatedSeconds = 0;  // double: whole frames of 1/60 s subtract to exactly 0
+    double accumulatedSeconds = 0; // double: whole frames of 1/60 s subtract to exactly 0
 
     // body slots (structure of arrays)
     std::vector<glm::vec3> positions;
@@ -340,10 +336,10 @@ private:
     std::vector<glm::vec3> angularVelocities;
     std::vector<glm::vec3> halfExtents;
     std::vector<float> inverseMasses;
-    std::vector<glm::vec3> inverseInertias;  // body frame, diagonal of a box
-    std::vector<float> boundingRadii;        // |halfExtents|
-    std::vector<float> sleepTimers;          // s of rest so far
-    std::vector<std::uint32_t> awakeIndex;   // position in `awake`, or NotAwake
+    std::vector<glm::vec3> inverseInertias; // body frame, diagonal of a box
+    std::vector<float> boundingRadii;       // |halfExtents|
+    std::vector<float> sleepTimers;         // s of rest so far
+    std::vector<std::uint32_t> awakeIndex;  // position in `awake`, or NotAwake
     std::vector<std::uint32_t> generations;
     std::vector<std::uint64_t> userData;
     std::vector<std::uint8_t> alive;
@@ -354,10 +350,10 @@ private:
     // awake set and the per-step moved list
     std::vector<std::uint32_t> awake;
     std::vector<std::uint32_t> moved;
-    std::vector<std::uint8_t> inMoved;  // per slot, avoids duplicates in `moved`
-    std::vector<std::uint32_t> toWake;  // sleeping bodies hit this step, woken at its end
-    std::vector<std::uint32_t> wakeQueue;  // bodies whose sleeping neighbours are to wake
-    std::vector<std::uint8_t> sleepCandidates;  // per solver body: 1 resting, |2 held awake
+    std::vector<std::uint8_t> inMoved;         // per slot, avoids duplicates in `moved`
+    std::vector<std::uint32_t> toWake;         // sleeping bodies hit this step, woken at its end
+    std::vector<std::uint32_t> wakeQueue;      // bodies whose sleeping neighbours are to wake
+    std::vector<std::uint8_t> sleepCandidates; // per solver body: 1 resting, |2 held awake
 
     // grid: per-slot cell and intrusive bucket list
     float cellSize = 0;
@@ -373,16 +369,16 @@ private:
     std::vector<std::uint32_t> freeStatics;
 
     // solver state, reused every step
-    std::vector<SolverBody> solverBodies;   // [0] is the static stand-in, then `awake` order
-    std::vector<glm::mat3> solverInertias;  // world inverse inertia of each solver body
-    std::vector<Manifold> manifolds;        // body-body, in the order the grid found them
-    std::vector<Manifold> staticManifolds;  // body-static
+    std::vector<SolverBody> solverBodies;  // [0] is the static stand-in, then `awake` order
+    std::vector<glm::mat3> solverInertias; // world inverse inertia of each solver body
+    std::vector<Manifold> manifolds;       // body-body, in the order the grid found them
+    std::vector<Manifold> staticManifolds; // body-static
     std::vector<Manifold> previousManifolds;
     std::vector<Manifold> previousStaticManifolds;
-    std::vector<std::uint32_t> warmStartIndex;  // open addressing over the previous two lists
-    std::uint32_t solvePass = 0;                // counts solver sweeps, for their direction
+    std::vector<std::uint32_t> warmStartIndex; // open addressing over the previous two lists
+    std::uint32_t solvePass = 0;               // counts solver sweeps, for their direction
 
     DebrisStepStats stats;
 };
 
-}  // namespace engine
+} // namespace engine

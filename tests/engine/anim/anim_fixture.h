@@ -16,10 +16,9 @@ namespace engine::testing {
 
 using tapstrike::testing_support::QuietEngineConfig;
 
-
 /// Reads an asset's "fields" into a controller asset and checks it; errors land in `errors`.
-inline void ReadControllerText(std::string_view text, std::string_view file, StoredAsset<AnimationControllerAsset>& into,
-                               ContentErrors& errors) {
+inline void ReadControllerText(std::string_view text, std::string_view file,
+                               StoredAsset<AnimationControllerAsset>& into, ContentErrors& errors) {
     const std::optional<Json> json = ParseJsonText(text, file, errors);
     if (!json) return;
     FieldReadContext context;
@@ -27,7 +26,9 @@ inline void ReadControllerText(std::string_view text, std::string_view file, Sto
     context.errors = &errors;
     const Json fields = json->contains("fields") ? (*json)["fields"] : Json::object();
     const std::size_t before = errors.size();
-    ReadFields(fields, "/fields", context, [&](FieldVisitor& v) { into.value.Fields(v); }, "AnimationController");
+    ReadFields(
+        fields, "/fields", context, [&](FieldVisitor& v) { into.value.Fields(v); },
+        "AnimationController");
     if (errors.size() == before) into.value.Validate({std::string(file), "/fields", ""}, errors);
 }
 
@@ -57,4 +58,4 @@ private:
     std::vector<std::string> names;
 };
 
-}  // namespace engine::testing
+} // namespace engine::testing

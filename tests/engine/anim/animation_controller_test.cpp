@@ -1,7 +1,6 @@
 // Controllers: the walk blend, the thrown-knife trigger and its event, the overlay fades,
 // generic clips, switching off, and the checks on parameter names.
 #include "anim_fixture.h"
-
 #include "engine/anim/animation_module.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/canvas_group.h"
@@ -28,14 +27,18 @@ class Character : public ::testing::Test {
 protected:
     Character() {
         ContentErrors errors;
-        ReadControllerText(ReadFixture("Character.asset.json"), "Character.asset.json", asset, errors);
+        ReadControllerText(ReadFixture("Character.asset.json"), "Character.asset.json", asset,
+                           errors);
         EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
         // The box-part rig: Body with arms and head under it, legs under the model's root.
         SceneObject& bodyPart = engine.CreateObject("Body", &model);
-        for (const char* name : {"LeftArm", "RightArm", "Head"}) engine.CreateObject(name, &bodyPart);
-        for (const char* name : {"LeftLeg", "RightLeg"}) engine.CreateObject(name, &model);
+        for (const char* name : {"LeftArm", "RightArm", "Head"})
+            engine.CreateObject(name, &bodyPart);
+        for (const char* name : {"LeftLeg", "RightLeg"})
+            engine.CreateObject(name, &model);
         bodyPart.SetLocalPosition({0, 1, 0});
-        counter = &model.AddBehaviour<OperationCounter>(std::vector<std::string>{"IAmThrowingAnim"});
+        counter =
+            &model.AddBehaviour<OperationCounter>(std::vector<std::string>{"IAmThrowingAnim"});
         anim = &model.AddBehaviour<AnimationController>();
         anim->SetController(AssetRef<AnimationControllerAsset>(asset));
     }
@@ -49,7 +52,12 @@ protected:
 };
 
 TEST_F(Character, SpeedBlendsFromIdleToWalk) {
-    struct Case { float speed; float blend; float minArm, maxArm; float minLeg, maxLeg; };
+    struct Case {
+        float speed;
+        float blend;
+        float minArm, maxArm;
+        float minLeg, maxLeg;
+    };
     const std::vector<Case> cases{
         {0.0f, 0.0f, 1.0f, 3.5f, 0.0f, 0.01f},     // idle: a slight sway, legs still
         {0.25f, 0.5f, 15.0f, 20.0f, 12.0f, 16.0f}, // half way
@@ -72,7 +80,8 @@ TEST_F(Character, SpeedBlendsFromIdleToWalk) {
     // Arms swing against each other; the body keeps its rest height plus the bob.
     anim->SetFloat("speed", 0.5f);
     engine.RunFor(0.2);
-    EXPECT_NEAR(Bone("Body/LeftArm").LocalEulerAngles().x, 360.0f - Bone("Body/RightArm").LocalEulerAngles().x, 0.01f);
+    EXPECT_NEAR(Bone("Body/LeftArm").LocalEulerAngles().x,
+                360.0f - Bone("Body/RightArm").LocalEulerAngles().x, 0.01f);
     EXPECT_GT(Bone("Body").LocalPosition().y, 1.0f);
     EXPECT_LE(Bone("Body").LocalPosition().y, 1.05f + 1e-5f);
 }
@@ -90,17 +99,19 @@ TEST_F(Character, KnifeTriggerPlaysTheThrowAndItsReleaseEventOnce) {
     const std::uint64_t start = engine.GetTime().FrameCount();
     for (int i = 0; i < 60; ++i) {
         engine.Frame(Dt);
-        mostRaised = std::max(mostRaised, AngleBetween(IdentityRotation, Bone("Body/RightArm").LocalRotation()));
+        mostRaised = std::max(
+            mostRaised, AngleBetween(IdentityRotation, Bone("Body/RightArm").LocalRotation()));
     }
     EXPECT_EQ(counter->calls["IAmThrowingAnim"], 1);
-    EXPECT_NEAR(static_cast<double>(releaseFrame - start + 1) * Dt, 0.25, 1.5 * Dt) << "the release comes at 0.25 s";
+    EXPECT_NEAR(static_cast<double>(releaseFrame - start + 1) * Dt, 0.25, 1.5 * Dt)
+        << "the release comes at 0.25 s";
     EXPECT_GT(mostRaised, 100.0f) << "the arm is drawn back";
     EXPECT_EQ(anim->CurrentState(), "Locomotion") << "back to walking after the clip";
 
-    anim->SetTrigger("knife");  // a second throw, cut short before its release at 0.25 s...
+    anim->SetTrigger("knife"); // a second throw, cut short before its release at 0.25 s...
     engine.RunFor(0.2);
     EXPECT_EQ(counter->calls["IAmThrowingAnim"], 1);
-    anim->SetTrigger("knife");  // ...by a third, which restarts the clip and releases once
+    anim->SetTrigger("knife"); // ...by a third, which restarts the clip and releases once
     engine.RunFor(1.0);
     EXPECT_EQ(counter->calls["IAmThrowingAnim"], 2);
 }
@@ -119,7 +130,8 @@ TEST_F(Character, DisablingStopsDrivingTheBonesAndHandsBodiesToTheSimulation) {
     const Vec3 placedBySomeoneElse{0.3f, -1.0f, 0.0f};
     Bone("Body/LeftArm").SetLocalPosition(placedBySomeoneElse);
     engine.RunFor(0.5);
-    EXPECT_EQ(Bone("RightLeg").LocalRotation(), held) << "a disabled controller leaves the pose alone";
+    EXPECT_EQ(Bone("RightLeg").LocalRotation(), held)
+        << "a disabled controller leaves the pose alone";
     EXPECT_EQ(Bone("Body/LeftArm").LocalPosition(), placedBySomeoneElse);
     anim->SetEnabled(true);
     engine.RunFor(0.5);
@@ -134,8 +146,11 @@ TEST_F(Character, UnknownAndMistypedParametersAreIgnoredWithOneLogLine) {
     EXPECT_FALSE(anim->GetBool("jump"));
     const auto& lines = engine.GetLog().InfoLines();
     const std::string who = anim->Describe();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "anim: " + who + " has no parameter 'sped'; ignored"), 1);
-    EXPECT_TRUE(engine.GetLog().HasInfo("anim: " + who + ": parameter 'speed' is a float, not a bool; ignored"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "anim: " + who + " has no parameter 'sped'; ignored"),
+              1);
+    EXPECT_TRUE(engine.GetLog().HasInfo("anim: " + who +
+                                        ": parameter 'speed' is a float, not a bool; ignored"));
     EXPECT_TRUE(engine.GetLog().HasInfo("anim: " + who + " has no parameter 'jump'; ignored"));
 }
 
@@ -153,7 +168,8 @@ protected:
     StoredAsset<AnimationControllerAsset> asset{"Shadow"};
     SceneObject& overlay = engine.CreateObject("Shadow");
     CanvasGroup& group = overlay.AddBehaviour<CanvasGroup>();
-    OperationCounter& counter = overlay.AddBehaviour<OperationCounter>(std::vector<std::string>{"ToShadowDone", "OnShadowEnd"});
+    OperationCounter& counter = overlay.AddBehaviour<OperationCounter>(
+        std::vector<std::string>{"ToShadowDone", "OnShadowEnd"});
     AnimationController& anim = overlay.AddBehaviour<AnimationController>();
     std::map<std::string, float> alphaAtCall;
 };
@@ -177,7 +193,7 @@ TEST_F(Overlay, CoveringAndUncoveringFireTheirEndEvents) {
     EXPECT_FLOAT_EQ(group.alpha, 0.0f);
     EXPECT_FLOAT_EQ(alphaAtCall["OnShadowEnd"], 0.0f);
 
-    anim.SetBool("shadow", true);  // and again, for the next level load
+    anim.SetBool("shadow", true); // and again, for the next level load
     engine.RunFor(0.6);
     EXPECT_EQ(counter.calls["ToShadowDone"], 2);
 }
@@ -201,10 +217,16 @@ TEST(GenericClips, PulseAndSpinLoop) {
     SceneObject& frame = engine.CreateObject("Frame");
     SceneObject& icon = engine.CreateObject("Icon", &frame);
     icon.SetLocalScale(Vec3(2.0f));
-    frame.AddBehaviour<AnimationController>().SetController(AssetRef<AnimationControllerAsset>(asset));
-    struct Sample { double at; float scale; float spinDegrees; };
+    frame.AddBehaviour<AnimationController>().SetController(
+        AssetRef<AnimationControllerAsset>(asset));
+    struct Sample {
+        double at;
+        float scale;
+        float spinDegrees;
+    };
     double now = 0.0;
-    for (const Sample& s : std::vector<Sample>{{0.25, 2.2f, 90.0f}, {0.5, 2.4f, 180.0f}, {1.75, 2.2f, 270.0f}}) {
+    for (const Sample& s :
+         std::vector<Sample>{{0.25, 2.2f, 90.0f}, {0.5, 2.4f, 180.0f}, {1.75, 2.2f, 270.0f}}) {
         engine.RunFor(s.at - now);
         now = s.at;
         SCOPED_TRACE(s.at);
@@ -225,7 +247,8 @@ TEST(GenericClips, EventsOfAVeryShortLoopFireEveryFrameWithABoundedCount) {
     ASSERT_TRUE(errors.empty()) << FormatErrors(errors);
     SceneObject& object = engine.CreateObject("Ticker");
     auto& counter = object.AddBehaviour<OperationCounter>(std::vector<std::string>{"Tick"});
-    object.AddBehaviour<AnimationController>().SetController(AssetRef<AnimationControllerAsset>(asset));
+    object.AddBehaviour<AnimationController>().SetController(
+        AssetRef<AnimationControllerAsset>(asset));
     for (int frame = 1; frame <= 3; ++frame) {
         const int before = counter.calls["Tick"];
         engine.Frame(Dt);
@@ -235,7 +258,12 @@ TEST(GenericClips, EventsOfAVeryShortLoopFireEveryFrameWithABoundedCount) {
 }
 
 TEST(ControllerAssets, BadNamesAreReportedAtLoadWithTheirMember) {
-    struct Case { const char* name; const char* fields; const char* pointer; const char* message; };
+    struct Case {
+        const char* name;
+        const char* fields;
+        const char* pointer;
+        const char* message;
+    };
     const std::vector<Case> cases{
         {"unknown parameter in a condition",
          R"({"parameters": [{"name": "speed"}], "clips": [{"name": "A"}], "states": [{"name": "S", "clip": "A"}],
@@ -250,16 +278,21 @@ TEST(ControllerAssets, BadNamesAreReportedAtLoadWithTheirMember) {
          R"({"parameters": [{"name": "shadow", "kind": "Bool"}], "clips": [{"name": "A"}], "states": [{"name": "S", "clip": "A"}],
              "transitions": [{"from": "*", "to": "S", "conditions": [{"parameter": "shadow", "kind": "Trigger"}]}]})",
          "/fields/transitions/0/conditions/0/kind", "does not fit parameter 'shadow' (a bool)"},
-        {"locomotion without its float", R"({"clips": [{"name": "Walk", "kind": "Locomotion"}], "states": [{"name": "S", "clip": "Walk"}]})",
-         "/fields/clips/0/locomotion/blendParameter", "expected the name of a float parameter, got 'speed'"},
-        {"event past the end", R"({"clips": [{"name": "A", "length": 0.5, "events": [{"time": 0.7, "operation": "X"}]}],
+        {"locomotion without its float",
+         R"({"clips": [{"name": "Walk", "kind": "Locomotion"}], "states": [{"name": "S", "clip": "Walk"}]})",
+         "/fields/clips/0/locomotion/blendParameter",
+         "expected the name of a float parameter, got 'speed'"},
+        {"event past the end",
+         R"({"clips": [{"name": "A", "length": 0.5, "events": [{"time": 0.7, "operation": "X"}]}],
              "states": [{"name": "S", "clip": "A"}]})",
          "/fields/clips/0/events/0/time", "expected a time within the clip (0 to 0.5 s), got 0.7"},
-        {"keys out of order", R"({"clips": [{"name": "A", "tracks": [{"keys": [{"time": 0.5}, {"time": 0.2}]}]}],
+        {"keys out of order",
+         R"({"clips": [{"name": "A", "tracks": [{"keys": [{"time": 0.5}, {"time": 0.2}]}]}],
              "states": [{"name": "S", "clip": "A"}]})",
          "/fields/clips/0/tracks/0/keys/1/time", "keys must be in time order"},
         {"no states", R"({})", "/fields/states", "at least one state"},
-        {"duplicate parameter", R"({"parameters": [{"name": "a"}, {"name": "a"}], "clips": [{"name": "A"}],
+        {"duplicate parameter",
+         R"({"parameters": [{"name": "a"}, {"name": "a"}], "clips": [{"name": "A"}],
              "states": [{"name": "S", "clip": "A"}]})",
          "/fields/parameters/1/name", "parameter 'a' is defined twice"},
     };
@@ -267,8 +300,9 @@ TEST(ControllerAssets, BadNamesAreReportedAtLoadWithTheirMember) {
         SCOPED_TRACE(c.name);
         StoredAsset<AnimationControllerAsset> asset{"Bad"};
         ContentErrors errors;
-        ReadControllerText(std::string(R"({"type": "AnimationController", "fields": )") + c.fields + "}", "bad.asset.json",
-                           asset, errors);
+        ReadControllerText(std::string(R"({"type": "AnimationController", "fields": )") + c.fields +
+                               "}",
+                           "bad.asset.json", asset, errors);
         ASSERT_EQ(errors.size(), 1u) << FormatErrors(errors);
         EXPECT_EQ(errors[0].file, "bad.asset.json");
         EXPECT_EQ(errors[0].pointer, c.pointer);
@@ -276,5 +310,5 @@ TEST(ControllerAssets, BadNamesAreReportedAtLoadWithTheirMember) {
     }
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -1,7 +1,6 @@
 // The fixture character, copied from its template through the content system, walks when its
 // "speed" rises and throws (its release event fires) on the "knife" trigger, all headless.
 #include "anim_fixture.h"
-
 #include "engine/anim/animation_types.h"
 #include "engine/assets/content.h"
 
@@ -16,10 +15,13 @@ TEST(CharacterTemplate, WalksAndThrowsHeadless) {
     Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     RegisterAnimationTypes(content.Types().behaviours, content.Types().assets);
-    content.Types().behaviours.Add({"OperationCounter", typeid(OperationCounter), [] {
-        return std::unique_ptr<Behaviour>(std::make_unique<OperationCounter>(std::vector<std::string>{"IAmThrowingAnim"}));
-    }});
-    const ContentErrors errors = content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "anim");
+    content.Types().behaviours.Add(
+        {"OperationCounter", typeid(OperationCounter), [] {
+             return std::unique_ptr<Behaviour>(
+                 std::make_unique<OperationCounter>(std::vector<std::string>{"IAmThrowingAnim"}));
+         }});
+    const ContentErrors errors =
+        content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "anim");
     ASSERT_TRUE(errors.empty()) << FormatErrors(errors);
 
     SceneObject* character = content.CreateCopy("Character");
@@ -29,7 +31,7 @@ TEST(CharacterTemplate, WalksAndThrowsHeadless) {
     auto& counter = *model.FindBehaviour<OperationCounter>();
     SceneObject& leftLeg = *model.FindChild("LeftLeg");
 
-    auto legTravel = [&](double seconds) {  // largest turn of the left leg from its rest
+    auto legTravel = [&](double seconds) { // largest turn of the left leg from its rest
         float most = 0.0f;
         for (double t = 0; t < seconds; t += Dt) {
             engine.Frame(Dt);
@@ -50,8 +52,9 @@ TEST(CharacterTemplate, WalksAndThrowsHeadless) {
     SceneObject* other = content.CreateCopy("Character");
     ASSERT_NE(other, nullptr);
     engine.RunFor(0.5);
-    EXPECT_LT(AngleBetween(IdentityRotation, other->FindChild("Model/LeftLeg")->LocalRotation()), 0.01f);
+    EXPECT_LT(AngleBetween(IdentityRotation, other->FindChild("Model/LeftLeg")->LocalRotation()),
+              0.01f);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -32,11 +32,12 @@ TEST(AnimationCurve, EvaluatesHermiteSegmentsAndClampsOutsideTheKeys) {
         {"single key after", single, 9.0f, 7.0f},
         {"no keys", empty, 1.0f, 0.0f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-6f) << c.name;
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-6f) << c.name;
     EXPECT_EQ(plateau.LastKeyTime(), 2.0f);
     EXPECT_EQ(single.LastKeyTime(), 3.0f);
     EXPECT_EQ(empty.LastKeyTime(), 0.0f);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

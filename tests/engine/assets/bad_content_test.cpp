@@ -16,10 +16,13 @@ class ScratchContent {
 public:
     ScratchContent() {
         std::random_device seed;
-        root = std::filesystem::temp_directory_path() / ("tapstrike-content-" + std::to_string(seed()));
+        root = std::filesystem::temp_directory_path() /
+               ("tapstrike-content-" + std::to_string(seed()));
         std::filesystem::create_directories(root);
-        std::filesystem::copy(FixtureContent() / "templates", root / "templates", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(FixtureContent() / "assets", root / "assets", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(FixtureContent() / "templates", root / "templates",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(FixtureContent() / "assets", root / "assets",
+                              std::filesystem::copy_options::recursive);
         Write("build.json", R"({"scenes": ["scenes/s.scene.json"]})");
         Write("scenes/s.scene.json", R"({"objects": []})");
     }
@@ -39,7 +42,8 @@ public:
 
 std::vector<std::string> Texts(const ContentErrors& errors) {
     std::vector<std::string> texts;
-    for (const ContentError& e : errors) texts.push_back(e.Text());
+    for (const ContentError& e : errors)
+        texts.push_back(e.Text());
     return texts;
 }
 
@@ -47,91 +51,150 @@ struct BadCase {
     const char* what;
     std::string file;
     std::string text;
-    std::vector<std::string> expected;  // whole lines, or a line's start when it ends in "…"
+    std::vector<std::string> expected; // whole lines, or a line's start when it ends in "…"
 };
 
 std::string SceneWith(std::string_view behaviours) {
-    return R"({"objects": [{"id": "a", "name": "A", "behaviours": [)" + std::string(behaviours) + "]}]}";
+    return R"({"objects": [{"id": "a", "name": "A", "behaviours": [)" + std::string(behaviours) +
+           "]}]}";
 }
 
 TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
     const std::vector<BadCase> cases = {
-        {"invalid JSON", "scenes/s.scene.json", R"({"objects": [)",
+        {"invalid JSON",
+         "scenes/s.scene.json",
+         R"({"objects": [)",
          {"scenes/s.scene.json: invalid JSON at line 1, column 14: …"}},
-        {"unknown behaviour type", "scenes/s.scene.json", SceneWith(R"({"type": "Robot"})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/type: unknown behaviour type 'Robot'; register it with "
+        {"unknown behaviour type",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Robot"})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/type: unknown behaviour type 'Robot'; "
+          "register it with "
           "BehaviourRegistry::Register"}},
-        {"unknown field", "scenes/s.scene.json", SceneWith(R"({"type": "Guard", "fields": {"speeed": 1}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/speeed: unknown field 'speeed' of Guard; expected one "
+        {"unknown field",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Guard", "fields": {"speeed": 1}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/speeed: unknown field 'speeed' of "
+          "Guard; expected one "
           "of: head, partner, watch, stats, tint, side, path"}},
-        {"wrong kind, nested", "scenes/s.scene.json",
-         SceneWith(R"({"type": "Guard", "fields": {"stats": {"health": "full"}, "path": [[0, 0]]}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/stats/health: expected an integer, found a string",
-          "scenes/s.scene.json: /objects/0/behaviours/0/fields/path/0: expected 3 numbers [x, y, z], found an array"}},
-        {"bad colour and enum", "scenes/s.scene.json",
+        {"wrong kind, nested",
+         "scenes/s.scene.json",
+         SceneWith(
+             R"({"type": "Guard", "fields": {"stats": {"health": "full"}, "path": [[0, 0]]}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/stats/health: expected an integer, "
+          "found a string",
+          "scenes/s.scene.json: /objects/0/behaviours/0/fields/path/0: expected 3 numbers [x, y, "
+          "z], found an array"}},
+        {"bad colour and enum",
+         "scenes/s.scene.json",
          SceneWith(R"({"type": "Guard", "fields": {"tint": "#12345", "side": "Robot"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/tint: expected a colour \"#rrggbb\", \"#rrggbbaa\" or "
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/tint: expected a colour "
+          "\"#rrggbb\", \"#rrggbbaa\" or "
           "[r, g, b] / [r, g, b, a] in 0..1, found \"#12345\"",
-          "scenes/s.scene.json: /objects/0/behaviours/0/fields/side: expected one of Hostage, Enemy or Player, found "
+          "scenes/s.scene.json: /objects/0/behaviours/0/fields/side: expected one of Hostage, "
+          "Enemy or Player, found "
           "\"Robot\""}},
-        {"dangling reference", "scenes/s.scene.json", SceneWith(R"({"type": "Guard", "fields": {"head": "nobody"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/head: dangling reference: no object with id 'nobody' "
+        {"dangling reference",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Guard", "fields": {"head": "nobody"}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/head: dangling reference: no object "
+          "with id 'nobody' "
           "in this file"}},
-        {"reference of the wrong type", "scenes/s.scene.json",
-         SceneWith(R"({"type": "Spawner", "id": "s"}, {"type": "Guard", "fields": {"partner": "s"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/partner: 's' is a Spawner, expected a Guard"}},
-        {"object without the wanted behaviour", "scenes/s.scene.json",
+        {"reference of the wrong type",
+         "scenes/s.scene.json",
+         SceneWith(
+             R"({"type": "Spawner", "id": "s"}, {"type": "Guard", "fields": {"partner": "s"}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/partner: 's' is a Spawner, expected "
+          "a Guard"}},
+        {"object without the wanted behaviour",
+         "scenes/s.scene.json",
          SceneWith(R"({"type": "Guard", "fields": {"partner": "a"}})"),
-         {}},  // "a" carries this very Guard: an object id stands for its Guard, so this is fine
-        {"missing template (field)", "scenes/s.scene.json", SceneWith(R"({"type": "Spawner", "fields": {"spawn": "Boss"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/spawn: missing template 'Boss'; expected the name of a "
+         {}}, // "a" carries this very Guard: an object id stands for its Guard, so this is fine
+        {"missing template (field)",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Spawner", "fields": {"spawn": "Boss"}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/spawn: missing template 'Boss'; "
+          "expected the name of a "
           "templates/.../<name>.template.json file"}},
-        {"missing template (placement)", "scenes/s.scene.json", R"({"objects": [{"template": "Boss"}]})",
-         {"scenes/s.scene.json: /objects/0/template: missing template 'Boss'; expected the name of a "
+        {"missing template (placement)",
+         "scenes/s.scene.json",
+         R"({"objects": [{"template": "Boss"}]})",
+         {"scenes/s.scene.json: /objects/0/template: missing template 'Boss'; expected the name of "
+          "a "
           "templates/.../<name>.template.json file"}},
-        {"missing asset", "scenes/s.scene.json", SceneWith(R"({"type": "Spawner", "fields": {"weapon": "Axe"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/weapon: missing asset 'Axe'; expected the name of an "
+        {"missing asset",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Spawner", "fields": {"weapon": "Axe"}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/weapon: missing asset 'Axe'; "
+          "expected the name of an "
           "assets/.../<name>.asset.json file"}},
-        {"asset of another type", "scenes/s.scene.json", SceneWith(R"({"type": "Spawner", "fields": {"weapon": "Height"}})"),
-         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/weapon: asset 'Height' is a AnimationCurve, expected a "
+        {"asset of another type",
+         "scenes/s.scene.json",
+         SceneWith(R"({"type": "Spawner", "fields": {"weapon": "Height"}})"),
+         {"scenes/s.scene.json: /objects/0/behaviours/0/fields/weapon: asset 'Height' is a "
+          "AnimationCurve, expected a "
           "WeaponRecord"}},
-        {"override of an unknown id", "scenes/s.scene.json",
+        {"override of an unknown id",
+         "scenes/s.scene.json",
          R"({"objects": [{"template": "Enemy", "overrides": {"gaurd": {"side": "Enemy"}}}]})",
-         {"scenes/s.scene.json: /objects/0/overrides/gaurd: template 'Enemy' has no behaviour with id 'gaurd' (nor one "
+         {"scenes/s.scene.json: /objects/0/overrides/gaurd: template 'Enemy' has no behaviour with "
+          "id 'gaurd' (nor one "
           "of that type on its root)"}},
-        {"override of an unknown field", "scenes/s.scene.json",
+        {"override of an unknown field",
+         "scenes/s.scene.json",
          R"({"objects": [{"template": "Enemy", "overrides": {"Guard": {"hp": 1}}}]})",
-         {"scenes/s.scene.json: /objects/0/overrides/Guard/hp: unknown field 'hp' of Guard; expected one of: head, "
+         {"scenes/s.scene.json: /objects/0/overrides/Guard/hp: unknown field 'hp' of Guard; "
+          "expected one of: head, "
           "partner, watch, stats, tint, side, path"}},
-        {"object shape", "scenes/s.scene.json",
+        {"object shape",
+         "scenes/s.scene.json",
          R"({"objects": [{"id": "x", "layer": 40, "colour": 1, "children": [{"id": "x", "position": [1, 2]}]}]})",
          {"scenes/s.scene.json: /objects/0/layer: expected a layer number 0..31, found 40",
-          "scenes/s.scene.json: /objects/0/colour: unknown member 'colour' of an object; expected one of: id, name, "
-          "tag, layer, active, position, rotation, scale, behaviours, children, template, overrides",
+          "scenes/s.scene.json: /objects/0/colour: unknown member 'colour' of an object; expected "
+          "one of: id, name, "
+          "tag, layer, active, position, rotation, scale, behaviours, children, template, "
+          "overrides",
           "scenes/s.scene.json: /objects/0/children/0/id: local id 'x' is used twice in this file",
-          "scenes/s.scene.json: /objects/0/children/0/position: expected 3 numbers [x, y, z], found an array"}},
-        {"template with two roots", "templates/Pair.template.json", R"({"objects": [{}, {}]})",
-         {"templates/Pair.template.json: /objects: a template has exactly one root object, found 2"}},
-        {"template placing itself", "templates/Loop.template.json",
+          "scenes/s.scene.json: /objects/0/children/0/position: expected 3 numbers [x, y, z], "
+          "found an array"}},
+        {"template with two roots",
+         "templates/Pair.template.json",
+         R"({"objects": [{}, {}]})",
+         {"templates/Pair.template.json: /objects: a template has exactly one root object, found "
+          "2"}},
+        {"template placing itself",
+         "templates/Loop.template.json",
          R"({"objects": [{"children": [{"template": "Loop"}]}]})",
          {"templates/Loop.template.json: template 'Loop' places itself: Loop → Loop"}},
-        {"unknown asset type", "assets/Axe.asset.json", R"({"type": "Sword", "fields": {}})",
-         {"assets/Axe.asset.json: /type: unknown asset type 'Sword'; register it with AssetTypeRegistry::Register"}},
-        {"asset field of the wrong kind", "assets/Axe.asset.json",
+        {"unknown asset type",
+         "assets/Axe.asset.json",
+         R"({"type": "Sword", "fields": {}})",
+         {"assets/Axe.asset.json: /type: unknown asset type 'Sword'; register it with "
+          "AssetTypeRegistry::Register"}},
+        {"asset field of the wrong kind",
+         "assets/Axe.asset.json",
          R"({"type": "WeaponRecord", "fields": {"damage": true, "weaponPrefab": "Boss"}})",
          {"assets/Axe.asset.json: /fields/damage: expected an integer, found a boolean",
-          "assets/Axe.asset.json: /fields/weaponPrefab: missing template 'Boss'; expected the name of a "
+          "assets/Axe.asset.json: /fields/weaponPrefab: missing template 'Boss'; expected the name "
+          "of a "
           "templates/.../<name>.template.json file"}},
-        {"curve keys out of order", "assets/Bump.asset.json",
+        {"curve keys out of order",
+         "assets/Bump.asset.json",
          R"({"type": "AnimationCurve", "fields": {"keys": [{"time": 1}, {"time": 0}]}})",
          {"assets/Bump.asset.json: /fields/keys: expected keys in ascending time"}},
-        {"build list leaving the folder", "build.json", R"({"scenes": ["../other.scene.json", "scenes/gone.scene.json", 3]})",
-         {"build.json: /scenes/0: expected a relative path inside the content folder ending in .scene.json, found "
+        {"build list leaving the folder",
+         "build.json",
+         R"({"scenes": ["../other.scene.json", "scenes/gone.scene.json", 3]})",
+         {"build.json: /scenes/0: expected a relative path inside the content folder ending in "
+          ".scene.json, found "
           "\"../other.scene.json\"",
           "build.json: /scenes/1: missing scene file 'scenes/gone.scene.json'",
           "build.json: /scenes/2: expected the path of a scene file, found an integer"}},
-        {"stray JSON file", "notes.json", "{}",
-         {"notes.json: unknown kind of content file; expected a name ending in .scene.json, .template.json or "
+        {"stray JSON file",
+         "notes.json",
+         "{}",
+         {"notes.json: unknown kind of content file; expected a name ending in .scene.json, "
+          ".template.json or "
           ".asset.json, or build.json at the top"}},
     };
     for (const BadCase& c : cases) {
@@ -144,7 +207,9 @@ TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
             const std::string& expected = c.expected[i];
             const std::string ellipsis = "…";
             if (expected.ends_with(ellipsis)) {
-                EXPECT_TRUE(found[i].starts_with(expected.substr(0, expected.size() - ellipsis.size()))) << found[i];
+                EXPECT_TRUE(
+                    found[i].starts_with(expected.substr(0, expected.size() - ellipsis.size())))
+                    << found[i];
             } else {
                 EXPECT_EQ(found[i], expected);
             }
@@ -154,11 +219,14 @@ TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
 
 TEST(BadContent, ABrokenTemplateIsListedOnceThoughPlacedTwice) {
     ScratchContent folder;
-    folder.Write("templates/Crate.template.json", R"({"objects": [{"behaviours": [{"type": "Box"}]}]})");
-    folder.Write("scenes/s.scene.json", R"({"objects": [{"template": "Crate"}, {"template": "Crate"}]})");
+    folder.Write("templates/Crate.template.json",
+                 R"({"objects": [{"behaviours": [{"type": "Box"}]}]})");
+    folder.Write("scenes/s.scene.json",
+                 R"({"objects": [{"template": "Crate"}, {"template": "Crate"}]})");
     EXPECT_EQ(Texts(CheckContent(folder.root, FixtureTypes())),
-              (std::vector<std::string>{"templates/Crate.template.json: /objects/0/behaviours/0/type: unknown behaviour "
-                                        "type 'Box'; register it with BehaviourRegistry::Register"}));
+              (std::vector<std::string>{
+                  "templates/Crate.template.json: /objects/0/behaviours/0/type: unknown behaviour "
+                  "type 'Box'; register it with BehaviourRegistry::Register"}));
 }
 
 TEST(BadContent, AFailedLoadLeavesNothingBehind) {
@@ -181,10 +249,12 @@ TEST(BadContent, AFailedLoadLeavesNothingBehind) {
     engine.Frame(1.0f / 60.0f);
     ASSERT_TRUE(load->IsDone());
     EXPECT_TRUE(load->Failed());
-    EXPECT_EQ(Texts(load->Errors()), (std::vector<std::string>{"scenes/s.scene.json: /objects/1/behaviours/0/fields/"
-                                                               "player: dangling reference: no object with id 'ghost' "
-                                                               "in this file"}));
-    EXPECT_TRUE(engine.GetLog().HasErrorContaining("content: scenes/s.scene.json: /objects/1/behaviours/0"));
+    EXPECT_EQ(Texts(load->Errors()),
+              (std::vector<std::string>{"scenes/s.scene.json: /objects/1/behaviours/0/fields/"
+                                        "player: dangling reference: no object with id 'ghost' "
+                                        "in this file"}));
+    EXPECT_TRUE(engine.GetLog().HasErrorContaining(
+        "content: scenes/s.scene.json: /objects/1/behaviours/0"));
     EXPECT_TRUE(journal.empty()) << "no hook ran for the half-built scene";
     EXPECT_EQ(load->GetScene(), nullptr);
     EXPECT_EQ(engine.FindSceneByBuildIndex(0), nullptr);
@@ -202,19 +272,22 @@ TEST(BadContent, ABuildEntryOutsideTheFolderIsNeverLoaded) {
     EXPECT_EQ(content.Open(folder.root).size(), 1u);
     auto load = content.LoadSceneAsync(0);
     EXPECT_TRUE(load->IsDone());
-    EXPECT_EQ(Texts(load->Errors()), (std::vector<std::string>{"build.json: /scenes/0: this build list entry is not "
-                                                               "a usable scene file (see the errors of Open)"}));
+    EXPECT_EQ(Texts(load->Errors()),
+              (std::vector<std::string>{"build.json: /scenes/0: this build list entry is not "
+                                        "a usable scene file (see the errors of Open)"}));
 }
 
 TEST(BadContent, AMissingFolderOrBuildListIsReported) {
     EXPECT_EQ(Texts(CheckContent("/nonexistent/tapstrike", ContentTypes())),
-              (std::vector<std::string>{"/nonexistent/tapstrike: content folder not found; expected a folder with build.json"}));
+              (std::vector<std::string>{"/nonexistent/tapstrike: content folder not found; "
+                                        "expected a folder with build.json"}));
     ScratchContent folder;
     std::filesystem::remove(folder.root / "build.json");
     EXPECT_EQ(Texts(CheckContent(folder.root, FixtureTypes())),
-              (std::vector<std::string>{"build.json: missing; expected {\"scenes\": [...]} listing the scene files by "
-                                        "build index"}));
+              (std::vector<std::string>{
+                  "build.json: missing; expected {\"scenes\": [...]} listing the scene files by "
+                  "build index"}));
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

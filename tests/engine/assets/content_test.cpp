@@ -22,11 +22,12 @@ protected:
 
     /// Runs frames until `operation` is done (at most a second of frames).
     void RunUntilDone(const SceneOperation& operation) {
-        for (int i = 0; i < 60 && !operation.IsDone(); ++i) engine.Frame(Dt);
+        for (int i = 0; i < 60 && !operation.IsDone(); ++i)
+            engine.Frame(Dt);
         ASSERT_TRUE(operation.IsDone());
     }
 
-    Journal journal;  // outlives the engine, whose teardown may still touch behaviours
+    Journal journal; // outlives the engine, whose teardown may still touch behaviours
     Engine engine{QuietEngineConfig()};
     Content& content = engine.Module<Content>();
 };
@@ -40,25 +41,30 @@ TEST_F(ContentLoading, SceneLoadsAdditivelyAndItsHooksRunBeforeDone) {
     // A routine waits for the load the way the game does: once per physics step.
     SceneObject& waiter = engine.CreateObject("Waiter");
     auto& watcher = waiter.AddBehaviour<JournalBehaviour>();
-    content.AddSceneLoadedListener([&](Scene& scene) { journal.push_back("loaded " + scene.Name()); });
+    content.AddSceneLoadedListener(
+        [&](Scene& scene) { journal.push_back("loaded " + scene.Name()); });
     auto level = content.LoadSceneAsync(1);
     EXPECT_FALSE(level->IsDone()) << "the load finishes at the start of a later frame";
     Journal seenWhenDone;
-    watcher.StartRoutine([](std::shared_ptr<SceneOperation> op, Journal& j, Journal& seen) -> Routine {
-        while (!op->IsDone()) co_await NextPhysicsStep{};
-        seen = j;
-    }(level, journal, seenWhenDone));
+    watcher.StartRoutine(
+        [](std::shared_ptr<SceneOperation> op, Journal& j, Journal& seen) -> Routine {
+            while (!op->IsDone())
+                co_await NextPhysicsStep{};
+            seen = j;
+        }(level, journal, seenWhenDone));
     RunUntilDone(*level);
     engine.Frame(Dt);
     ASSERT_FALSE(level->Failed()) << FormatErrors(level->Errors());
-    EXPECT_EQ(seenWhenDone, (Journal{"created Manager", "created Level", "created Enemy A", "created Enemy B",
-                                     "loaded level"}))
-        << "every created-hook of the load, then the listeners, ran before its done flag turned true; the "
+    EXPECT_EQ(seenWhenDone, (Journal{"created Manager", "created Level", "created Enemy A",
+                                     "created Enemy B", "loaded level"}))
+        << "every created-hook of the load, then the listeners, ran before its done flag turned "
+           "true; the "
            "hidden object waits";
 
     Scene& scene = *level->GetScene();
     EXPECT_EQ(engine.Scenes().size(), 4u) << "persistent, untitled, base and level scenes";
-    EXPECT_EQ(&engine.ActiveScene(), base->GetScene()) << "loading does not change the active scene";
+    EXPECT_EQ(&engine.ActiveScene(), base->GetScene())
+        << "loading does not change the active scene";
     SceneObject* player = scene.FindObject("Level/Player");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->Tag(), "Player");
@@ -67,7 +73,8 @@ TEST_F(ContentLoading, SceneLoadsAdditivelyAndItsHooksRunBeforeDone) {
 
     auto* logic = scene.FindObject("Level")->FindBehaviour<LevelLogic>();
     ASSERT_NE(logic, nullptr);
-    EXPECT_TRUE(logic->referencesSetWhenCreated) << "references were resolved before the created-hook";
+    EXPECT_TRUE(logic->referencesSetWhenCreated)
+        << "references were resolved before the created-hook";
     EXPECT_EQ(logic->player.Get(), player);
     EXPECT_EQ(logic->side, Side::Enemy);
     ASSERT_EQ(logic->enemies.size(), 2u);
@@ -105,7 +112,8 @@ TEST_F(ContentLoading, SceneLoadsAdditivelyAndItsHooksRunBeforeDone) {
 TEST_F(ContentLoading, TemplateCopiesAreFreshAndIndependent) {
     SceneObject& holder = engine.CreateObject("Holder");
     SceneObject* first = content.CreateCopy(TemplateRef{"Enemy"}, &holder);
-    SceneObject* second = content.CreateCopy(TemplateRef{"Enemy"}, Vec3(5, 0, 0), EulerDegrees({0, 90, 0}));
+    SceneObject* second =
+        content.CreateCopy(TemplateRef{"Enemy"}, Vec3(5, 0, 0), EulerDegrees({0, 90, 0}));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->Parent(), &holder);
@@ -139,7 +147,8 @@ TEST_F(ContentLoading, RecordsAreSharedByNameAndChangedInMemory) {
     knife.damage = 7;
     EXPECT_EQ(logic->weapon->damage, 7);
     EXPECT_FLOAT_EQ(logic->height->Evaluate(1.0f), 1.0f);
-    EXPECT_EQ(content.Assets().Find<AnimationCurve>("Knife"), nullptr) << "the asset has another type";
+    EXPECT_EQ(content.Assets().Find<AnimationCurve>("Knife"), nullptr)
+        << "the asset has another type";
 }
 
 TEST_F(ContentLoading, UnloadDestroysTheSceneButKeepsSurvivors) {
@@ -173,7 +182,8 @@ TEST_F(ContentLoading, BuildIndexOutOfRangeFailsAtOnce) {
     auto load = content.LoadSceneAsync(5);
     EXPECT_TRUE(load->IsDone());
     ASSERT_EQ(load->Errors().size(), 1u);
-    EXPECT_EQ(load->Errors()[0].Text(), "build.json: /scenes: build index 5 is out of range; expected 0..1");
+    EXPECT_EQ(load->Errors()[0].Text(),
+              "build.json: /scenes: build index 5 is out of range; expected 0..1");
     EXPECT_TRUE(engine.GetLog().HasErrorContaining("build index 5 is out of range"));
 }
 
@@ -197,5 +207,5 @@ TEST(ContentCheck, FixtureContentIsClean) {
     EXPECT_TRUE(fixture.empty()) << FormatErrors(fixture);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -18,8 +18,8 @@ using Journal = std::vector<std::string>;
 
 enum class Side : std::int32_t { Hostage = 0, Enemy = 1, Player = 2 };
 constexpr auto EnumNames(Side) {
-    return std::array{EnumName<Side>{Side::Hostage, "Hostage"}, EnumName<Side>{Side::Enemy, "Enemy"},
-                      EnumName<Side>{Side::Player, "Player"}};
+    return std::array{EnumName<Side>{Side::Hostage, "Hostage"},
+                      EnumName<Side>{Side::Enemy, "Enemy"}, EnumName<Side>{Side::Player, "Player"}};
 }
 
 struct WeaponRecord {
@@ -94,7 +94,8 @@ public:
         v.Field("side", side);
     }
     [[nodiscard]] bool ReferencesSet() const override {
-        return player.IsAlive() && enemies.size() == 2 && enemies[0].IsAlive() && enemies[1].IsAlive();
+        return player.IsAlive() && enemies.size() == 2 && enemies[0].IsAlive() &&
+               enemies[1].IsAlive();
     }
 };
 
@@ -125,7 +126,8 @@ inline ContentTypes FixtureTypes(Journal* journal = nullptr) {
     return types;
 }
 
+inline std::filesystem::path FixtureContent() {
+    return std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "content";
+}
 
-inline std::filesystem::path FixtureContent() { return std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "content"; }
-
-}  // namespace engine::testing
+} // namespace engine::testing

@@ -11,8 +11,8 @@ namespace {
 
 enum class Side : std::int32_t { Hostage = 0, Enemy = 1, Player = 2 };
 constexpr auto EnumNames(Side) {
-    return std::array{EnumName<Side>{Side::Hostage, "Hostage"}, EnumName<Side>{Side::Enemy, "Enemy"},
-                      EnumName<Side>{Side::Player, "Player"}};
+    return std::array{EnumName<Side>{Side::Hostage, "Hostage"},
+                      EnumName<Side>{Side::Enemy, "Enemy"}, EnumName<Side>{Side::Player, "Player"}};
 }
 
 struct Slot {
@@ -121,15 +121,16 @@ TEST(JsonRecord, WritesCompactTextInDeclarationOrder) {
     progress.money = 1250;
     progress.currentWeaponName = "Tab\t\"Axe\"";
     progress.weaponInfo = {{"Knife", true}, {"Axe", false}};
-    EXPECT_EQ(WriteJsonRecord(progress),
-              R"({"money":1250,"currentWeaponName":"Tab\t\"Axe\"","sound":true,"side":1,"volume":0.5,)"
-              R"("weaponInfo":[{"weaponName":"Knife","isAvalable":true},{"weaponName":"Axe","isAvalable":false}]})");
+    EXPECT_EQ(
+        WriteJsonRecord(progress),
+        R"({"money":1250,"currentWeaponName":"Tab\t\"Axe\"","sound":true,"side":1,"volume":0.5,)"
+        R"("weaponInfo":[{"weaponName":"Knife","isAvalable":true},{"weaponName":"Axe","isAvalable":false}]})");
 }
 
 TEST(JsonRecord, ReadingKeepsDefaultsForMissingMembersAndIgnoresUnknownOnes) {
     Progress progress;
-    const ContentErrors errors =
-        ReadJsonRecord(R"({"future":{"x":1},"money":7,"weaponInfo":[{"weaponName":"Axe","extra":2}]})", progress);
+    const ContentErrors errors = ReadJsonRecord(
+        R"({"future":{"x":1},"money":7,"weaponInfo":[{"weaponName":"Axe","extra":2}]})", progress);
     EXPECT_TRUE(errors.empty()) << FormatErrors(errors);
     EXPECT_EQ(progress.money, 7);
     EXPECT_EQ(progress.currentWeaponName, "Knife");
@@ -149,10 +150,13 @@ TEST(JsonRecord, BadTextIsReportedAndKeepsValues) {
         {R"([1,2])", "save: expected an object with the fields of Progress, found an array"},
         {R"({"money":"lots"})", "save: /money: expected an integer, found a string"},
         {R"({"money":1.5})", "save: /money: expected an integer, found a number with a fraction"},
-        {R"({"money":4294967296})", "save: /money: expected an integer that fits 32 bits, found 4294967296"},
-        {R"({"side":"Robot"})", "save: /side: expected one of Hostage, Enemy or Player, found \"Robot\""},
+        {R"({"money":4294967296})",
+         "save: /money: expected an integer that fits 32 bits, found 4294967296"},
+        {R"({"side":"Robot"})",
+         "save: /side: expected one of Hostage, Enemy or Player, found \"Robot\""},
         {R"({"side":7})", "save: /side: expected one of Hostage, Enemy or Player, found 7"},
-        {R"({"weaponInfo":[{"isAvalable":1}]})", "save: /weaponInfo/0/isAvalable: expected true or false, found an integer"},
+        {R"({"weaponInfo":[{"isAvalable":1}]})",
+         "save: /weaponInfo/0/isAvalable: expected true or false, found an integer"},
     };
     for (const Case& c : cases) {
         Progress progress;
@@ -164,5 +168,5 @@ TEST(JsonRecord, BadTextIsReportedAndKeepsValues) {
     }
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -1,9 +1,9 @@
 // WAV decoding, the synthesised recipes, and audio sources on the recording back end.
 #include "engine/assets/content.h"
 #include "engine/audio/audio_module.h"
-#include "engine/audio/audio_types.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_synth.h"
+#include "engine/audio/audio_types.h"
 #include "engine/audio/silent_audio_backend.h"
 #include "engine/audio/wav_reader.h"
 #include "engine/scene/scene_object.h"
@@ -21,19 +21,37 @@ namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
 
-
 // A WAV file built byte by byte: header, fmt chunk, data chunk.
 std::vector<std::uint8_t> Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
                               std::uint16_t bits, const std::vector<std::uint8_t>& data) {
     std::vector<std::uint8_t> out;
-    auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto put16 = [&](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i])); };
-    tag("RIFF"); put32(static_cast<std::uint32_t>(36 + data.size())); tag("WAVE");
-    tag("fmt "); put32(16); put16(format); put16(channels); put32(rate);
-    put32(rate * channels * bits / 8); put16(static_cast<std::uint16_t>(channels * bits / 8)); put16(bits);
-    tag("data"); put32(static_cast<std::uint32_t>(data.size()));
-    for (std::uint8_t b : data) out.push_back(b);
+    auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto put16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
+    tag("RIFF");
+    put32(static_cast<std::uint32_t>(36 + data.size()));
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(format);
+    put16(channels);
+    put32(rate);
+    put32(rate * channels * bits / 8);
+    put16(static_cast<std::uint16_t>(channels * bits / 8));
+    put16(bits);
+    tag("data");
+    put32(static_cast<std::uint32_t>(data.size()));
+    for (std::uint8_t b : data)
+        out.push_back(b);
     if (data.size() % 2) out.push_back(0);
     return out;
 }
@@ -42,12 +60,23 @@ TEST(WavReader, DecodesEachSampleFormat) {
     float half = 0.5f;
     std::uint8_t halfBytes[4];
     std::memcpy(halfBytes, &half, 4);
-    struct Case { const char* name; std::vector<std::uint8_t> bytes; int channels; std::vector<float> samples; };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int channels;
+        std::vector<float> samples;
+    };
     const std::vector<Case> cases{
         {"16-bit mono", Wav(1, 1, 22050, 16, {0x00, 0x40, 0x00, 0xC0}), 1, {0.5f, -0.5f}},
-        {"8-bit stereo", Wav(1, 2, 8000, 8, {128, 255, 0, 128}), 2, {0.0f, 127.0f / 128, -1.0f, 0.0f}},
+        {"8-bit stereo",
+         Wav(1, 2, 8000, 8, {128, 255, 0, 128}),
+         2,
+         {0.0f, 127.0f / 128, -1.0f, 0.0f}},
         {"24-bit mono", Wav(1, 1, 48000, 24, {0x00, 0x00, 0xC0}), 1, {-0.5f}},
-        {"float mono", Wav(3, 1, 44100, 32, {halfBytes[0], halfBytes[1], halfBytes[2], halfBytes[3]}), 1, {0.5f}},
+        {"float mono",
+         Wav(3, 1, 44100, 32, {halfBytes[0], halfBytes[1], halfBytes[2], halfBytes[3]}),
+         1,
+         {0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,7 +84,8 @@ TEST(WavReader, DecodesEachSampleFormat) {
         ASSERT_TRUE(load) << load.error;
         EXPECT_EQ(load.clip->channels, c.channels);
         ASSERT_EQ(load.clip->samples.size(), c.samples.size());
-        for (std::size_t i = 0; i < c.samples.size(); ++i) EXPECT_NEAR(load.clip->samples[i], c.samples[i], 1e-6);
+        for (std::size_t i = 0; i < c.samples.size(); ++i)
+            EXPECT_NEAR(load.clip->samples[i], c.samples[i], 1e-6);
     }
 }
 
@@ -63,8 +93,12 @@ TEST(WavReader, BadFilesGiveAClearError) {
     std::vector<std::uint8_t> truncated = Wav(1, 1, 22050, 16, {1, 2, 3, 4});
     truncated.resize(truncated.size() - 3);
     std::vector<std::uint8_t> noData = Wav(1, 1, 22050, 16, {});
-    noData.resize(36);  // header and fmt chunk only
-    struct Case { const char* name; std::vector<std::uint8_t> bytes; const char* expected; };
+    noData.resize(36); // header and fmt chunk only
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* expected;
+    };
     const std::vector<Case> cases{
         {"not riff", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0}, "expected a RIFF header"},
         {"truncated chunk", truncated, "runs past the end"},
@@ -101,13 +135,14 @@ TEST(AudioSynth, EveryRecipeIsAudibleBoundedAndRepeatable) {
     }
     const AudioClipPtr tune = SynthesizeClip("tune");
     EXPECT_GT(tune->DurationSeconds(), 4.0);
-    EXPECT_LT(std::abs(tune->samples.back() - tune->samples.front()), 0.02f) << "the loop seam clicks";
+    EXPECT_LT(std::abs(tune->samples.back() - tune->samples.front()), 0.02f)
+        << "the loop seam clicks";
     EXPECT_EQ(SynthesizeClip("fanfare"), nullptr);
 }
 
 class AudioSources : public ::testing::Test {
 protected:
-    std::vector<std::unique_ptr<StoredAsset<AudioClip>>> clips;  // the asset store's part
+    std::vector<std::unique_ptr<StoredAsset<AudioClip>>> clips; // the asset store's part
     Engine engine{QuietEngineConfig()};
     SilentAudioBackend& backend = *engine.Module<AudioModule>().Silent();
     SceneObject& object = engine.CreateObject("Speaker");
@@ -128,14 +163,14 @@ TEST_F(AudioSources, PlaysAndStopsAreRecorded) {
     source.volume = 0.5f;
     source.Play();
     EXPECT_TRUE(source.IsPlaying());
-    source.Play();  // a second play restarts the sound
+    source.Play(); // a second play restarts the sound
     source.Stop();
     EXPECT_FALSE(source.IsPlaying());
     using K = AudioEvent::Kind;
     EXPECT_EQ(backend.Events(), (std::vector<AudioEvent>{{K::Play, 1, "click", 0.5f, false},
-                                                           {K::Stop, 1, "click", 0.5f, false},
-                                                           {K::Play, 2, "click", 0.5f, false},
-                                                           {K::Stop, 2, "click", 0.5f, false}}));
+                                                         {K::Stop, 1, "click", 0.5f, false},
+                                                         {K::Play, 2, "click", 0.5f, false},
+                                                         {K::Stop, 2, "click", 0.5f, false}}));
 }
 
 TEST_F(AudioSources, OneShotEndsAfterItsLengthLoopGoesOnUntilStopped) {
@@ -145,7 +180,7 @@ TEST_F(AudioSources, OneShotEndsAfterItsLengthLoopGoesOnUntilStopped) {
     EXPECT_TRUE(music.IsPlaying()) << "play on start";
     shot.Play();
     engine.Frame(Dt);
-    engine.Frame(Dt);  // the click lasts 0.03 s, two frames are longer
+    engine.Frame(Dt); // the click lasts 0.03 s, two frames are longer
     EXPECT_FALSE(shot.IsPlaying());
     engine.RunFor(20.0);
     EXPECT_TRUE(music.IsPlaying());
@@ -163,24 +198,31 @@ TEST_F(AudioSources, DeactivatingTheObjectStopsItsSoundAndAClipLessPlayIsLogged)
     AudioSource& empty = object.AddBehaviour<AudioSource>();
     empty.Play();
     EXPECT_FALSE(empty.IsPlaying());
-    EXPECT_TRUE(engine.GetLog().HasInfo("audio: AudioSource on " + object.Describe() + " has no clip to play"));
+    EXPECT_TRUE(engine.GetLog().HasInfo("audio: AudioSource on " + object.Describe() +
+                                        " has no clip to play"));
 }
 
 TEST(AudioContent, ClipsLoadFromWavFilesAndRecipesAndBadOnesAreReported) {
     Engine engine(QuietEngineConfig());
     Content& content = engine.Module<Content>();
     RegisterAudioTypes(content.Types().behaviours, content.Types().assets);
-    const ContentErrors errors = content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "audio");
+    const ContentErrors errors =
+        content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "audio");
     std::vector<std::string> got;
-    for (const ContentError& e : errors) got.push_back(e.Text());
+    for (const ContentError& e : errors)
+        got.push_back(e.Text());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got.size(), 3u) << FormatErrors(errors);
     auto has = [&](std::string_view part) {
-        return std::any_of(got.begin(), got.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::any_of(got.begin(), got.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        });
     };
-    EXPECT_TRUE(has("assets/bad/Both.asset.json: /fields/file: expected either a WAV file or a recipe"));
-    EXPECT_TRUE(has("assets/bad/Fanfare.asset.json: /fields/recipe: unknown recipe 'fanfare' (expected one of whoosh, thud"));
-    EXPECT_TRUE(has("assets/bad/Missing.asset.json: /fields/file: ")) ;
+    EXPECT_TRUE(
+        has("assets/bad/Both.asset.json: /fields/file: expected either a WAV file or a recipe"));
+    EXPECT_TRUE(has("assets/bad/Fanfare.asset.json: /fields/recipe: unknown recipe 'fanfare' "
+                    "(expected one of whoosh, thud"));
+    EXPECT_TRUE(has("assets/bad/Missing.asset.json: /fields/file: "));
     EXPECT_TRUE(has("cannot open the sound file"));
 
     const AudioClip& click = content.Assets().Get<AudioClip>("Click");
@@ -197,5 +239,5 @@ TEST(AudioContent, ClipsLoadFromWavFilesAndRecipesAndBadOnesAreReported) {
     EXPECT_EQ(engine.Module<AudioModule>().Silent()->PlayCount("thud"), 1);
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

@@ -10,7 +10,7 @@ constexpr float Dt = 1.0f / 60.0f;
 
 class Lifecycle : public ::testing::Test {
 protected:
-    Journal journal;  // outlives the engine, whose teardown still writes to it
+    Journal journal; // outlives the engine, whose teardown still writes to it
     Engine engine{QuietEngineConfig()};
 };
 
@@ -51,11 +51,12 @@ TEST_F(Lifecycle, ObjectCreatedMidFrameStartsOnTheNextFrame) {
         engine.CreateObject("Late").AddBehaviour<Recorder>(journal, "late");
     };
     engine.Frame(Dt);
-    EXPECT_EQ(journal, (Journal{"spawner:created", "spawner:enabled", "spawner:start", "spawner:frame",
-                                "late:created", "late:enabled", "spawner:after"}));
+    EXPECT_EQ(journal, (Journal{"spawner:created", "spawner:enabled", "spawner:start",
+                                "spawner:frame", "late:created", "late:enabled", "spawner:after"}));
     journal.clear();
     engine.Frame(Dt);
-    EXPECT_EQ(journal, (Journal{"late:start", "spawner:frame", "late:frame", "spawner:after", "late:after"}));
+    EXPECT_EQ(journal, (Journal{"late:start", "spawner:frame", "late:frame", "spawner:after",
+                                "late:after"}));
 }
 
 TEST_F(Lifecycle, BehaviourOnInactiveObjectWaitsForActivation) {
@@ -67,7 +68,8 @@ TEST_F(Lifecycle, BehaviourOnInactiveObjectWaitsForActivation) {
     EXPECT_TRUE(journal.empty());
     parent.SetActive(true);
     engine.Frame(Dt);
-    EXPECT_EQ(journal, (Journal{"menu:created", "menu:enabled", "menu:start", "menu:frame", "menu:after"}));
+    EXPECT_EQ(journal,
+              (Journal{"menu:created", "menu:enabled", "menu:start", "menu:frame", "menu:after"}));
 }
 
 TEST_F(Lifecycle, HookBatchDefersHooksUntilTheTreeIsBuilt) {
@@ -163,8 +165,8 @@ TEST_F(LifecycleDeathTest, UsingAGoneRefFailsNamingTheObject) {
     EXPECT_DEATH((void)empty->Name(), "empty Ref");
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing
 
 namespace engine::testing {
 namespace {
@@ -199,8 +201,8 @@ TEST(ApplicationServices, SocialSignInAnswersOnALaterFrame) {
     EXPECT_EQ(answers, (std::vector<bool>{true, false}));
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing
 
 namespace engine::testing {
 namespace {
@@ -219,7 +221,8 @@ struct Needed final : EngineModule {
 };
 void LateNeed::SampleInput() {
     ++frames;
-    for (int i = 0; i < 8; ++i) (void)engine.Module<Needed>();  // made on first use, mid-phase
+    for (int i = 0; i < 8; ++i)
+        (void)engine.Module<Needed>(); // made on first use, mid-phase
 }
 
 TEST(EngineModules, AModuleMadeDuringAPhaseJoinsThatPhase) {
@@ -231,5 +234,5 @@ TEST(EngineModules, AModuleMadeDuringAPhaseJoinsThatPhase) {
     EXPECT_EQ(engine.Module<Needed>().frames, 2);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -1,7 +1,6 @@
 // The engine log and the error log: each line in its own file, and on the console the lines the
 // options ask for.
 #include "engine/core/log.h"
-
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +26,14 @@ TEST(Log, EachLogHasItsFileAndTheConsoleShowsWhatIsAskedFor) {
         tapstrike::testing_support::TemporaryDirectory dir;
         ::testing::internal::CaptureStderr();
         {
-            engine::Log log({.console = true, .consoleEngineLog = c.consoleEngineLog, .directory = dir.path});
+            engine::Log log(
+                {.console = true, .consoleEngineLog = c.consoleEngineLog, .directory = dir.path});
             log.Info("thrown: {}", true);
             log.Error("ads: no fill");
         }
         const std::string console = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(console.find("thrown: true") != std::string::npos, c.engineLineOnConsole) << console;
+        EXPECT_EQ(console.find("thrown: true") != std::string::npos, c.engineLineOnConsole)
+            << console;
         EXPECT_NE(console.find("[error] ads: no fill"), std::string::npos) << console;
 
         const std::string engineFile = ReadFile(dir.path / "engine.log");
@@ -43,4 +44,4 @@ TEST(Log, EachLogHasItsFileAndTheConsoleShowsWhatIsAskedFor) {
     }
 }
 
-}  // namespace
+} // namespace

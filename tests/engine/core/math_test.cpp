@@ -8,9 +8,9 @@ namespace {
 
 ::testing::AssertionResult Near(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
     if (glm::length(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ") is not (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x
+           << ", " << expected.y << ", " << expected.z << ")";
 }
 
 struct RotationCase {
@@ -39,9 +39,11 @@ TEST(MathConventions, RotationsTurnVectorsTheWayTheWorldExpects) {
          glm::normalize(Vec3(1, 0, 1))},
         {"nlerp takes the short way", Nlerp(IdentityRotation, -EulerDegrees({0, 90, 0}), 0.5f),
          WorldForward, glm::normalize(Vec3(1, 0, 1))},
-        {"nlerp clamps t", Nlerp(IdentityRotation, EulerDegrees({0, 90, 0}), 7.0f), WorldForward, WorldRight},
+        {"nlerp clamps t", Nlerp(IdentityRotation, EulerDegrees({0, 90, 0}), 7.0f), WorldForward,
+         WorldRight},
     };
-    for (const auto& c : cases) EXPECT_TRUE(Near(c.rotation * c.input, c.expected)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_TRUE(Near(c.rotation * c.input, c.expected)) << c.what;
 }
 
 TEST(MathConventions, EulerAnglesRoundTrip) {
@@ -60,17 +62,20 @@ TEST(MathConventions, TolerantEqualityIsAlmostExact) {
         bool equal;
     } cases[] = {
         {{1, 2, 3}, {1, 2, 3}, true},
-        {{0, 0, 0}, {0, 0, 5e-6f}, true},   // 2.5e-11 squared
-        {{0, 0, 0}, {0, 0, 2e-5f}, false},  // 4e-10 squared
+        {{0, 0, 0}, {0, 0, 5e-6f}, true},  // 2.5e-11 squared
+        {{0, 0, 0}, {0, 0, 2e-5f}, false}, // 4e-10 squared
         {{100, 0, 0}, {100.001f, 0, 0}, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(ApproximatelyEqual(c.a, c.b), c.equal) << c.b.z << " " << c.b.x;
+    for (const auto& c : cases)
+        EXPECT_EQ(ApproximatelyEqual(c.a, c.b), c.equal) << c.b.z << " " << c.b.x;
 }
 
 TEST(MathConventions, RoundingGoesHalfToEven) {
-    const std::pair<float, int> cases[] = {{0.5f, 0},  {1.5f, 2},  {2.5f, 2},   {3.5f, 4},  {-0.5f, 0},
-                                           {-1.5f, -2}, {-2.5f, -2}, {2.4999f, 2}, {2.501f, 3}, {65.9f, 66}};
-    for (const auto& [value, rounded] : cases) EXPECT_EQ(RoundHalfToEven(value), rounded) << value;
+    const std::pair<float, int> cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},   {3.5f, 4},
+                                           {-0.5f, 0},  {-1.5f, -2}, {-2.5f, -2}, {2.4999f, 2},
+                                           {2.501f, 3}, {65.9f, 66}};
+    for (const auto& [value, rounded] : cases)
+        EXPECT_EQ(RoundHalfToEven(value), rounded) << value;
 }
 
 TEST(MathConventions, MoveTowardsNeverOvershoots) {
@@ -81,5 +86,5 @@ TEST(MathConventions, MoveTowardsNeverOvershoots) {
     EXPECT_TRUE(Near(MoveTowards(Vec3(0), Vec3(3, 4, 0), 6.0f), Vec3(3, 4, 0)));
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

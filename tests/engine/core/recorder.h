@@ -18,7 +18,7 @@ class Recorder : public Behaviour {
 public:
     Recorder(Journal& journal, std::string label) : journal(journal), label(std::move(label)) {}
 
-    std::function<void()> onFrame;  // optional extra work in the frame step
+    std::function<void()> onFrame; // optional extra work in the frame step
 
     void WhenCreated() override { Note("created"); }
     void WhenEnabled() override { Note("enabled"); }
@@ -37,5 +37,4 @@ private:
     std::string label;
 };
 
-
-}  // namespace engine::testing
+} // namespace engine::testing

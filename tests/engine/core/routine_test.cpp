@@ -12,19 +12,30 @@ constexpr float Dt = 1.0f / 60.0f;
 class Waiter : public Behaviour {
 public:
     int resumes = 0;
-    int* alsoCount = nullptr;  // survives the behaviour, for tests that destroy it
+    int* alsoCount = nullptr; // survives the behaviour, for tests that destroy it
     std::vector<std::uint64_t> frames;
     bool finished = false;
 
     Routine Loop(RoutineWait wait, double seconds) {
         for (;;) {
             switch (wait) {
-            case RoutineWait::NextFrame: co_await NextFrame{}; break;
-            case RoutineWait::NextPhysicsStep: co_await NextPhysicsStep{}; break;
-            case RoutineWait::GameSeconds: co_await GameSeconds{seconds}; break;
-            case RoutineWait::RealSeconds: co_await RealSeconds{seconds}; break;
-            case RoutineWait::EndOfFrame: co_await EndOfFrame{}; break;
-            case RoutineWait::None: co_return;
+            case RoutineWait::NextFrame:
+                co_await NextFrame{};
+                break;
+            case RoutineWait::NextPhysicsStep:
+                co_await NextPhysicsStep{};
+                break;
+            case RoutineWait::GameSeconds:
+                co_await GameSeconds{seconds};
+                break;
+            case RoutineWait::RealSeconds:
+                co_await RealSeconds{seconds};
+                break;
+            case RoutineWait::EndOfFrame:
+                co_await EndOfFrame{};
+                break;
+            case RoutineWait::None:
+                co_return;
             }
             ++resumes;
             if (alsoCount) ++*alsoCount;
@@ -49,7 +60,7 @@ public:
 
 class Routines : public ::testing::Test {
 protected:
-    Journal journal;  // outlives the engine, whose teardown still writes to it
+    Journal journal; // outlives the engine, whose teardown still writes to it
     Engine engine{QuietEngineConfig()};
     SceneObject& object = engine.CreateObject("Holder");
     Waiter& waiter = object.AddBehaviour<Waiter>();
@@ -70,7 +81,8 @@ TEST_P(RoutineWaits, ResumeAsOftenAsTheirPhaseAllows) {
     const WaitCase& c = GetParam();
     engine.GetTime().SetTimeScale(c.timeScale);
     waiter.StartRoutine(waiter.Loop(c.wait, c.seconds));
-    for (int i = 0; i < c.frames; ++i) engine.Frame(Dt);
+    for (int i = 0; i < c.frames; ++i)
+        engine.Frame(Dt);
     EXPECT_EQ(waiter.resumes, c.expectedResumes);
 }
 
@@ -81,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"NextFrameAtScaleZero", RoutineWait::NextFrame, 0, 0, 60, 60},
                       WaitCase{"PhysicsOncePerStep", RoutineWait::NextPhysicsStep, 0, 1, 60, 50},
                       WaitCase{"PhysicsHalfSpeed", RoutineWait::NextPhysicsStep, 0, 0.5f, 60, 25},
-                      WaitCase{"PhysicsNeverAtScaleZero", RoutineWait::NextPhysicsStep, 0, 0, 60, 0},
+                      WaitCase{"PhysicsNeverAtScaleZero", RoutineWait::NextPhysicsStep, 0, 0, 60,
+                               0},
                       WaitCase{"GameSecondsRun", RoutineWait::GameSeconds, 0.25, 1, 60, 4},
                       WaitCase{"GameSecondsStandStill", RoutineWait::GameSeconds, 0.25, 0, 60, 0},
                       WaitCase{"RealSecondsAtScaleZero", RoutineWait::RealSeconds, 0.25, 0, 60, 4},
@@ -127,7 +140,7 @@ TEST_F(Routines, RoutineStopsWithItsObject) {
     struct Case {
         const char* what;
         std::function<void(SceneObject&, Waiter&, RoutineId)> end;
-        int resumesAfter;  // a destroyed object lives, and its routines run, to the frame's end
+        int resumesAfter; // a destroyed object lives, and its routines run, to the frame's end
     };
     const Case cases[] = {
         {"stopped", [](SceneObject&, Waiter& w, RoutineId id) { w.StopRoutine(id); }, 1},
@@ -156,16 +169,18 @@ TEST_F(Routines, ARoutineCanDeactivateItsOwnObject) {
         int after = 0;
         Routine Run() {
             co_await NextFrame{};
-            Object().SetActive(false);  // stops this very routine once it suspends
+            Object().SetActive(false); // stops this very routine once it suspends
             co_await NextFrame{};
             ++after;
         }
     };
     auto& s = object.AddBehaviour<SelfStopper>();
     s.StartRoutine(s.Run());
-    for (int i = 0; i < 3; ++i) engine.Frame(Dt);
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(Dt);
     object.SetActive(true);
-    for (int i = 0; i < 3; ++i) engine.Frame(Dt);
+    for (int i = 0; i < 3; ++i)
+        engine.Frame(Dt);
     EXPECT_EQ(s.after, 0);
     EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
@@ -185,8 +200,8 @@ TEST_F(Routines, DelayedCallsFireOnceInGameTime) {
     EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing
 
 namespace engine::testing {
 namespace {
@@ -207,5 +222,5 @@ TEST(RoutineStart, ARoutineThatEndsAtOnceGivesNoId) {
     EXPECT_EQ(engine.Routines().RunningCount(), 0u);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

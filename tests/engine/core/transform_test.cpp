@@ -8,8 +8,8 @@ namespace {
 
 ::testing::AssertionResult Near(const Vec3& a, const Vec3& b) {
     if (glm::length(a - b) < 1e-4f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a.x << "," << a.y << "," << a.z << " vs " << b.x << ","
-                                         << b.y << "," << b.z;
+    return ::testing::AssertionFailure()
+           << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y << "," << b.z;
 }
 
 struct Marker : Behaviour {};
@@ -77,5 +77,5 @@ TEST_F(Transforms, BehaviourLookupsSearchSelfParentsAndChildren) {
     EXPECT_EQ(head.Path(), "Enemy/Body/Head");
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -1,9 +1,8 @@
 // Command buffers: recorded order, placeholders, deferred destruction.
 #include "engine/entities/command_buffer.h"
+#include "tests/engine/entities/test_components.h"
 
 #include <gtest/gtest.h>
-
-#include "tests/engine/entities/test_components.h"
 
 namespace engine::test {
 namespace {
@@ -49,9 +48,8 @@ TEST(CommandBuffer, PlaceholdersResolveInCommandsAndInComponentValues) {
 
     EXPECT_EQ(world.AliveCount(), before + 3);
     Entity resolvedA, resolvedB;
-    world.Each<Link>([&](Entity e, Link& link) {
-        (link.Other == existing ? resolvedA : resolvedB) = e;
-    });
+    world.Each<Link>(
+        [&](Entity e, Link& link) { (link.Other == existing ? resolvedA : resolvedB) = e; });
     ASSERT_TRUE(world.IsAlive(resolvedA));
     ASSERT_TRUE(world.IsAlive(resolvedB));
     EXPECT_EQ(world.Get<Link>(resolvedA).Target, resolvedB);
@@ -64,7 +62,8 @@ TEST(CommandBuffer, PlaceholdersResolveInCommandsAndInComponentValues) {
 
 TEST(CommandBuffer, DestructionIsDeferredUntilPlayback) {
     World world;
-    for (int i = 0; i < 6; ++i) world.Add<Health>(world.Create(), {i});
+    for (int i = 0; i < 6; ++i)
+        world.Add<Health>(world.Create(), {i});
     CommandBuffer commands;
     int visited = 0;
     world.Each<Health>([&](Entity e, Health& health) {
@@ -86,7 +85,8 @@ TEST(CommandBufferDeathTest, StaleAndForeignEntitiesAssert) {
         CommandBuffer commands;
         commands.Destroy(e);
         commands.Add<Health>(e);
-        EXPECT_DEATH(commands.ApplyTo(world), "Add<engine::test::Health>: Entity\\(0:1\\) is not alive");
+        EXPECT_DEATH(commands.ApplyTo(world),
+                     "Add<engine::test::Health>: Entity\\(0:1\\) is not alive");
     }
     CommandBuffer first;
     const Entity placeholder = first.Create();

@@ -1,13 +1,12 @@
 // Systems: update order, run conditions, per-system command buffers, construction context.
 #include "engine/entities/system.h"
+#include "tests/engine/entities/test_components.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "tests/engine/entities/test_components.h"
 
 namespace engine::test {
 namespace {
@@ -44,7 +43,9 @@ private:
 // Runs only while an entity has Velocity and is not sleeping.
 class MovingSystem final : public System {
 public:
-    explicit MovingSystem(Log& out) : log(out) { RunWhenMatching<Velocity>(Exclude<SleepingTag>{}); }
+    explicit MovingSystem(Log& out) : log(out) {
+        RunWhenMatching<Velocity>(Exclude<SleepingTag>{});
+    }
 
 protected:
     void Step(float) override { log.push_back("moving"); }
@@ -64,8 +65,9 @@ TEST(EntitySystems, RunInOrderEachFollowedByItsCommands) {
     EXPECT_EQ(world.FindSystem<MarkingSystem>(), &first);
 
     world.Update(0.25f);
-    EXPECT_THAT(log, ::testing::ElementsAre("first created, world has 1", "third created, world has 1",
-                                            "second created, world has 1", "first", "second", "third"));
+    EXPECT_THAT(log,
+                ::testing::ElementsAre("first created, world has 1", "third created, world has 1",
+                                       "second created, world has 1", "first", "second", "third"));
     // first's additions were deferred during its step, applied before second ran.
     EXPECT_EQ(first.markedSeenInStep, 0);
     EXPECT_EQ(second.markedSeenInStep, 1);
@@ -89,7 +91,12 @@ TEST(EntitySystems, RunConditionFollowsTheQuery) {
     Entity mover;
     const std::vector<Step> steps = {
         {"only a template has Velocity", [] {}, false},
-        {"a live mover", [&] { mover = world.Create(); world.Add<Velocity>(mover); }, true},
+        {"a live mover",
+         [&] {
+             mover = world.Create();
+             world.Add<Velocity>(mover);
+         },
+         true},
         {"the mover sleeps", [&] { world.Add<SleepingTag>(mover); }, false},
         {"the mover wakes", [&] { world.Remove<SleepingTag>(mover); }, true},
         {"the world is emptied", [&] { world.DestroyAll(); }, false},

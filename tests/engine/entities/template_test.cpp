@@ -1,11 +1,11 @@
 // Copies of entity templates: whole linked groups, remapped links, independent copies.
+#include "engine/entities/world.h"
+#include "tests/engine/entities/test_components.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "engine/entities/world.h"
-#include "tests/engine/entities/test_components.h"
 
 namespace engine::test {
 namespace {
@@ -19,7 +19,8 @@ protected:
         root = world.Create();
         partA = world.Create();
         partB = world.Create();
-        for (const Entity e : {root, partA, partB}) world.Add<TemplateTag>(e);
+        for (const Entity e : {root, partA, partB})
+            world.Add<TemplateTag>(e);
         world.Add<Position>(partA, {1, 2});
         world.Add<Position>(partB, {3, 4});
         world.Add<SleepingTag>(partB);
@@ -43,7 +44,8 @@ TEST_F(EntityTemplates, CopyHoldsTheWholeGroupWithRemappedLinks) {
     for (const Entity e : members) {
         EXPECT_TRUE(world.IsAlive(e));
         EXPECT_FALSE(world.Has<TemplateTag>(e)) << e;
-        EXPECT_THAT((std::vector<Entity>{root, partA, partB}), ::testing::Not(::testing::Contains(e)));
+        EXPECT_THAT((std::vector<Entity>{root, partA, partB}),
+                    ::testing::Not(::testing::Contains(e)));
     }
     EXPECT_EQ(world.Get<Link>(copyA).Target, copyB); // inside the group: remapped
     EXPECT_EQ(world.Get<Link>(copyA).Other, shared); // outside the group: kept
@@ -76,8 +78,10 @@ TEST_F(EntityTemplates, CopiesAreIndependentOfTheTemplateAndOfEachOther) {
     // Destroying a copy with its group leaves the template and the other copy whole.
     const std::vector<Entity> secondMembers = world.Get<LinkedGroup>(second).Items;
     world.DestroyWithGroup(second);
-    for (const Entity e : secondMembers) EXPECT_FALSE(world.IsAlive(e));
-    for (const Entity e : {root, partA, partB, first, firstA, shared}) EXPECT_TRUE(world.IsAlive(e));
+    for (const Entity e : secondMembers)
+        EXPECT_FALSE(world.IsAlive(e));
+    for (const Entity e : {root, partA, partB, first, firstA, shared})
+        EXPECT_TRUE(world.IsAlive(e));
 }
 
 TEST_F(EntityTemplates, SingleEntityTemplateCopiesJustItself) {
@@ -96,8 +100,9 @@ using EntityTemplatesDeathTest = EntityTemplates;
 
 TEST_F(EntityTemplatesDeathTest, BrokenGroupsAssert) {
     world.Destroy(partB);
-    EXPECT_DEATH((void)world.CreateFromTemplate(root), "lists Entity\\(3:1\\) in its LinkedGroup but "
-                                                       "that entity is not alive");
+    EXPECT_DEATH((void)world.CreateFromTemplate(root),
+                 "lists Entity\\(3:1\\) in its LinkedGroup but "
+                 "that entity is not alive");
 }
 
 } // namespace

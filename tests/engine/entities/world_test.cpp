@@ -1,5 +1,6 @@
 // Entities, components, queries, unique components and destroy-all of the entity world.
 #include "engine/entities/world.h"
+#include "tests/engine/entities/test_components.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "tests/engine/entities/test_components.h"
 
 namespace engine::test {
 namespace {
@@ -26,16 +25,19 @@ TEST(EntityWorld, DestroyedEntitiesNeverAliasNewOnes) {
     std::vector<Entity> everCreated;
     for (int round = 0; round < 4; ++round) {
         std::vector<Entity> batch;
-        for (int i = 0; i < 100; ++i) batch.push_back(world.Create());
+        for (int i = 0; i < 100; ++i)
+            batch.push_back(world.Create());
         for (const Entity e : batch) {
             EXPECT_TRUE(world.IsAlive(e));
             EXPECT_EQ(std::count(everCreated.begin(), everCreated.end(), e), 0) << e;
         }
         everCreated.insert(everCreated.end(), batch.begin(), batch.end());
-        for (const Entity e : batch) world.Destroy(e);
+        for (const Entity e : batch)
+            world.Destroy(e);
     }
     EXPECT_EQ(world.AliveCount(), 0u);
-    for (const Entity e : everCreated) EXPECT_FALSE(world.IsAlive(e)) << e;
+    for (const Entity e : everCreated)
+        EXPECT_FALSE(world.IsAlive(e)) << e;
     // Slots are reused (the table does not grow without bound), with a new generation.
     const Entity reused = world.Create();
     EXPECT_LT(reused.Index, 100u);
@@ -93,7 +95,8 @@ TEST(EntityWorld, RemovalKeepsTheOtherEntitiesValues) {
     world.Remove<Health>(entities[1]);
     world.Destroy(entities[3]);
     world.Remove<Health>(entities[0]);
-    for (const int i : {2, 4, 5}) EXPECT_EQ(world.Get<Health>(entities[i]).Points, i * 10);
+    for (const int i : {2, 4, 5})
+        EXPECT_EQ(world.Get<Health>(entities[i]).Points, i * 10);
     EXPECT_EQ(world.Count<Health>(), 3u);
 }
 
@@ -136,7 +139,8 @@ protected:
         std::vector<Entity> visited;
         query(world, visited);
         std::vector<std::string> result;
-        for (const Entity e : visited) result.push_back(names.at(e));
+        for (const Entity e : visited)
+            result.push_back(names.at(e));
         return result;
     }
 
@@ -152,24 +156,44 @@ TEST_F(EntityQueries, RequiredExcludedAndTemplates) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"Position", [](World& w, auto& out) { w.Each<Position>([&](Entity e, Position&) { out.push_back(e); }); },
+        {"Position",
+         [](World& w, auto& out) {
+             w.Each<Position>([&](Entity e, Position&) { out.push_back(e); });
+         },
          {"p", "pv", "pvs", "ps"}},
         {"Position, Velocity",
-         [](World& w, auto& out) { w.Each<Position, Velocity>([&](Entity e, Position&, Velocity&) { out.push_back(e); }); },
+         [](World& w, auto& out) {
+             w.Each<Position, Velocity>([&](Entity e, Position&, Velocity&) { out.push_back(e); });
+         },
          {"pv", "pvs"}},
         {"Position without SleepingTag",
-         [](World& w, auto& out) { w.Each<Position>(Exclude<SleepingTag>{}, [&](Entity e, Position&) { out.push_back(e); }); },
+         [](World& w, auto& out) {
+             w.Each<Position>(Exclude<SleepingTag>{},
+                              [&](Entity e, Position&) { out.push_back(e); });
+         },
          {"p", "pv"}},
         {"Velocity, Position without SleepingTag",
-         [](World& w, auto& out) { w.Each<Velocity, Position>(Exclude<SleepingTag>{}, [&](Entity e, Velocity&, Position&) { out.push_back(e); }); },
+         [](World& w, auto& out) {
+             w.Each<Velocity, Position>(Exclude<SleepingTag>{},
+                                        [&](Entity e, Velocity&, Position&) { out.push_back(e); });
+         },
          {"pv"}},
-        {"SleepingTag", [](World& w, auto& out) { w.Each<SleepingTag>([&](Entity e, SleepingTag&) { out.push_back(e); }); },
+        {"SleepingTag",
+         [](World& w, auto& out) {
+             w.Each<SleepingTag>([&](Entity e, SleepingTag&) { out.push_back(e); });
+         },
          {"pvs", "ps"}},
         {"templates asked for explicitly",
-         [](World& w, auto& out) { w.Each<Position, TemplateTag>([&](Entity e, Position&, TemplateTag&) { out.push_back(e); }); },
+         [](World& w, auto& out) {
+             w.Each<Position, TemplateTag>(
+                 [&](Entity e, Position&, TemplateTag&) { out.push_back(e); });
+         },
          {"pt", "pvt"}},
         {"templates without Velocity",
-         [](World& w, auto& out) { w.Each<TemplateTag>(Exclude<Velocity>{}, [&](Entity e, TemplateTag&) { out.push_back(e); }); },
+         [](World& w, auto& out) {
+             w.Each<TemplateTag>(Exclude<Velocity>{},
+                                 [&](Entity e, TemplateTag&) { out.push_back(e); });
+         },
          {"pt"}},
     };
     for (const Case& c : cases) {
@@ -216,7 +240,8 @@ TEST_F(EntityQueriesDeathTest, StructuralChangesToWalkedPoolsAssert) {
          "Add of component .*SleepingTag"},
         {"destroy a walked entity", [](World& w, Entity e) { w.Destroy(e); },
          "Destroy \\(removal\\) of component"},
-        {"destroy everything", [](World& w, Entity) { w.DestroyAll(); }, "DestroyAll while a query"},
+        {"destroy everything", [](World& w, Entity) { w.DestroyAll(); },
+         "DestroyAll while a query"},
     };
     for (const Case& c : cases) {
         EXPECT_DEATH(world.Each<Position>(Exclude<SleepingTag>{},
@@ -232,8 +257,9 @@ TEST(EntityWorldDeathTest, MisuseNamesTheEntityAndTheFix) {
     world.Add<Health>(e);
     const Entity gone = world.Create();
     world.Destroy(gone);
-    EXPECT_DEATH((void)world.Get<Position>(e), "Get<engine::test::Position>: Entity\\(0:1\\) has no "
-                                               "engine::test::Position; check Has");
+    EXPECT_DEATH((void)world.Get<Position>(e),
+                 "Get<engine::test::Position>: Entity\\(0:1\\) has no "
+                 "engine::test::Position; check Has");
     EXPECT_DEATH((void)world.Get<Health>(gone), "Get<engine::test::Health>: Entity\\(1:1\\) is not "
                                                 "alive \\(it was destroyed");
     EXPECT_DEATH(world.Add<Health>(e), "already has a engine::test::Health; use Set");
@@ -263,12 +289,14 @@ TEST(EntityWorldDeathTest, UniqueComponentFailsUnlessExactlyOne) {
     for (const int count : {0, 2}) {
         World world;
         world.Register<Health>("Health");
-        for (int i = 0; i < count; ++i) world.Add<Health>(world.Create());
+        for (int i = 0; i < count; ++i)
+            world.Add<Health>(world.Create());
         EXPECT_FALSE(world.HasUnique<Health>()) << count;
         EXPECT_EQ(world.TryGetUnique<Health>(), nullptr) << count;
         EXPECT_DEATH((void)world.GetUnique<Health>(),
                      "GetUnique<Health>: expected exactly one entity with Health \\(templates not "
-                     "counted\\), found " + std::to_string(count))
+                     "counted\\), found " +
+                         std::to_string(count))
             << count;
     }
 }
@@ -290,7 +318,8 @@ TEST(EntityWorld, DestroyAllEmptiesTheWorld) {
     EXPECT_EQ(world.Count<Position>(), 0u);
     EXPECT_EQ(world.Count<TemplateTag>(), 0u);
     EXPECT_FALSE(world.HasUnique<Health>());
-    for (const Entity e : before) EXPECT_FALSE(world.IsAlive(e));
+    for (const Entity e : before)
+        EXPECT_FALSE(world.IsAlive(e));
     // The world keeps working, and new entities do not alias the old handles.
     const Entity fresh = world.Create();
     world.Add<Position>(fresh, {7, 7});

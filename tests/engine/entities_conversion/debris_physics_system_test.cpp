@@ -1,8 +1,7 @@
 // The entity physics: body entities become solver bodies, settle on a static floor entity, write
 // their motion back, and go with their entities.
-#include "engine/entities/conversion/debris_physics_system.h"
-
 #include "engine/core/log.h"
+#include "engine/entities/conversion/debris_physics_system.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +49,8 @@ float LowestCorner(World& world, Entity cube) {
     const float half = CubeSize * 0.5f;
     float lowest = center.y;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 local{corner & 1 ? half : -half, corner & 2 ? half : -half, corner & 4 ? half : -half};
+        const Vec3 local{corner & 1 ? half : -half, corner & 2 ? half : -half,
+                         corner & 4 ? half : -half};
         lowest = std::min(lowest, (center + rotation * local).y);
     }
     return lowest;
@@ -59,7 +59,8 @@ float LowestCorner(World& world, Entity cube) {
 class EntityPhysics : public ::testing::Test {
 protected:
     void Run(float seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds / Dt); ++frame) world.Update(Dt);
+        for (int frame = 0; frame < static_cast<int>(seconds / Dt); ++frame)
+            world.Update(Dt);
     }
 
     World world;
@@ -135,7 +136,8 @@ TEST_F(EntityPhysics, AnOffCentreBoxWritesBackTheEntitysOrigin) {
     const Entity cube = AddCube(world, {0.0f, 0.5f, 0.0f});
     world.Get<BodyBox>(cube).Center = {0.0f, 1.0f, 0.0f};
     Run(2.0f);
-    EXPECT_NEAR(physics.Solver().Position(physics.BodyOf(cube)).y, 0.06f, 0.01f) << "resting on the floor";
+    EXPECT_NEAR(physics.Solver().Position(physics.BodyOf(cube)).y, 0.06f, 0.01f)
+        << "resting on the floor";
     EXPECT_NEAR(world.Get<BodyPosition>(cube).Value.y, 0.06f - 0.12f, 0.01f);
 }
 
@@ -152,15 +154,20 @@ TEST_F(EntityPhysics, AnEntityWithoutAUsableBodyIsReportedOnce) {
     };
     const std::array cases{
         Case{"is not positive", [](World& w, Entity e) { w.Get<BodyMass>(e).Value = 0.0f; }},
-        Case{"size of zero", [](World& w, Entity e) { w.Get<BodyScaleMatrix>(e).Value[1][1] = 0.0f; }},
-        Case{"not finite", [](World& w, Entity e) { w.Get<BodyPosition>(e).Value.x = std::nanf(""); }},
+        Case{"size of zero",
+             [](World& w, Entity e) { w.Get<BodyScaleMatrix>(e).Value[1][1] = 0.0f; }},
+        Case{"not finite",
+             [](World& w, Entity e) { w.Get<BodyPosition>(e).Value.x = std::nanf(""); }},
     };
-    for (const Case& c : cases) c.spoil(quiet, AddCube(quiet, Vec3(0.0f)));
-    for (int i = 0; i < 3; ++i) quiet.Update(Dt);
+    for (const Case& c : cases)
+        c.spoil(quiet, AddCube(quiet, Vec3(0.0f)));
+    for (int i = 0; i < 3; ++i)
+        quiet.Update(Dt);
     EXPECT_EQ(reporting.Solver().BodyCount(), 0u);
     ASSERT_EQ(log.ErrorLines().size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_NE(log.ErrorLines()[i].find(cases[i].problem), std::string::npos) << log.ErrorLines()[i];
+        EXPECT_NE(log.ErrorLines()[i].find(cases[i].problem), std::string::npos)
+            << log.ErrorLines()[i];
     }
 }
 

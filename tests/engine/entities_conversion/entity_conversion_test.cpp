@@ -1,12 +1,11 @@
 // Scene conversion: a fixture scene's marked objects, its declared template with its linked
 // group, a floor copy made at run time, problems in content, and a clean and reload.
-#include "engine/entities/conversion/entity_conversion.h"
-
 #include "engine/assets/content.h"
 #include "engine/entities/conversion/authoring_behaviour.h"
 #include "engine/entities/conversion/body_components.h"
 #include "engine/entities/conversion/conversion_context.h"
 #include "engine/entities/conversion/debris_physics_system.h"
+#include "engine/entities/conversion/entity_conversion.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
@@ -40,23 +39,26 @@ public:
     }
 };
 
-bool Near(const Vec3& a, const Vec3& b) { return glm::length(a - b) < 1e-4f; }
+bool Near(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b) < 1e-4f;
+}
 
 class SceneConversion : public ::testing::Test {
 protected:
-
     void SetUp() override {
         RegisterPhysicsTypes(content.Types().behaviours);
         RegisterEntityConversionTypes(content.Types().behaviours);
         content.Types().behaviours.Register<ModelRefAuthoring>("ModelRefAuthoring");
-        const ContentErrors errors = content.Open(std::string(TAPSTRIKE_TEST_DATA_DIR) + "/entities_conversion");
+        const ContentErrors errors =
+            content.Open(std::string(TAPSTRIKE_TEST_DATA_DIR) + "/entities_conversion");
         ASSERT_TRUE(errors.empty()) << FormatErrors(errors);
         (void)engine.Module<EntityConversion>(); // installed at start-up, as the game does
     }
 
     Scene& Load(int buildIndex) {
         auto load = content.LoadSceneAsync(buildIndex);
-        for (int i = 0; i < 10 && !load->IsDone(); ++i) engine.Frame(Dt);
+        for (int i = 0; i < 10 && !load->IsDone(); ++i)
+            engine.Frame(Dt);
         EXPECT_TRUE(load->IsDone() && !load->Failed()) << FormatErrors(load->Errors());
         return *load->GetScene();
     }
@@ -75,7 +77,8 @@ protected:
 
 TEST_F(SceneConversion, ALoadedSceneConvertsItsMarkedObjectsAndItsDeclaredTemplate) {
     auto load = content.LoadSceneAsync(0);
-    while (!load->IsDone()) engine.Frame(Dt);
+    while (!load->IsDone())
+        engine.Frame(Dt);
     // Conversion ran before the done flag: the world already holds the entities.
     ASSERT_TRUE(world.HasUnique<ModelRef>());
     const Entity model = world.GetUnique<ModelRef>().Model;
@@ -86,7 +89,8 @@ TEST_F(SceneConversion, ALoadedSceneConvertsItsMarkedObjectsAndItsDeclaredTempla
     const LinkedGroup& group = world.Get<LinkedGroup>(model);
     ASSERT_EQ(group.Size(), 3u) << "the hidden cube and the trigger make no entity";
     EXPECT_EQ(group[0], model);
-    for (const Entity member : group) EXPECT_TRUE(world.Has<TemplateTag>(member));
+    for (const Entity member : group)
+        EXPECT_TRUE(world.Has<TemplateTag>(member));
 
     // Placements in the root's frame (the authored root offset and turn do not count).
     const Entity a = group[1];
@@ -96,7 +100,8 @@ TEST_F(SceneConversion, ALoadedSceneConvertsItsMarkedObjectsAndItsDeclaredTempla
     EXPECT_TRUE(world.Has<BodyVelocity>(a));
     const Entity b = group[2];
     EXPECT_TRUE(Near(world.Get<BodyPosition>(b).Value, {-0.2f, 0.5f, 0.1f}));
-    EXPECT_NEAR(std::abs(glm::dot(world.Get<BodyRotation>(b).Value, EulerDegrees({0, 0, 30}))), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(glm::dot(world.Get<BodyRotation>(b).Value, EulerDegrees({0, 0, 30}))),
+                1.0f, 1e-5f);
     const Mat4& scale = world.Get<BodyScaleMatrix>(b).Value;
     EXPECT_FLOAT_EQ(scale[0][0], 0.5f);
     EXPECT_FLOAT_EQ(scale[2][2], 0.5f);
@@ -175,7 +180,8 @@ TEST_F(SceneConversion, ContentProblemsAreReportedAndLeaveNothingHalfMade) {
     engine.Frame(Dt);
     EXPECT_EQ(engine.Module<EntityWorldModule>().Physics().Solver().BodyCount(), 0u);
     std::size_t lines = 0;
-    for (const std::string& line : log.ErrorLines()) lines += line.find("gets no body") != std::string::npos;
+    for (const std::string& line : log.ErrorLines())
+        lines += line.find("gets no body") != std::string::npos;
     EXPECT_EQ(lines, 1u);
 }
 

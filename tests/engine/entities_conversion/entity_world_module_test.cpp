@@ -1,6 +1,5 @@
 // The entity world runs its systems in the entity phase, after the frame steps and timed waits.
 #include "engine/entities/conversion/entity_world_module.h"
-
 #include "engine/entities/system.h"
 
 #include <gtest/gtest.h>

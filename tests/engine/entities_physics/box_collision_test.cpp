@@ -20,10 +20,10 @@ struct Case {
     std::string name;
     OrientedBox a;
     OrientedBox b;
-    bool touching;        // within the margin of 0.01
-    int points;           // manifold size
-    float separation;     // of the best axis
-    glm::vec3 normal;     // from a to b
+    bool touching;    // within the margin of 0.01
+    int points;       // manifold size
+    float separation; // of the best axis
+    glm::vec3 normal; // from a to b
 };
 
 class BoxCollisionTable : public testing::TestWithParam<Case> {};
@@ -45,33 +45,72 @@ TEST_P(BoxCollisionTable, FindsTheExpectedManifold) {
 const float Half = 0.06f;
 const glm::quat OnEdge = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1));
 // Turns the body diagonal (1, 1, 1) upright, so the corner (-1, -1, -1) points straight down.
-const glm::quat OnCorner = glm::angleAxis(std::acos(1 / std::sqrt(3.0f)),
-                                          glm::normalize(glm::vec3(-1, 0, 1)));
+const glm::quat OnCorner =
+    glm::angleAxis(std::acos(1 / std::sqrt(3.0f)), glm::normalize(glm::vec3(-1, 0, 1)));
 const float EdgeHeight = Half * std::sqrt(2.0f);
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, BoxCollisionTable,
     testing::Values(
         Case{"FlatOnFloor", Box({0, Half, 0}, glm::vec3(Half)), Floor, true, 4, 0, {0, -1, 0}},
-        Case{"SunkIntoFloor", Box({0, Half - 0.005f, 0}, glm::vec3(Half)), Floor, true, 4,
-             -0.005f, {0, -1, 0}},
-        Case{"FloorFirst", Floor, Box({1, Half - 0.005f, 2}, glm::vec3(Half)), true, 4, -0.005f,
+        Case{"SunkIntoFloor",
+             Box({0, Half - 0.005f, 0}, glm::vec3(Half)),
+             Floor,
+             true,
+             4,
+             -0.005f,
+             {0, -1, 0}},
+        Case{"FloorFirst",
+             Floor,
+             Box({1, Half - 0.005f, 2}, glm::vec3(Half)),
+             true,
+             4,
+             -0.005f,
              {0, 1, 0}},
-        Case{"HoveringWithinMargin", Box({0, Half + 0.008f, 0}, glm::vec3(Half)), Floor, true, 4,
-             0.008f, {0, -1, 0}},
-        Case{"AboveMargin", Box({0, Half + 0.05f, 0}, glm::vec3(Half)), Floor, false, 0, 0.05f,
+        Case{"HoveringWithinMargin",
+             Box({0, Half + 0.008f, 0}, glm::vec3(Half)),
+             Floor,
+             true,
+             4,
+             0.008f,
              {0, -1, 0}},
-        Case{"OnItsEdge", Box({0, EdgeHeight, 0}, glm::vec3(Half), OnEdge), Floor, true, 2, 0,
+        Case{"AboveMargin",
+             Box({0, Half + 0.05f, 0}, glm::vec3(Half)),
+             Floor,
+             false,
+             0,
+             0.05f,
              {0, -1, 0}},
-        Case{"StackedFaces", Box({0, Half, 0}, glm::vec3(Half)),
-             Box({0.03f, 3 * Half - 0.004f, 0}, glm::vec3(Half)), true, 4, -0.004f, {0, 1, 0}},
-        Case{"SideBySide", Box({0, 0, 0}, glm::vec3(Half)),
-             Box({2 * Half + 0.003f, 0, 0}, glm::vec3(Half)), true, 4, 0.003f, {1, 0, 0}},
+        Case{"OnItsEdge",
+             Box({0, EdgeHeight, 0}, glm::vec3(Half), OnEdge),
+             Floor,
+             true,
+             2,
+             0,
+             {0, -1, 0}},
+        Case{"StackedFaces",
+             Box({0, Half, 0}, glm::vec3(Half)),
+             Box({0.03f, 3 * Half - 0.004f, 0}, glm::vec3(Half)),
+             true,
+             4,
+             -0.004f,
+             {0, 1, 0}},
+        Case{"SideBySide",
+             Box({0, 0, 0}, glm::vec3(Half)),
+             Box({2 * Half + 0.003f, 0, 0}, glm::vec3(Half)),
+             true,
+             4,
+             0.003f,
+             {1, 0, 0}},
         Case{"CrossedEdges",
-             Box({0, 0, 0}, glm::vec3(Half), glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))),
+             Box({0, 0, 0}, glm::vec3(Half),
+                 glm::angleAxis(glm::radians(45.0f), glm::vec3(1, 0, 0))),
              Box({0, 2 * EdgeHeight - 0.002f, 0}, glm::vec3(Half),
                  glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 0, 1))),
-             true, 1, -0.002f, {0, 1, 0}}),
+             true,
+             1,
+             -0.002f,
+             {0, 1, 0}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 TEST(BoxCollision, CornerDownGivesOnePointAtTheCorner) {
@@ -85,5 +124,5 @@ TEST(BoxCollision, CornerDownGivesOnePointAtTheCorner) {
     EXPECT_NEAR(m.points[0].point.z, 0, 1e-4f);
 }
 
-}  // namespace
-}  // namespace engine::debris
+} // namespace
+} // namespace engine::debris

@@ -34,11 +34,11 @@ inline std::vector<glm::vec3> FigureCubeCentres() {
             }
         }
     };
-    box(-2, -1, 0, 6, -1, 0);   // left leg
-    box(1, 2, 0, 6, -1, 0);     // right leg
-    box(-2, 2, 7, 12, -1, 1);   // torso
-    box(-1, 1, 13, 15, -1, 1);  // head: the top is at 16 * 0.12 = 1.92
-    box(-3, -3, 6, 12, -1, 0);  // arms
+    box(-2, -1, 0, 6, -1, 0);  // left leg
+    box(1, 2, 0, 6, -1, 0);    // right leg
+    box(-2, 2, 7, 12, -1, 1);  // torso
+    box(-1, 1, 13, 15, -1, 1); // head: the top is at 16 * 0.12 = 1.92
+    box(-3, -3, 6, 12, -1, 0); // arms
     box(3, 3, 6, 12, -1, 0);
     centres.resize(200);
     return centres;
@@ -86,4 +86,4 @@ inline std::vector<DebrisBodyId> AddBurst(DebrisWorld& world, const glm::vec3& f
     return ids;
 }
 
-}  // namespace engine::test
+} // namespace engine::test

@@ -26,7 +26,7 @@ using test::CubeSize;
 
 constexpr float Frame = 1.0f / 60.0f;
 constexpr float AllowedDepth = 0.1f * CubeSize;
-constexpr float RestingSpeed = 0.2f;  // units/s: slower cubes have come to rest (or nearly)
+constexpr float RestingSpeed = 0.2f; // units/s: slower cubes have come to rest (or nearly)
 
 DebrisBodyId AddCube(DebrisWorld& world, glm::vec3 position, glm::quat rotation = {1, 0, 0, 0},
                      glm::vec3 velocity = glm::vec3(0.0f), glm::vec3 spin = glm::vec3(0.0f)) {
@@ -43,13 +43,14 @@ DebrisBodyId AddCube(DebrisWorld& world, glm::vec3 position, glm::quat rotation 
 // With `restingOnly`, cubes faster than RestingSpeed (still landing or sliding) are left out.
 float FloorDepth(const DebrisWorld& world, bool restingOnly = false) {
     float depth = -1e9f;
-    world.ForEachBody([&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q,
-                          const glm::vec3& e, bool) {
-        if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
-        const glm::mat3 r = glm::mat3_cast(q);
-        const float reach = std::abs(r[0].y) * e.x + std::abs(r[1].y) * e.y + std::abs(r[2].y) * e.z;
-        depth = std::max(depth, reach - p.y);
-    });
+    world.ForEachBody(
+        [&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q, const glm::vec3& e, bool) {
+            if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
+            const glm::mat3 r = glm::mat3_cast(q);
+            const float reach =
+                std::abs(r[0].y) * e.x + std::abs(r[1].y) * e.y + std::abs(r[2].y) * e.z;
+            depth = std::max(depth, reach - p.y);
+        });
     return depth;
 }
 
@@ -57,11 +58,11 @@ float FloorDepth(const DebrisWorld& world, bool restingOnly = false) {
 // between cubes slower than RestingSpeed.
 float CubeDepth(const DebrisWorld& world, bool restingOnly = false) {
     std::vector<debris::OrientedBox> boxes;
-    world.ForEachBody([&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q,
-                          const glm::vec3& e, bool) {
-        if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
-        boxes.push_back({p, glm::mat3_cast(q), e});
-    });
+    world.ForEachBody(
+        [&](DebrisBodyId id, const glm::vec3& p, const glm::quat& q, const glm::vec3& e, bool) {
+            if (restingOnly && glm::length(world.LinearVelocity(id)) > RestingSpeed) return;
+            boxes.push_back({p, glm::mat3_cast(q), e});
+        });
     float depth = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
@@ -80,9 +81,8 @@ double Energy(const DebrisWorld& world, const std::vector<DebrisBodyId>& ids, do
         const glm::vec3 v = world.LinearVelocity(id);
         const glm::vec3 w = world.AngularVelocity(id);
         const glm::vec3 e = world.HalfExtents(id);
-        const float inertia = (e.x * e.x + e.y * e.y) / 3.0f;  // a cube: the same on every axis
-        energy += 0.5 * glm::dot(v, v) + 0.5 * inertia * glm::dot(w, w) +
-                  g * world.Position(id).y;
+        const float inertia = (e.x * e.x + e.y * e.y) / 3.0f; // a cube: the same on every axis
+        energy += 0.5 * glm::dot(v, v) + 0.5 * inertia * glm::dot(w, w) + g * world.Position(id).y;
     }
     return energy;
 }
@@ -114,7 +114,7 @@ std::vector<std::byte> StateBytes(const DebrisWorld& world, const std::vector<De
 struct DropCase {
     std::string name;
     std::vector<DebrisBodyDef> cubes;
-    bool restsFlat;  // every cube ends on a face (not true of a pile, whose cubes lean)
+    bool restsFlat; // every cube ends on a face (not true of a pile, whose cubes lean)
 };
 
 DebrisBodyDef Cube(glm::vec3 position, glm::quat rotation = {1, 0, 0, 0},
@@ -146,35 +146,39 @@ TEST_P(DroppedCubes, ComeToRestFlatWithoutSinkingOrGainingEnergy) {
     DebrisWorld world;
     AddFloor(world);
     std::vector<DebrisBodyId> ids;
-    for (const DebrisBodyDef& def : GetParam().cubes) ids.push_back(world.AddBody(def));
+    for (const DebrisBodyDef& def : GetParam().cubes)
+        ids.push_back(world.AddBody(def));
 
     const double start = Energy(world, ids);
     int step = 0;
     for (; step < 300 && world.AwakeBodyCount() > 0; ++step) {
         world.Step(Frame);
         ASSERT_LE(FloorDepth(world), AllowedDepth) << "step " << step;
-        ASSERT_LE(Energy(world, ids), start + 1e-3) << "more energy than dropped with, step " << step;
+        ASSERT_LE(Energy(world, ids), start + 1e-3)
+            << "more energy than dropped with, step " << step;
     }
     EXPECT_EQ(world.AwakeBodyCount(), 0u) << "still awake after " << step << " steps";
     EXPECT_LE(CubeDepth(world), AllowedDepth);
     if (GetParam().restsFlat) {
-        for (const DebrisBodyId id : ids) EXPECT_TRUE(RestsFlat(world.Rotation(id)));
+        for (const DebrisBodyId id : ids)
+            EXPECT_TRUE(RestsFlat(world.Rotation(id)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drops, DroppedCubes,
-    testing::Values(
-        DropCase{"FlatFromOneUnit", {Cube({0, 1, 0})}, true},
-        DropCase{"NearlyOnItsEdge",
-                 {Cube({0, 0.3f, 0}, glm::angleAxis(0.6f, glm::vec3(0, 0, 1)))}, true},
-        DropCase{"CornerFirstSpinning",
-                 {Cube({0, 0.4f, 0}, glm::quat(0.88f, 0.28f, 0.2f, 0.33f), {3, -2, 5})}, true},
-        DropCase{"StackOfFour",
-                 {Cube({0, 0.07f, 0}), Cube({0.01f, 0.2f, 0}), Cube({0, 0.33f, 0.02f}),
-                  Cube({-0.015f, 0.46f, 0})},
-                 true},
-        DropCase{"TumblingBlockOf27", Block(3, 0.2f, 0.3f), false}),
+    testing::Values(DropCase{"FlatFromOneUnit", {Cube({0, 1, 0})}, true},
+                    DropCase{"NearlyOnItsEdge",
+                             {Cube({0, 0.3f, 0}, glm::angleAxis(0.6f, glm::vec3(0, 0, 1)))},
+                             true},
+                    DropCase{"CornerFirstSpinning",
+                             {Cube({0, 0.4f, 0}, glm::quat(0.88f, 0.28f, 0.2f, 0.33f), {3, -2, 5})},
+                             true},
+                    DropCase{"StackOfFour",
+                             {Cube({0, 0.07f, 0}), Cube({0.01f, 0.2f, 0}), Cube({0, 0.33f, 0.02f}),
+                              Cube({-0.015f, 0.46f, 0})},
+                             true},
+                    DropCase{"TumblingBlockOf27", Block(3, 0.2f, 0.3f), false}),
     [](const testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 TEST(DebrisWorldEnergy, KineticEnergyNeverRisesWithoutInput) {
@@ -200,7 +204,7 @@ TEST(DebrisWorldEnergy, KineticEnergyNeverRisesWithoutInput) {
         ASSERT_LE(now, energy * (1 + 1e-5) + 1e-7) << "step " << step;
         energy = now;
     }
-    EXPECT_LT(energy, 0.8 * pushed);  // the collisions did happen
+    EXPECT_LT(energy, 0.8 * pushed); // the collisions did happen
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,14 +212,14 @@ TEST(DebrisWorldEnergy, KineticEnergyNeverRisesWithoutInput) {
 
 struct BurstRun {
     std::vector<DebrisBodyId> ids;
-    float worstFloorDepth = 0;  // of resting cubes (slower than RestingSpeed)
-    float worstCubeDepth = 0;   // between resting cubes, sampled
-    float finalFloorDepth = 0;  // at rest, all cubes
+    float worstFloorDepth = 0; // of resting cubes (slower than RestingSpeed)
+    float worstCubeDepth = 0;  // between resting cubes, sampled
+    float finalFloorDepth = 0; // at rest, all cubes
     float finalCubeDepth = 0;
-    double pushEnergy = 0;      // right after the push
-    double mostEnergy = 0;      // the most seen afterwards
-    std::vector<float> lastContactChange;  // s, per cube, while it was awake
-    std::vector<float> fellAsleep;         // s, per cube; -1 while awake
+    double pushEnergy = 0;                // right after the push
+    double mostEnergy = 0;                // the most seen afterwards
+    std::vector<float> lastContactChange; // s, per cube, while it was awake
+    std::vector<float> fellAsleep;        // s, per cube; -1 while awake
     std::uint32_t awakeAtEnd = 0;
     float highestRestingCentre = 0;
     int cubesOnCubes = 0;
@@ -233,10 +237,11 @@ protected:
         run->lastContactChange.assign(n, 0);
         run->fellAsleep.assign(n, -1);
         std::map<std::uint32_t, std::size_t> cubeOfSlot;
-        for (std::size_t i = 0; i < n; ++i) cubeOfSlot[run->ids[i].index] = i;
+        for (std::size_t i = 0; i < n; ++i)
+            cubeOfSlot[run->ids[i].index] = i;
         std::vector<std::uint64_t> signature(n, 0);
 
-        run->pushEnergy = Energy(world, run->ids);  // the push is the only input
+        run->pushEnergy = Energy(world, run->ids); // the push is the only input
         for (int step = 1; step <= 360; ++step) {
             world.Step(Frame);
             const float t = step * Frame;
@@ -249,9 +254,11 @@ protected:
             // A cube's contact signature: which partners it has this step.
             std::vector<std::uint64_t> current(n, 0);
             world.ForEachContact([&](DebrisBodyId a, DebrisBodyId b, DebrisStaticBoxId, int) {
-                const std::uint64_t partnerA = b.IsNull() ? 1 : (b.index + 2) * 0x9E3779B97F4A7C15ull;
+                const std::uint64_t partnerA =
+                    b.IsNull() ? 1 : (b.index + 2) * 0x9E3779B97F4A7C15ull;
                 current[cubeOfSlot[a.index]] += partnerA;
-                if (!b.IsNull()) current[cubeOfSlot[b.index]] += (a.index + 2) * 0x9E3779B97F4A7C15ull;
+                if (!b.IsNull())
+                    current[cubeOfSlot[b.index]] += (a.index + 2) * 0x9E3779B97F4A7C15ull;
             });
             for (std::size_t i = 0; i < n; ++i) {
                 const bool asleep = world.IsAsleep(run->ids[i]);
@@ -311,7 +318,7 @@ TEST_F(BurstOf200, SettlesIntoAHeapNotASheet) {
 
 struct FastCase {
     std::string name;
-    float speed;      // units/s, straight down
+    float speed; // units/s, straight down
     glm::quat rotation;
     float frameSeconds;
 };
@@ -352,9 +359,11 @@ TEST(DebrisWorldDeterminism, SameBurstGivesTheSameBytesWhateverTheFrameTime) {
             const std::vector<DebrisBodyId> ids = AddBurst(world, {0, 0, 0}, random);
             // 90 fixed steps, as 90 frames of 1/60 s, 180 of 1/120 s or 45 of 1/30 s.
             if (splitFrames) {
-                for (int i = 0; i < 180; ++i) world.Step(0.5f * Frame);
+                for (int i = 0; i < 180; ++i)
+                    world.Step(0.5f * Frame);
             } else {
-                for (int i = 0; i < 90 / framesPerStep; ++i) world.Step(framesPerStep * Frame);
+                for (int i = 0; i < 90 / framesPerStep; ++i)
+                    world.Step(framesPerStep * Frame);
             }
             const std::vector<std::byte> bytes = StateBytes(world, ids);
             if (reference.empty()) {
@@ -374,7 +383,8 @@ TEST(DebrisWorldAllocation, ARepeatedBurstStepsWithoutAllocating) {
         std::uint32_t random = 777;
         AddBurst(world, {0, 0, 0}, random);
         const std::size_t before = allocationCount;
-        for (int i = 0; i < 120; ++i) world.Step(Frame);
+        for (int i = 0; i < 120; ++i)
+            world.Step(Frame);
         if (round == 1) {
             EXPECT_EQ(allocationCount - before, 0u) << "steps allocated";
         }
@@ -392,7 +402,8 @@ protected:
         for (int i = 0; i < 3; ++i) {
             stack.push_back(AddCube(world, {0, (i + 0.5f) * CubeSize + 0.001f, 0}));
         }
-        for (int i = 0; i < 120 && world.AwakeBodyCount() > 0; ++i) world.Step(Frame);
+        for (int i = 0; i < 120 && world.AwakeBodyCount() > 0; ++i)
+            world.Step(Frame);
         ASSERT_EQ(world.AwakeBodyCount(), 0u);
     }
     DebrisWorld world;
@@ -413,15 +424,18 @@ TEST_F(RestingStack, RemovingTheBottomCubeDropsTheOthers) {
     world.RemoveBody(stack[0]);
     EXPECT_FALSE(world.IsValid(stack[0]));
     EXPECT_FALSE(world.IsAsleep(stack[1]));
-    for (int i = 0; i < 120; ++i) world.Step(Frame);
+    for (int i = 0; i < 120; ++i)
+        world.Step(Frame);
     EXPECT_NEAR(world.Position(stack[1]).y, 0.5f * CubeSize, 0.01f);
     EXPECT_NEAR(world.Position(stack[2]).y, 1.5f * CubeSize, 0.01f);
 }
 
 TEST_F(RestingStack, RemovingTheFloorLetsEverythingFall) {
     world.RemoveStaticBox(floor);
-    for (int i = 0; i < 30; ++i) world.Step(Frame);
-    for (const DebrisBodyId id : stack) EXPECT_LT(world.Position(id).y, -0.5f);
+    for (int i = 0; i < 30; ++i)
+        world.Step(Frame);
+    for (const DebrisBodyId id : stack)
+        EXPECT_LT(world.Position(id).y, -0.5f);
 }
 
 TEST_F(RestingStack, AFallingCubeWakesThePileAndOnlyWhatMovedIsReported) {
@@ -443,7 +457,8 @@ TEST_F(RestingStack, ImpulseWakesABodyAndMovesIt) {
     world.ApplyImpulse(stack[2], {1.0f, 0, 0});
     EXPECT_FALSE(world.IsAsleep(stack[2]));
     EXPECT_FLOAT_EQ(world.LinearVelocity(stack[2]).x, 1.0f);
-    for (int i = 0; i < 30; ++i) world.Step(Frame);
+    for (int i = 0; i < 30; ++i)
+        world.Step(Frame);
     EXPECT_GT(world.Position(stack[2]).x, 0.05f);
 }
 
@@ -452,8 +467,8 @@ TEST(DebrisWorldIds, StaleIdsAreRefusedLoudly) {
     const DebrisBodyId first = AddCube(world, {0, 1, 0});
     world.RemoveBody(first);
     const DebrisBodyId second = AddCube(world, {0, 2, 0});
-    EXPECT_EQ(second.index, first.index);  // the slot is reused...
-    EXPECT_FALSE(world.IsValid(first));    // ...but the old id stays dead
+    EXPECT_EQ(second.index, first.index); // the slot is reused...
+    EXPECT_FALSE(world.IsValid(first));   // ...but the old id stays dead
     EXPECT_DEATH((void)world.Position(first), "stale");
     EXPECT_DEATH(world.RemoveBody(DebrisBodyId{}), "null or stale");
     DebrisBodyDef flat;
@@ -461,5 +476,5 @@ TEST(DebrisWorldIds, StaleIdsAreRefusedLoudly) {
     EXPECT_DEATH((void)world.AddBody(flat), "halfExtents must be positive");
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

@@ -39,7 +39,8 @@ protected:
         engine->CreateObject("Watcher").AddBehaviour<PointerWatcher>(journal);
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine->Frame(1.0f / 60.0f);
+        for (int i = 0; i < count; ++i)
+            engine->Frame(1.0f / 60.0f);
     }
 
     std::vector<std::string> journal;
@@ -53,7 +54,8 @@ TEST_F(Pointer, OnlyTheFrameOfThePressCountsAsGoingDown) {
     script.ReleaseAt(5);
     Frames(6);
     EXPECT_EQ(journal, (std::vector<std::string>{"-", "down 100,200", "held", "held", "up", "-"}));
-    EXPECT_EQ(engine->Module<PointerInput>().Position(), Vec2(150, 250)) << "the last known place stays";
+    EXPECT_EQ(engine->Module<PointerInput>().Position(), Vec2(150, 250))
+        << "the last known place stays";
 }
 
 TEST_F(Pointer, QueuedTapsRunOneAfterAnotherFromTheNextFrame) {
@@ -63,7 +65,8 @@ TEST_F(Pointer, QueuedTapsRunOneAfterAnotherFromTheNextFrame) {
     script.Tap({30, 40});
     EXPECT_FALSE(script.IsIdle());
     Frames(5);
-    EXPECT_EQ(journal, (std::vector<std::string>{"-", "down 10,20", "up", "down 30,40", "up", "-"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"-", "down 10,20", "up", "down 30,40", "up", "-"}));
     EXPECT_TRUE(script.IsIdle());
 }
 
@@ -71,7 +74,7 @@ TEST_F(Pointer, PressAndReleaseInOneFrameStillCountsAsATap) {
     ScriptedPointerSource& script = engine->Module<PointerInput>().Scripted();
     script.PressAt(1, {5, 5});
     script.ReleaseAt(1);
-    script.ReleaseAt(2);  // a release without a press is nothing
+    script.ReleaseAt(2); // a release without a press is nothing
     Frames(2);
     EXPECT_EQ(journal, (std::vector<std::string>{"down 5,5 up", "-"}));
 }
@@ -82,5 +85,5 @@ TEST_F(Pointer, WithoutASourceNothingIsPressed) {
     EXPECT_EQ(engine->Module<PointerInput>().Source(), nullptr);
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

@@ -15,7 +15,7 @@ void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4
 struct ImpulseCase {
     float mass;
     Vec3 impulse;
-    int stepsBefore;  // 0: the body has not been through a step yet
+    int stepsBefore; // 0: the body has not been through a step yet
 };
 
 TEST_F(Bodies, ImpulseChangesVelocityByImpulseOverMass) {
@@ -26,7 +26,8 @@ TEST_F(Bodies, ImpulseChangesVelocityByImpulseOverMass) {
         {10.0f, {-500, 700, 0}, 3},
     };
     for (const ImpulseCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "mass " << c.mass << ", steps before " << c.stepsBefore);
+        SCOPED_TRACE(::testing::Message()
+                     << "mass " << c.mass << ", steps before " << c.stepsBefore);
         SceneObject& crate = Make("Crate", {0, 0, 0});
         RigidBody& body = AddBody(crate, false, c.mass);
         body.useGravity = false;
@@ -68,7 +69,7 @@ TEST_F(Bodies, AnimationDrivenBodyFollowsThePoseUntilTheDriverLetsGo) {
     AddBox(hips, Vec3(0.5f));
     body.AddAnimationDriver();
     for (int frame = 0; frame < 10; ++frame) {
-        hips.SetPosition({0.1f * frame, 2, 0});  // the pose walks it along x
+        hips.SetPosition({0.1f * frame, 2, 0}); // the pose walks it along x
         Steps(1);
         EXPECT_EQ(hips.Position(), Vec3(0.1f * frame, 2, 0));
     }
@@ -139,5 +140,5 @@ TEST_F(Bodies, NonPositiveMassIsReportedAndReplaced) {
     EXPECT_NEAR(body.Velocity().x, 2.0f, 1e-4f);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -44,7 +44,7 @@ TEST_F(Contacts, DisabledOrInactiveCollidersTakePartInNothing) {
     Steps(3);
     EXPECT_TRUE(journal.empty());
 
-    ballCollider->SetEnabled(true);  // turned on inside: it has just begun to overlap
+    ballCollider->SetEnabled(true); // turned on inside: it has just begun to overlap
     Steps(2);
     EXPECT_EQ(Sorted(journal), (Journal{"Ball<Zone", "Zone<Ball"}));
 
@@ -61,7 +61,7 @@ TEST_F(Contacts, TriggersNeedABodyOnOneSide) {
     SceneObject& crate = Make("Crate", {8, 0, 0});
     AddBox(crate, Vec3(1));
     crate.AddBehaviour<ContactLog>(journal);
-    crate.SetPosition({0, 0, 0});  // a static solid moved into a static trigger
+    crate.SetPosition({0, 0, 0}); // a static solid moved into a static trigger
     Steps(3);
     EXPECT_TRUE(journal.empty());
 }
@@ -115,7 +115,8 @@ TEST_F(Contacts, FastKinematicTriggerDoesNotSkipAColliderOnItsPath) {
         part.height = 1.8f;
         character.AddBehaviour<ContactLog>(journal);
 
-        for (int frame = 0; frame < 20; ++frame) engine.Frame(c.frameSeconds);
+        for (int frame = 0; frame < 20; ++frame)
+            engine.Frame(c.frameSeconds);
         EXPECT_EQ(journal.size(), c.reports);
         if (c.reports == 2) {
             EXPECT_EQ(Sorted(journal), (Journal{"Character<Knife", "Knife<Character"}));
@@ -132,7 +133,7 @@ TEST_F(Contacts, TeleportedKinematicBodyIsNotSweptAcrossTheWayBetween) {
     Steps(2);
     EXPECT_TRUE(journal.empty());
 
-    ball->SetPosition({5, 0, 0});  // the same way back, moved rather than put
+    ball->SetPosition({5, 0, 0}); // the same way back, moved rather than put
     Steps(1);
     EXPECT_EQ(Sorted(journal), (Journal{"Ball<Zone", "Zone<Ball"}));
 }
@@ -148,10 +149,11 @@ TEST_F(Contacts, CollisionReportedOnceToBothSidesWithTheBodysObject) {
     model.AddBehaviour<ContactLog>(journal);
     gun.AddBehaviour<ContactLog>(journal);
 
-    Steps(150);  // falls, lands, settles
+    Steps(150); // falls, lands, settles
     EXPECT_EQ(Sorted(journal), (Journal{"Floor|Gun", "Gun|Floor", "Model|Floor"}));
     EXPECT_NEAR(gun.Position().y, -9.4f, 0.05f) << "resting on the floor";
-    EXPECT_NEAR(model.Position().y, gun.Position().y, 1e-4f) << "the child collider's object moved with it";
+    EXPECT_NEAR(model.Position().y, gun.Position().y, 1e-4f)
+        << "the child collider's object moved with it";
 }
 
 TEST_F(Contacts, KinematicSolidsReportNoCollisions) {
@@ -163,7 +165,8 @@ TEST_F(Contacts, KinematicSolidsReportNoCollisions) {
     AddBox(arm, Vec3(1));
     arm.AddBehaviour<ContactLog>(journal);
     Steps(3);
-    EXPECT_TRUE(journal.empty()) << "a pose touching a wall is no collision; only simulated bodies collide";
+    EXPECT_TRUE(journal.empty())
+        << "a pose touching a wall is no collision; only simulated bodies collide";
 }
 
 TEST_F(Contacts, ObjectDestroyedByAContactTakesPartInNoOtherContactOfThatStep) {
@@ -177,14 +180,16 @@ TEST_F(Contacts, ObjectDestroyedByAContactTakesPartInNoOtherContactOfThatStep) {
     second.SetPosition({-0.5f, 0, 0});
     Steps(1);
     // Whichever ball's pair came first, the zone heard only that one and the other ball nothing.
-    const auto heardByZone = std::count_if(journal.begin(), journal.end(),
-                                           [](const std::string& line) { return line.rfind("Zone<", 0) == 0; });
+    const auto heardByZone =
+        std::count_if(journal.begin(), journal.end(),
+                      [](const std::string& line) { return line.rfind("Zone<", 0) == 0; });
     EXPECT_EQ(heardByZone, 1) << ::testing::PrintToString(journal);
-    EXPECT_LE(journal.size(), 2u) << ::testing::PrintToString(journal);  // 1 when the zone heard first
+    EXPECT_LE(journal.size(), 2u) << ::testing::PrintToString(
+        journal); // 1 when the zone heard first
     const Journal afterStep = journal;
     Steps(3);
     EXPECT_EQ(journal, afterStep);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -1,8 +1,7 @@
 // The physics behaviours as content files author them.
-#include "physics_fixture.h"
-
 #include "engine/assets/content.h"
 #include "engine/physics/physics_types.h"
+#include "physics_fixture.h"
 
 #include <filesystem>
 
@@ -12,7 +11,8 @@ namespace {
 TEST_F(PhysicsTest, BodiesAndCollidersLoadFromATemplate) {
     Content& content = engine.Module<Content>();
     RegisterPhysicsTypes(content.Types().behaviours);
-    const ContentErrors errors = content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "physics");
+    const ContentErrors errors =
+        content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "physics");
     ASSERT_TRUE(errors.empty()) << errors.front().Text();
 
     SceneObject* enemy = content.CreateCopy("Enemy");
@@ -33,12 +33,13 @@ TEST_F(PhysicsTest, BodiesAndCollidersLoadFromATemplate) {
     EXPECT_EQ(head.radius, 0.2f);
     EXPECT_EQ(enemy->FindChild("Gun")->FindBehaviour<BoxCollider>()->size, Vec3(0.1f, 0.2f, 0.5f));
 
-    const auto hit = physics.RayCast(Ray{{0, 1.8f, -5}, {0, 0, 1}});  // over the body, through the head
+    const auto hit =
+        physics.RayCast(Ray{{0, 1.8f, -5}, {0, 0, 1}}); // over the body, through the head
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(&hit->collider->Object(), enemy->FindChild("Head"));
     EXPECT_EQ(hit->object, enemy);
     EXPECT_EQ(physics.ColliderCount(), 2u) << "the gun's collider is authored disabled";
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -32,13 +32,15 @@ class ContactLog : public Behaviour {
 public:
     explicit ContactLog(Journal& journal) : journal(journal) {}
 
-    std::function<void(Collider&)> onTrigger;  // optional extra work when a trigger is entered
+    std::function<void(Collider&)> onTrigger; // optional extra work when a trigger is entered
 
     void WhenTriggerEntered(Collider& other) override {
         journal.push_back(Object().Name() + "<" + other.Object().Name());
         if (onTrigger) onTrigger(other);
     }
-    void WhenCollided(SceneObject& other) override { journal.push_back(Object().Name() + "|" + other.Name()); }
+    void WhenCollided(SceneObject& other) override {
+        journal.push_back(Object().Name() + "|" + other.Name());
+    }
 
 private:
     Journal& journal;
@@ -52,12 +54,12 @@ public:
     void FrameStep() override { Object().Translate(velocity * GetTime().DeltaTime()); }
 };
 
-
 class PhysicsTest : public ::testing::Test {
 protected:
-    static constexpr float Step = 0.02f;  // one frame of exactly one physics step
+    static constexpr float Step = 0.02f; // one frame of exactly one physics step
 
-    SceneObject& Make(const std::string& name, const Vec3& position, SceneObject* parent = nullptr) {
+    SceneObject& Make(const std::string& name, const Vec3& position,
+                      SceneObject* parent = nullptr) {
         SceneObject& object = engine.CreateObject(name, parent);
         object.SetPosition(position);
         return object;
@@ -81,12 +83,13 @@ protected:
         return body;
     }
     void Steps(int count) {
-        for (int i = 0; i < count; ++i) engine.Frame(Step);
+        for (int i = 0; i < count; ++i)
+            engine.Frame(Step);
     }
 
-    Journal journal;  // outlives the engine
+    Journal journal; // outlives the engine
     Engine engine{QuietEngineConfig()};
     PhysicsWorld& physics = engine.Module<PhysicsWorld>();
 };
 
-}  // namespace engine::testing
+} // namespace engine::testing

@@ -30,11 +30,12 @@ TEST_F(Queries, RayHitsTheNearestColliderAndReportsTheBodysObject) {
     ExpectNear(hit->point, {0, 0, 5.5f});
     ExpectNear(hit->normal, {0, 0, -1});
 
-    const auto crate = physics.RayCast(Ray{{0, 0, 8}, {0, 0, 1}});  // starts past the head
+    const auto crate = physics.RayCast(Ray{{0, 0, 8}, {0, 0, 1}}); // starts past the head
     ASSERT_TRUE(crate.has_value());
     EXPECT_EQ(crate->object->Name(), "Crate") << "a collider without a body reports its own object";
 
-    EXPECT_FALSE(physics.RayCast(Ray{{0, 0, 0}, {0, 0, 1}}, 5.0f).has_value()) << "beyond the limit";
+    EXPECT_FALSE(physics.RayCast(Ray{{0, 0, 0}, {0, 0, 1}}, 5.0f).has_value())
+        << "beyond the limit";
     EXPECT_FALSE(physics.RayCast(Ray{{0, 0, 0}, {0, 0, -1}}).has_value()) << "nothing behind";
 }
 
@@ -51,29 +52,37 @@ TEST_F(Queries, RayEntersEachShapeAtItsSurface) {
         {"box, turned 90 degrees about y",
          [](SceneObject& o) {
              o.SetEulerAngles({0, 90, 0});
-             o.AddBehaviour<BoxCollider>().size = {1, 2, 4};  // 4 long on local z = world x
+             o.AddBehaviour<BoxCollider>().size = {1, 2, 4}; // 4 long on local z = world x
          },
-         Ray{{-10, 0, 0}, {1, 0, 0}}, 8.0f, {-1, 0, 0}},
+         Ray{{-10, 0, 0}, {1, 0, 0}},
+         8.0f,
+         {-1, 0, 0}},
         {"box, scaled by its object",
          [](SceneObject& o) {
              o.SetLocalScale({2, 2, 2});
              o.AddBehaviour<BoxCollider>().size = {1, 1, 1};
          },
-         Ray{{0, 10, 0}, {0, -1, 0}}, 9.0f, {0, 1, 0}},
+         Ray{{0, 10, 0}, {0, -1, 0}},
+         9.0f,
+         {0, 1, 0}},
         {"sphere off centre",
          [](SceneObject& o) {
              auto& s = o.AddBehaviour<SphereCollider>();
              s.radius = 1.0f;
              s.center = {0, 0, 3};
          },
-         Ray{{0, 0, -10}, {0, 0, 1}}, 12.0f, {0, 0, -1}},
+         Ray{{0, 0, -10}, {0, 0, 1}},
+         12.0f,
+         {0, 0, -1}},
         {"capsule, side of its straight part",
          [](SceneObject& o) {
              auto& c = o.AddBehaviour<CapsuleCollider>();
              c.radius = 0.5f;
              c.height = 4.0f;
          },
-         Ray{{-5, 1.2f, 0}, {1, 0, 0}}, 4.5f, {-1, 0, 0}},
+         Ray{{-5, 1.2f, 0}, {1, 0, 0}},
+         4.5f,
+         {-1, 0, 0}},
         {"capsule, end cap along x",
          [](SceneObject& o) {
              auto& c = o.AddBehaviour<CapsuleCollider>();
@@ -81,10 +90,14 @@ TEST_F(Queries, RayEntersEachShapeAtItsSurface) {
              c.height = 4.0f;
              c.direction = CapsuleAxis::X;
          },
-         Ray{{10, 0, 0}, {-1, 0, 0}}, 8.0f, {1, 0, 0}},
+         Ray{{10, 0, 0}, {-1, 0, 0}},
+         8.0f,
+         {1, 0, 0}},
         {"ray direction not unit length",
          [](SceneObject& o) { o.AddBehaviour<SphereCollider>().radius = 1.0f; },
-         Ray{{0, 0, -5}, {0, 0, 3}}, 4.0f, {0, 0, -1}},
+         Ray{{0, 0, -5}, {0, 0, 3}},
+         4.0f,
+         {0, 0, -1}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +123,8 @@ TEST_F(Queries, DefaultRayLayersSkipTheIgnoreRaysLayerAndTriggersCanBeSkipped) {
 
     EXPECT_EQ(physics.RayCast(ray)->object->Name(), "Zone") << "triggers are hit by default";
     EXPECT_EQ(physics.RayCast(ray, 100.0f, AllLayers)->object->Name(), "Glass");
-    EXPECT_EQ(physics.RayCast(ray, 100.0f, DefaultRayLayers, TriggerHits::Ignore)->object->Name(), "Wall");
+    EXPECT_EQ(physics.RayCast(ray, 100.0f, DefaultRayLayers, TriggerHits::Ignore)->object->Name(),
+              "Wall");
     EXPECT_FALSE(physics.RayCast(ray, 100.0f, LayerBit(5)).has_value());
 }
 
@@ -143,7 +157,8 @@ TEST_F(Queries, QueriesSeeWhatGameCodeJustMovedAndNothingDisabledOrDestroyed) {
     ASSERT_TRUE(physics.RayCast(ray).has_value());
 
     crate.Destroy();
-    EXPECT_FALSE(physics.RayCast(ray).has_value()) << "destroyed this frame: gone for queries at once";
+    EXPECT_FALSE(physics.RayCast(ray).has_value())
+        << "destroyed this frame: gone for queries at once";
     engine.Frame(Step);
     EXPECT_FALSE(physics.RayCast(ray).has_value());
     EXPECT_EQ(physics.ColliderCount(), 0u);
@@ -220,5 +235,5 @@ TEST_F(Queries, OverlapSphereReturnsEveryColliderInRegistrationOrderFilteredByLa
     EXPECT_EQ(physics.OverlapSphere({0, 0, 0}, 3.0f, AllLayers, TriggerHits::Ignore).size(), 2u);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

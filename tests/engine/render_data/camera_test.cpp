@@ -1,8 +1,7 @@
 // The camera's screen points and rays: inverse of each other, and the right way round.
+#include "engine/core/engine.h"
 #include "engine/render_data/camera.h"
 #include "engine/render_data/screen.h"
-
-#include "engine/core/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,8 @@ protected:
 
 TEST_F(CameraTest, ScreenPointsAndRaysAreInverseOfEachOther) {
     EXPECT_EQ(camera->ScreenSize(), Vec2(1080, 1920)) << "portrait phone screen by default";
-    const Vec2 points[] = {{540, 960}, {0, 0}, {1080, 1920}, {0, 1920}, {1080, 0}, {123.5f, 1700.25f}, {900, 40}};
+    const Vec2 points[] = {{540, 960},         {0, 0},   {1080, 1920}, {0, 1920}, {1080, 0},
+                           {123.5f, 1700.25f}, {900, 40}};
     for (const Vec2& pixels : points) {
         SCOPED_TRACE(::testing::Message() << "screen point " << pixels.x << "," << pixels.y);
         const Ray ray = camera->ScreenPointToRay(pixels);
@@ -51,7 +51,8 @@ TEST_F(CameraTest, ScreenPointsAndRaysAreInverseOfEachOther) {
     }
     const Vec3 worldPoints[] = {{1, 2, 10}, {-4, 0, 5}, {6, 9, 30}, {1.5f, 1.8f, -2}};
     for (const Vec3& world : worldPoints) {
-        SCOPED_TRACE(::testing::Message() << "world point " << world.x << "," << world.y << "," << world.z);
+        SCOPED_TRACE(::testing::Message()
+                     << "world point " << world.x << "," << world.y << "," << world.z);
         const Vec3 screen = camera->WorldToScreenPoint(world);
         ASSERT_GT(screen.z, 0.0f);
         EXPECT_LT(DistanceToRay(camera->ScreenPointToRay(Vec2(screen)), world), 1e-3f);
@@ -69,7 +70,8 @@ TEST_F(CameraTest, ScreenIsOrientedWithTheWorldAndTheFieldOfView) {
     const Ray centre = camera->ScreenPointToRay(size * 0.5f);
     EXPECT_LT(glm::length(centre.direction - WorldForward), 1e-6f);
     const Ray top = camera->ScreenPointToRay({size.x * 0.5f, size.y});
-    EXPECT_NEAR(AngleBetween(top.direction, WorldForward), 30.0f, 1e-3f) << "half the vertical field of view";
+    EXPECT_NEAR(AngleBetween(top.direction, WorldForward), 30.0f, 1e-3f)
+        << "half the vertical field of view";
     EXPECT_GT(top.direction.y, 0.0f) << "origin at the bottom-left: larger y is higher up";
     const Ray right = camera->ScreenPointToRay({size.x, size.y * 0.5f});
     EXPECT_GT(right.direction.x, 0.0f) << "x grows to the right of the view";
@@ -79,7 +81,8 @@ TEST_F(CameraTest, ScreenIsOrientedWithTheWorldAndTheFieldOfView) {
     EXPECT_LT(camera->WorldToScreenPoint({0, 0, -5}).z, 0.0f) << "behind the camera";
 
     engine->Module<Screen>().SetSize(800, 600);
-    EXPECT_GT(camera->ScreenPointToRay({800, 300}).direction.x, right.direction.x) << "a wider window sees wider";
+    EXPECT_GT(camera->ScreenPointToRay({800, 300}).direction.x, right.direction.x)
+        << "a wider window sees wider";
 }
 
 TEST_F(CameraTest, MatricesProjectLikeTheScreenPoints) {
@@ -97,5 +100,5 @@ TEST_F(CameraTest, MatricesProjectLikeTheScreenPoints) {
     }
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

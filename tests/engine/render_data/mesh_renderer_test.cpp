@@ -16,7 +16,8 @@ TEST(MeshRenderers, ReplacingTheFirstMaterialKeepsTheOthers) {
     StoredAsset<Material> skin("Skin"), shirt("Shirt"), boots("Boots"), dead("Dead");
     dead.value.colour = {0.3f, 0.3f, 0.3f, 1.0f};
     MeshRenderer& body = engine.CreateObject("Body").AddBehaviour<MeshRenderer>();
-    body.SetMaterials({AssetRef<Material>(skin), AssetRef<Material>(shirt), AssetRef<Material>(boots)});
+    body.SetMaterials(
+        {AssetRef<Material>(skin), AssetRef<Material>(shirt), AssetRef<Material>(boots)});
 
     std::vector<AssetRef<Material>> list = body.Materials();
     list[0] = AssetRef<Material>(dead);
@@ -37,5 +38,5 @@ TEST(MeshRenderers, ReplacingTheFirstMaterialKeepsTheOthers) {
     EXPECT_EQ(body.GetMesh().TriangleCount(), 12u);
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

@@ -19,7 +19,7 @@ protected:
         system.playOnStart = false;
         system.burstCount = 30;
         system.lifetime = 0.5f;
-        system.duration = 0.2f;  // a burst: playing ends with the last particle
+        system.duration = 0.2f; // a burst: playing ends with the last particle
         system.gravity = 0.0f;
     }
     Engine engine{QuietEngineConfig()};
@@ -46,7 +46,7 @@ TEST_F(Particles, PlayOnStartLoopAndStop) {
     system.loop = true;
     system.duration = 0.3f;
     system.burstCount = 5;
-    system.emissionRate = 60.0f;  // one a frame
+    system.emissionRate = 60.0f; // one a frame
     engine.RunFor(2.0);
     EXPECT_TRUE(system.IsEmitting()) << "a looping system keeps emitting";
     const std::size_t alive = system.AliveCount();
@@ -66,7 +66,7 @@ TEST_F(Particles, PlayOnStartLoopAndStop) {
 
 TEST_F(Particles, FlyAlongTheConeFallAndFade) {
     effect.SetPosition({1, 2, 3});
-    effect.SetEulerAngles({0, 90, 0});  // forward is now +x
+    effect.SetEulerAngles({0, 90, 0}); // forward is now +x
     system.spreadDegrees = 20.0f;
     system.speed = 4.0f;
     system.startColour = {1, 0, 0, 1};
@@ -102,5 +102,5 @@ TEST_F(Particles, TheSameSeedRepeatsAndMaxParticlesCaps) {
     EXPECT_EQ(twin.Particles().front().velocity, first);
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

@@ -3,8 +3,9 @@
 #include "engine/storage/sqlite_key_value_store.h"
 #include "tests/support/temporary_directory.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <limits>
 
 namespace engine {

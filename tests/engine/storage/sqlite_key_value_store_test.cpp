@@ -3,21 +3,22 @@
 #include "engine/storage/sqlite_key_value_store.h"
 #include "tests/support/temporary_directory.h"
 
-#include <csignal>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <set>
 #include <vector>
 
 namespace engine {
 namespace {
 
+using tapstrike::testing_support::TemporaryDirectory;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using tapstrike::testing_support::TemporaryDirectory;
 
 class SqliteKeyValueStoreTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // A screen with every kind of widget, loaded from a scene file, answering a scripted tap.
 #include "engine/assets/content.h"
+#include "engine/input/scripted_pointer_source.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -12,8 +13,6 @@
 #include "engine/ui/ui_types.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/input/scripted_pointer_source.h"
 
 namespace engine {
 namespace {
@@ -30,7 +29,8 @@ TEST(ScreenContent, EveryWidgetLoadsFromTheSceneFileAndTheButtonAnswersATap) {
     const ContentErrors openErrors = content.Open(Fixture);
     ASSERT_TRUE(openErrors.empty()) << FormatErrors(openErrors);
     auto load = content.LoadSceneAsync(0);
-    for (int i = 0; i < 10 && !load->IsDone(); ++i) engine.Frame(Dt);
+    for (int i = 0; i < 10 && !load->IsDone(); ++i)
+        engine.Frame(Dt);
     ASSERT_TRUE(load->IsDone());
     ASSERT_FALSE(load->Failed()) << FormatErrors(load->Errors());
 
@@ -49,7 +49,8 @@ TEST(ScreenContent, EveryWidgetLoadsFromTheSceneFileAndTheButtonAnswersATap) {
     EXPECT_FLOAT_EQ(title.EffectiveColour().a, 0.5f) << "the window's group halves its alpha";
     const Slider& progress = *scene.FindObject("Canvas/Window/Progress")->FindBehaviour<Slider>();
     EXPECT_FLOAT_EQ(progress.Value(), 0.25f);
-    EXPECT_FLOAT_EQ(progress.fill->anchorMax.x, 0.25f) << "the slider laid out its fill when created";
+    EXPECT_FLOAT_EQ(progress.fill->anchorMax.x, 0.25f)
+        << "the slider laid out its fill when created";
     EXPECT_EQ(engine.Module<UiModule>().DrawList().size(), 8u);
 
     Button& next = *scene.FindObject("Canvas/Window/Next")->FindBehaviour<Button>();
@@ -62,7 +63,7 @@ TEST(ScreenContent, EveryWidgetLoadsFromTheSceneFileAndTheButtonAnswersATap) {
     EXPECT_EQ(clicks, 0) << "a press alone is no click";
     engine.Frame(Dt);
     EXPECT_EQ(clicks, 1);
-    engine.Module<PointerInput>().Scripted().Tap(centre + Vec2(0, 200));  // above the button
+    engine.Module<PointerInput>().Scripted().Tap(centre + Vec2(0, 200)); // above the button
     engine.RunFor(0.1);
     EXPECT_EQ(clicks, 1);
 }
@@ -75,5 +76,5 @@ TEST(ScreenContent, PictureSizeReaderRefusesOtherFiles) {
     EXPECT_EQ(error, "cannot open the picture file");
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

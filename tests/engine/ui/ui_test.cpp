@@ -1,4 +1,6 @@
 // Layout against the screen, tap hit testing, canvas groups, sliders, fills and shapes.
+#include "engine/input/scripted_pointer_source.h"
+#include "engine/render_data/screen.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -8,12 +10,9 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/ui_module.h"
+#include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
-
-#include "engine/input/scripted_pointer_source.h"
-#include "engine/render_data/screen.h"
-#include "tests/support/quiet_engine_config.h"
 
 namespace engine {
 
@@ -21,7 +20,6 @@ using tapstrike::testing_support::QuietEngineConfig;
 namespace {
 
 constexpr float Dt = 1.0f / 60.0f;
-
 
 class Ui : public ::testing::Test {
 protected:
@@ -50,7 +48,9 @@ protected:
         engine.Frame(Dt);
         engine.Frame(Dt);
     }
-    void SetScreen(Vec2 size) { engine.Module<Screen>().SetSize(static_cast<int>(size.x), static_cast<int>(size.y)); }
+    void SetScreen(Vec2 size) {
+        engine.Module<Screen>().SetSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    }
     void Tap(Vec2 at) { Tap(at, at); }
 
     Engine engine{QuietEngineConfig()};
@@ -71,14 +71,62 @@ TEST_F(Ui, LayoutScalesFromTheReferenceScreen) {
     // 540×960 halves everything; 1080×2400 scales by sqrt(1 × 1.25) with the default blend.
     const float s = std::sqrt(1.25f);
     const std::vector<Case> cases{
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {1080, 1920}, {{440, 910}, {640, 1010}}},
-        {"centred, half screen", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {540, 960}, {{220, 455}, {320, 505}}},
-        {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 100}, {1080, 1920}, {{960, 1800}, {1060, 1900}}},
-        {"top-right, tall screen", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {100, 100}, {1080, 2400},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {1080, 1920},
+         {{440, 910}, {640, 1010}}},
+        {"centred, half screen",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {200, 100},
+         {540, 960},
+         {{220, 455}, {320, 505}}},
+        {"top-right corner",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {100, 100},
+         {1080, 1920},
+         {{960, 1800}, {1060, 1900}}},
+        {"top-right, tall screen",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-20, -20},
+         {100, 100},
+         {1080, 2400},
          {{1080 - 120 * s, 2400 - 120 * s}, {1080 - 20 * s, 2400 - 20 * s}}},
-        {"bottom strip stretched", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-40, 150}, {1080, 1920}, {{20, 10}, {1060, 160}}},
-        {"bottom strip, half screen", {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-40, 150}, {540, 960}, {{10, 5}, {530, 80}}},
-        {"full screen", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1080, 2400}, {{0, 0}, {1080, 2400}}},
+        {"bottom strip stretched",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 10},
+         {-40, 150},
+         {1080, 1920},
+         {{20, 10}, {1060, 160}}},
+        {"bottom strip, half screen",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 10},
+         {-40, 150},
+         {540, 960},
+         {{10, 5}, {530, 80}}},
+        {"full screen",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
+         {1080, 2400},
+         {{0, 0}, {1080, 2400}}},
     };
     SceneObject& o = engine.CreateObject("Panel", &root);
     auto& rect = o.AddBehaviour<RectLayout>();
@@ -99,8 +147,8 @@ TEST_F(Ui, LayoutScalesFromTheReferenceScreen) {
 }
 
 TEST_F(Ui, ChildRectanglesFollowTheirParentAndPlainObjectsPassItThrough) {
-    SceneObject& panel = Widget("Panel", root, {540, 960}, {400, 400});  // 340..740 × 760..1160
-    SceneObject& plain = engine.CreateObject("Group", &panel);            // no layout of its own
+    SceneObject& panel = Widget("Panel", root, {540, 960}, {400, 400}); // 340..740 × 760..1160
+    SceneObject& plain = engine.CreateObject("Group", &panel);          // no layout of its own
     SceneObject& child = engine.CreateObject("Corner", &plain);
     auto& rect = child.AddBehaviour<RectLayout>();
     rect.anchorMin = rect.anchorMax = rect.pivot = Vec2(0.0f);
@@ -112,15 +160,19 @@ TEST_F(Ui, ChildRectanglesFollowTheirParentAndPlainObjectsPassItThrough) {
 
 TEST_F(Ui, TapsReachTheTopmostButtonOnly) {
     Button& back = ButtonWidget("Back", root, {500, 500}, {400, 400});
-    Button& front = ButtonWidget("Front", root, {600, 600}, {200, 200});  // later sibling: on top
+    Button& front = ButtonWidget("Front", root, {600, 600}, {200, 200}); // later sibling: on top
     SceneObject& cover = Widget("Cover", root, {300, 300}, {100, 100});  // a plain image over Back
-    SceneObject& label = engine.CreateObject("Label", &back.Object());    // text lets taps through
+    SceneObject& label = engine.CreateObject("Label", &back.Object());   // text lets taps through
     label.AddBehaviour<RectLayout>().StretchToParent();
     label.AddBehaviour<TextLabel>().text = "7";
-    SceneObject& icon = Widget("Icon", front.Object(), {0, 0}, {60, 60});   // child image of Front
+    SceneObject& icon = Widget("Icon", front.Object(), {0, 0}, {60, 60}); // child image of Front
     static_cast<void>(icon);
 
-    struct Case { const char* name; Vec2 down, up; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        Vec2 down, up;
+        std::vector<std::string> expected;
+    };
     const std::vector<Case> cases{
         {"only back", {400, 400}, {400, 400}, {"Back"}},
         {"overlap goes to the front", {650, 650}, {650, 650}, {"Front"}},
@@ -157,7 +209,14 @@ TEST_F(Ui, InactiveDisabledAndGroupedButtons) {
     const std::vector<Case> cases{
         {"window on top", true, true, true, true, true, 1.0f, {"Over"}},
         {"inactive parent: the tap falls through", false, true, true, true, true, 1.0f, {"Under"}},
-        {"disabled button: its picture still catches the tap", true, false, true, true, true, 1.0f, {}},
+        {"disabled button: its picture still catches the tap",
+         true,
+         false,
+         true,
+         true,
+         true,
+         1.0f,
+         {}},
         {"not interactable: caught, nothing happens", true, true, false, true, true, 1.0f, {}},
         {"group not interactable", true, true, true, false, true, 1.0f, {}},
         {"group lets taps through", true, true, true, true, false, 1.0f, {"Under"}},
@@ -195,14 +254,17 @@ TEST_F(Ui, HigherCanvasTakesTheTapAndHidingMidPressCancels) {
     EXPECT_TRUE(clicked.empty()) << "a press on a button that went away clicks nothing";
 
     clicked.clear();
-    SceneObject& backdrop = engine.CreateObject("Backdrop", &root);  // a canvas nested under the root
-    backdrop.AddBehaviour<Canvas>().sortOrder = -1;                  // one, drawn beneath it
+    SceneObject& backdrop =
+        engine.CreateObject("Backdrop", &root);     // a canvas nested under the root
+    backdrop.AddBehaviour<Canvas>().sortOrder = -1; // one, drawn beneath it
     ButtonWidget("Behind", backdrop, {500, 500}, {200, 200});
     Tap({500, 500});
-    EXPECT_EQ(clicked, (std::vector<std::string>{"Low"})) << "a nested canvas keeps its own sort order";
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Low"}))
+        << "a nested canvas keeps its own sort order";
 
     clicked.clear();
-    pointer.PressAt(engine.GetTime().FrameCount() + 1, {500, 500});  // press and release within one frame
+    pointer.PressAt(engine.GetTime().FrameCount() + 1,
+                    {500, 500}); // press and release within one frame
     pointer.ReleaseAt(engine.GetTime().FrameCount() + 1);
     engine.Frame(Dt);
     EXPECT_EQ(clicked, (std::vector<std::string>{"Low"}));
@@ -244,22 +306,36 @@ TEST_F(Ui, SliderPlacesFillAndHandleAtItsValue) {
 }
 
 TEST(UiShapes, FillsAndShapesCoverWhatTheyShould) {
-    struct Fill { FillMethod method; float amount; Vec2 uv; bool covered; };
+    struct Fill {
+        FillMethod method;
+        float amount;
+        Vec2 uv;
+        bool covered;
+    };
     const std::vector<Fill> fills{
-        {FillMethod::Horizontal, 0.5f, {0.4f, 0.5f}, true},  {FillMethod::Horizontal, 0.5f, {0.6f, 0.5f}, false},
-        {FillMethod::Radial, 0.25f, {0.8f, 0.8f}, true},      // top-right quarter, clockwise from the top
-        {FillMethod::Radial, 0.25f, {0.2f, 0.8f}, false},     // top-left comes last
-        {FillMethod::Radial, 0.8f, {0.2f, 0.8f}, false},     {FillMethod::Radial, 0.9f, {0.2f, 0.8f}, true},      {FillMethod::Radial, 1.0f, {0.2f, 0.8f}, true},
-        {FillMethod::Radial, 0.0f, {0.8f, 0.8f}, false},      {FillMethod::None, 0.0f, {0.9f, 0.9f}, true},
+        {FillMethod::Horizontal, 0.5f, {0.4f, 0.5f}, true},
+        {FillMethod::Horizontal, 0.5f, {0.6f, 0.5f}, false},
+        {FillMethod::Radial,
+         0.25f,
+         {0.8f, 0.8f},
+         true}, // top-right quarter, clockwise from the top
+        {FillMethod::Radial, 0.25f, {0.2f, 0.8f}, false}, // top-left comes last
+        {FillMethod::Radial, 0.8f, {0.2f, 0.8f}, false},
+        {FillMethod::Radial, 0.9f, {0.2f, 0.8f}, true},
+        {FillMethod::Radial, 1.0f, {0.2f, 0.8f}, true},
+        {FillMethod::Radial, 0.0f, {0.8f, 0.8f}, false},
+        {FillMethod::None, 0.0f, {0.9f, 0.9f}, true},
     };
     for (const Fill& f : fills) {
-        EXPECT_EQ(FillCovers(f.method, f.amount, f.uv), f.covered) << static_cast<int>(f.method) << " " << f.amount;
+        EXPECT_EQ(FillCovers(f.method, f.amount, f.uv), f.covered)
+            << static_cast<int>(f.method) << " " << f.amount;
     }
-    for (UiShape shape : {UiShape::RoundedBox, UiShape::Circle, UiShape::Arrow, UiShape::Cross, UiShape::Speaker,
-                          UiShape::Vibration, UiShape::Note}) {
+    for (UiShape shape : {UiShape::RoundedBox, UiShape::Circle, UiShape::Arrow, UiShape::Cross,
+                          UiShape::Speaker, UiShape::Vibration, UiShape::Note}) {
         int covered = 0;
         for (int y = 0; y < 20; ++y) {
-            for (int x = 0; x < 20; ++x) covered += ShapeCovers(shape, {(x + 0.5f) / 20, (y + 0.5f) / 20});
+            for (int x = 0; x < 20; ++x)
+                covered += ShapeCovers(shape, {(x + 0.5f) / 20, (y + 0.5f) / 20});
         }
         EXPECT_GT(covered, 20) << "shape " << static_cast<int>(shape) << " is nearly empty";
         EXPECT_LT(covered, 400) << "shape " << static_cast<int>(shape) << " fills the whole square";
@@ -270,5 +346,5 @@ TEST(UiShapes, FillsAndShapesCoverWhatTheyShould) {
     EXPECT_FALSE(ShapeCovers(UiShape::Cross, {0.5f, 0.1f}));
 }
 
-}  // namespace
-}  // namespace engine
+} // namespace
+} // namespace engine

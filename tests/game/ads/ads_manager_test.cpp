@@ -1,7 +1,6 @@
 // Interstitial pacing and the completions of advert requests, through the adapter and the
 // scripted SDK.
 #include "game/ads/ads_manager.h"
-
 #include "tests/game/analytics/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ constexpr const char* InterstitialWatched =
     R"(video_ads_watch{ad_type="interstitial", placement="", result="watched", connection=true, level_random="False"})";
 
 class AdsManagerTest : public ::testing::Test {
-public:  // the table cases below drive the fixture too
+public: // the table cases below drive the fixture too
     /// The manager and its adapter on one object, through the first frame, with both formats
     /// loaded and the records emptied.
     void Start(float frameSeconds = Dt) {
@@ -37,7 +36,8 @@ public:  // the table cases below drive the fixture too
         return game.Ads().CountOf(AdCallKind::Show, AdFormat::Interstitial) > before;
     }
     void RunUntilAllowed() {
-        while (!manager->CanShowInterstitial()) game.engine.Frame(Dt);
+        while (!manager->CanShowInterstitial())
+            game.engine.Frame(Dt);
     }
 
     using SceneObject = engine::SceneObject;
@@ -60,8 +60,10 @@ TEST_F(AdsManagerTest, FirstInterstitialWaitsForMoreThanThirtySecondsOfGameTime)
 
     game.engine.Frame(Frame);
     EXPECT_TRUE(RequestInterstitial());
-    EXPECT_EQ(Texts(game.Reporter()),
-              std::vector<std::string>{R"(video_ads_available{ad_type="interstitial", placement="", result="success", connection=true, level_random="False"})"});
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        std::vector<std::string>{
+            R"(video_ads_available{ad_type="interstitial", placement="", result="success", connection=true, level_random="False"})"});
     EXPECT_TRUE(manager->CanShowInterstitial()) << "unchanged until the advert is dismissed";
 }
 
@@ -123,8 +125,10 @@ TEST_F(AdsManagerTest, AnAllowedRequestWithNothingLoadedLeavesTheNextScreenToTry
     RunUntilAllowed();
     game.Ads().SetReady(AdFormat::Interstitial, false);
     EXPECT_FALSE(RequestInterstitial());
-    EXPECT_EQ(Texts(game.Reporter()),
-              std::vector<std::string>{R"(video_ads_available{ad_type="interstitial", placement="", result="failed", connection=true, level_random="False"})"});
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        std::vector<std::string>{
+            R"(video_ads_available{ad_type="interstitial", placement="", result="failed", connection=true, level_random="False"})"});
     EXPECT_TRUE(manager->CanShowInterstitial());
 
     game.Ads().FireLoaded(AdFormat::Interstitial);
@@ -135,7 +139,7 @@ TEST_F(AdsManagerTest, AnAllowedRequestWithNothingLoadedLeavesTheNextScreenToTry
 
 TEST_F(AdsManagerTest, AGrantedRewardRunsTheCallersRewardThenRestartsThenReports) {
     Start();
-    for (const char* placement : {"bonus", ""}) {  // the roulette and the second chance
+    for (const char* placement : {"bonus", ""}) { // the roulette and the second chance
         SCOPED_TRACE(placement);
         RunUntilAllowed();
         game.Ads().FireLoaded(AdFormat::Rewarded);
@@ -163,7 +167,8 @@ TEST_F(AdsManagerTest, AGrantedRewardRunsTheCallersRewardThenRestartsThenReports
         EXPECT_EQ(rewards, 1);
         EXPECT_TRUE(seen.intervalStillOver) << "the reward runs before the interval restarts";
         EXPECT_TRUE(seen.stillShowing);
-        EXPECT_EQ(seen.reportsSoFar, 2u) << "available and started only: the view's report comes after";
+        EXPECT_EQ(seen.reportsSoFar, 2u)
+            << "available and started only: the view's report comes after";
         EXPECT_FALSE(manager->CanShowInterstitial());
         EXPECT_FALSE(manager->isShowing);
         ASSERT_EQ(game.Reporter().Events().size(), 3u);
@@ -199,5 +204,5 @@ TEST_F(AdsManagerTest, CurrentIsSetWhileTheManagerLives) {
     EXPECT_EQ(AdsManager::Current(), nullptr);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,9 +1,8 @@
 // Content files name the advert and analytics behaviours by class name and set AdsManager's
 // authored fields.
-#include "game/ads/advert_behaviours.h"
-
 #include "engine/assets/json_field_reader.h"
 #include "game/ads/ads_manager.h"
+#include "game/ads/advert_behaviours.h"
 #include "game/analytics/analytics_behaviours.h"
 #include "tests/game/analytics/test_engine.h"
 
@@ -15,7 +14,8 @@ namespace {
 /// Local ids of a tiny base scene: "adapter" is a HomeScreen, "manager" an AdsManager.
 class BaseSceneIds final : public engine::ReferenceScope {
 public:
-    BaseSceneIds(engine::Behaviour& adapter, engine::Behaviour& manager) : adapter(adapter), manager(manager) {}
+    BaseSceneIds(engine::Behaviour& adapter, engine::Behaviour& manager)
+        : adapter(adapter), manager(manager) {}
     engine::SceneObject* FindObject(std::string_view) const override { return nullptr; }
     engine::Behaviour* FindBehaviour(std::string_view id) const override {
         if (id == "adapter") return &adapter;
@@ -48,12 +48,12 @@ TEST(AdvertBehaviours, ContentMakesThemByNameAndSetsTheManagersFields) {
 
     struct Case {
         const char* fields;
-        const char* error;  // empty: read without error
+        const char* error; // empty: read without error
     };
     const Case cases[] = {
         {R"({"usedAdsMediator": "adapter", "replaceSymbol": "#"})", ""},
-        {R"({"usedAdsMediator": "manager"})",
-         "base.scene.json: /fields/usedAdsMediator: 'manager' is a AdsManager, expected a HomeScreen"},
+        {R"({"usedAdsMediator": "manager"})", "base.scene.json: /fields/usedAdsMediator: 'manager' "
+                                              "is a AdsManager, expected a HomeScreen"},
         {R"({"isShowing": true})", "base.scene.json: /fields/isShowing"},
     };
     for (const Case& c : cases) {
@@ -63,8 +63,9 @@ TEST(AdvertBehaviours, ContentMakesThemByNameAndSetsTheManagersFields) {
         context.file = "base.scene.json";
         context.errors = &errors;
         context.references = &ids;
-        engine::ReadFields(engine::Json::parse(c.fields), "/fields", context,
-                           [&](engine::FieldVisitor& v) { manager.Fields(v); }, "AdsManager");
+        engine::ReadFields(
+            engine::Json::parse(c.fields), "/fields", context,
+            [&](engine::FieldVisitor& v) { manager.Fields(v); }, "AdsManager");
         if (std::string(c.error).empty()) {
             EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         } else {
@@ -76,5 +77,5 @@ TEST(AdvertBehaviours, ContentMakesThemByNameAndSetsTheManagersFields) {
     EXPECT_EQ(manager.replaceSymbol, "#");
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,11 +1,10 @@
 // The bonus roulette: the skipped first offers, the roll's choice and its timing, the window's
 // end state, an advert closed early, and the one level a bonus serves.
-#include "game/ads/bonus_by_ads.h"
-
 #include "engine/assets/content.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/storage/storage.h"
 #include "game/ads/advert_behaviours.h"
+#include "game/ads/bonus_by_ads.h"
 #include "game/ads/bonuses_loader_config.h"
 #include "game/core/core_types.h"
 #include "game/level/level_controller.h"
@@ -35,8 +34,10 @@ public:
         for (int j = 0; j < frames; ++j) {
             SceneObject& tile = game.engine.CreateObject("Tile", &window);
             auto& variant = tile.AddBehaviour<BonusVariant>();
-            variant.contentImages.emplace_back(game.engine.CreateObject("Icon", &tile).AddBehaviour<engine::Image>());
-            variant.contentTexts.emplace_back(game.engine.CreateObject("Caption", &tile).AddBehaviour<engine::TextLabel>());
+            variant.contentImages.emplace_back(
+                game.engine.CreateObject("Icon", &tile).AddBehaviour<engine::Image>());
+            variant.contentTexts.emplace_back(
+                game.engine.CreateObject("Caption", &tile).AddBehaviour<engine::TextLabel>());
             SceneObject& frame = game.engine.CreateObject("Frame", &tile);
             frame.AddBehaviour<engine::Image>().SetAlpha(0.0f);
             SceneObject& glow = game.engine.CreateObject("Glow", &tile);
@@ -49,14 +50,17 @@ public:
         close = &game.engine.CreateObject("Close", &window).AddBehaviour<engine::Button>();
         roulette->launchButton = *launch;
         roulette->closeButton = *close;
-        confetti = &game.engine.CreateObject("Confetti", &root).AddBehaviour<engine::ParticleSystem>();
+        confetti =
+            &game.engine.CreateObject("Confetti", &root).AddBehaviour<engine::ParticleSystem>();
         confetti->playOnStart = false;
         roulette->particlesWin.emplace_back(*confetti);
         window.SetActive(false);
         game.engine.Frame(Dt);
     }
 
-    void Offer() { roulette->ShowBonusesWindow([this] { ++ends; }); }
+    void Offer() {
+        roulette->ShowBonusesWindow([this] { ++ends; });
+    }
     [[nodiscard]] int Tries() { return game.Store().GetInteger(BonusByAds::bonusShowTries, -1); }
     [[nodiscard]] engine::Image& FrameImage(std::size_t j) const {
         return *roulette->activeFrames[j]->FindBehaviour<engine::Image>();
@@ -107,7 +111,7 @@ TEST_F(BonusByAdsTest, TheFirstTwoOffersEverAreSkippedAndLaterOnesNeedAReadyAdve
     EXPECT_TRUE(launch->CanBeClicked());
     EXPECT_EQ(Tries(), 2) << "an offer shown leaves the counter alone";
     EXPECT_EQ(ends, 2);
-    Offer();  // asked again while open: the open offer keeps its place
+    Offer(); // asked again while open: the open offer keeps its place
     EXPECT_EQ(ends, 3);
     Tap(*close);
     EXPECT_FALSE(roulette->IsOpen());
@@ -128,14 +132,15 @@ TEST_F(BonusByAdsTest, EachRollDiffersFromTheLastResultsAndOneFrameAlwaysGivesTh
     };
     for (const Case c : {Case{3, 9}, Case{1, 3}}) {
         SCOPED_TRACE(c.frames);
-        if (roulette != nullptr) {  // a fresh roulette for each case
+        if (roulette != nullptr) { // a fresh roulette for each case
             roulette->Object().Destroy();
             game.engine.Frame(Dt);
         }
         Build(c.frames);
         EXPECT_EQ(BonusByAds::CurrentBonus(), BonusType::none) << "before any roll";
         std::vector<int> results;
-        for (int r = 0; r < c.rolls; ++r) results.push_back(static_cast<int>(Roll()));
+        for (int r = 0; r < c.rolls; ++r)
+            results.push_back(static_cast<int>(Roll()));
 
         if (c.frames == 1) {
             EXPECT_EQ(results, std::vector<int>(3, static_cast<int>(BonusType::dualKnife)));
@@ -171,26 +176,28 @@ TEST_F(BonusByAdsTest, ARollTakesTwelveSlowingStepsThenRevealsPulsesAndClosesThe
     double revealedAt = -1.0;
     float biggestTile = 1.0f;
     bool revealLooksRight = false;
-    RunUntil([&] {
-        const double now = game.engine.GetTime().RealTime();
-        for (std::size_t j = 0; j < 3; ++j) {
-            const float a = FrameImage(j).colour.a;
-            if (a == 1.0f && alpha[j] != 1.0f) steps.push_back({now, j});
-            alpha[j] = a;
-        }
-        biggestTile = std::max(biggestTile, Tile(2).Object().LocalScale().x);
-        if (revealedAt < 0.0 && confetti->IsEmitting()) {
-            revealedAt = now;
-            revealLooksRight = roulette->particleImages[2]->ActiveSelf() &&
-                               !roulette->particleImages[0]->ActiveSelf() &&
-                               Tile(0).contentImages[0]->colour.a == Tile(0).HideFactor() &&
-                               Tile(1).contentTexts[0]->colour.a == Tile(1).HideFactor() &&
-                               Tile(2).contentImages[0]->colour.a == 1.0f &&
-                               FrameImage(2).colour.a == 1.0f && FrameImage(0).colour.a == 0.3f &&
-                               FrameImage(1).colour.a == 0.3f;
-        }
-        return ends > 0;
-    }, 30.0, Ms);
+    RunUntil(
+        [&] {
+            const double now = game.engine.GetTime().RealTime();
+            for (std::size_t j = 0; j < 3; ++j) {
+                const float a = FrameImage(j).colour.a;
+                if (a == 1.0f && alpha[j] != 1.0f) steps.push_back({now, j});
+                alpha[j] = a;
+            }
+            biggestTile = std::max(biggestTile, Tile(2).Object().LocalScale().x);
+            if (revealedAt < 0.0 && confetti->IsEmitting()) {
+                revealedAt = now;
+                revealLooksRight = roulette->particleImages[2]->ActiveSelf() &&
+                                   !roulette->particleImages[0]->ActiveSelf() &&
+                                   Tile(0).contentImages[0]->colour.a == Tile(0).HideFactor() &&
+                                   Tile(1).contentTexts[0]->colour.a == Tile(1).HideFactor() &&
+                                   Tile(2).contentImages[0]->colour.a == 1.0f &&
+                                   FrameImage(2).colour.a == 1.0f &&
+                                   FrameImage(0).colour.a == 0.3f && FrameImage(1).colour.a == 0.3f;
+            }
+            return ends > 0;
+        },
+        30.0, Ms);
 
     ASSERT_EQ(steps.size(), 12u);
     for (std::size_t s = 0; s < steps.size(); ++s) {
@@ -224,19 +231,20 @@ TEST_F(BonusByAdsTest, AnAdvertClosedBeforeItsRewardLeavesTheWindowToBeClosed) {
     const BonusType before = Roll();
     LoadRewarded();
     Offer();
-    game.engine.RunFor(1.2);  // the idle glow is lighting a frame
+    game.engine.RunFor(1.2); // the idle glow is lighting a frame
     Tap(*launch);
     CloseRewardedEarly();
     game.engine.RunFor(3.0);
     EXPECT_TRUE(roulette->IsOpen());
-    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(FrameImage(j).colour.a, 0.0f) << "dark, glow stopped";
+    for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_EQ(FrameImage(j).colour.a, 0.0f) << "dark, glow stopped";
     EXPECT_TRUE(launch->CanBeClicked());
     EXPECT_EQ(BonusByAds::CurrentBonus(), before);
 
     Tap(*close);
     EXPECT_FALSE(roulette->IsOpen());
     EXPECT_EQ(ends, 2);
-    WatchRewarded();  // a reward that arrives after all starts no roll
+    WatchRewarded(); // a reward that arrives after all starts no roll
     game.engine.RunFor(6.0);
     EXPECT_FALSE(roulette->IsOpen());
     EXPECT_EQ(ends, 2);
@@ -249,7 +257,7 @@ TEST_F(BonusByAdsTest, ABonusServesTheNextLevelThatStartsAndEndsWithIt) {
     const BonusType bonus = Roll();
     ASSERT_NE(bonus, BonusType::none);
 
-    wonLevel->Object().Destroy();  // Next: the level goes, the next one loads
+    wonLevel->Object().Destroy(); // Next: the level goes, the next one loads
     game.engine.Frame(Dt);
     LevelController& next = MakeLevel("Next level");
     game.engine.RunFor(1.0);
@@ -257,7 +265,7 @@ TEST_F(BonusByAdsTest, ABonusServesTheNextLevelThatStartsAndEndsWithIt) {
     next.startGame = true;
     game.engine.RunFor(1.0);
     EXPECT_EQ(BonusByAds::CurrentBonus(), bonus) << "the level plays with it";
-    next.startGame = false;  // won or lost
+    next.startGame = false; // won or lost
     game.engine.Frame(Dt);
     EXPECT_EQ(BonusByAds::CurrentBonus(), BonusType::none);
     EXPECT_FALSE(roulette->alreadyClosed);
@@ -294,7 +302,8 @@ TEST(BonusesLoaderConfig, IsARecordAssetOfTheContentFolderNamingWeaponAssets) {
     engine::Content& content = game.engine.Module<engine::Content>();
     RegisterCoreTypes(content.Types().behaviours, content.Types().assets);
     RegisterAdvertAssets(content.Types().assets);
-    const engine::ContentErrors errors = content.Open(TAPSTRIKE_TEST_DATA_DIR "/game/ads/bonus_table");
+    const engine::ContentErrors errors =
+        content.Open(TAPSTRIKE_TEST_DATA_DIR "/game/ads/bonus_table");
     ASSERT_TRUE(errors.empty()) << engine::FormatErrors(errors);
 
     const BonusesLoaderConfig* config = BonusesLoaderConfig::Instance(game.engine);
@@ -307,5 +316,5 @@ TEST(BonusesLoaderConfig, IsARecordAssetOfTheContentFolderNamingWeaponAssets) {
               content.Assets().Find<WeaponData>("CubeBurst"));
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -17,9 +17,12 @@ namespace {
 
 struct RouletteGame : ShippedGame {
     [[nodiscard]] sdk::ScriptedAdMediation& Ads() {
-        return dynamic_cast<sdk::ScriptedAdMediation&>(engine.Module<sdk::PlatformServices>().Ads());
+        return dynamic_cast<sdk::ScriptedAdMediation&>(
+            engine.Module<sdk::PlatformServices>().Ads());
     }
-    [[nodiscard]] engine::KeyValueStore& Store() { return engine.Module<engine::Storage>().Store(); }
+    [[nodiscard]] engine::KeyValueStore& Store() {
+        return engine.Module<engine::Storage>().Store();
+    }
     [[nodiscard]] int Tries() { return Store().GetInteger(BonusByAds::bonusShowTries, -1); }
 
     /// Starts the level on the main menu and plays it until the finish screen shows.
@@ -67,13 +70,14 @@ TEST(BonusRoulettePlay, NextOffersTheRouletteOnceAllowedAndATntBonusArmsExactlyT
     ASSERT_TRUE(game.WinLevel());
     UIController::instance->finishMenu->Next();
     ASSERT_TRUE(roulette->IsOpen());
-    UIController::instance->finishMenu->Next();  // pressed again under the window: nothing
+    UIController::instance->finishMenu->Next(); // pressed again under the window: nothing
     EXPECT_FALSE(GameCore::instance->MovingToNextLevel());
     EXPECT_EQ(game.Tries(), 2) << "an offer shown leaves the counter alone";
 
     ASSERT_TRUE(roulette->launchButton->CanBeClicked());
     roulette->launchButton->Click();
-    game.NextDrawGives(static_cast<int>(BonusType::tnt) - 1, static_cast<int>(roulette->activeFrames.size()));
+    game.NextDrawGives(static_cast<int>(BonusType::tnt) - 1,
+                       static_cast<int>(roulette->activeFrames.size()));
     game.Ads().FireRewardReceived(sdk::AdFormat::Rewarded);
     game.Ads().FireHidden(sdk::AdFormat::Rewarded);
     EXPECT_EQ(BonusByAds::CurrentBonus(), BonusType::tnt);
@@ -104,5 +108,5 @@ TEST(BonusRoulettePlay, NextOffersTheRouletteOnceAllowedAndATntBonusArmsExactlyT
         << "the equipped weapon (a new one, had that win completed the last world)";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

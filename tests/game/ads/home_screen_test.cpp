@@ -1,8 +1,7 @@
 // The advert adapter on the scripted SDK: start-up from the settings, load retries, requests,
 // failure reports and completions that run once per view and only for their own format.
-#include "game/ads/home_screen.h"
-
 #include "game/ads/advert_settings.h"
+#include "game/ads/home_screen.h"
 #include "tests/game/analytics/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +33,12 @@ protected:
         game.Reporter().Clear();
         game.Log().ClearCapture();
     }
-    [[nodiscard]] int Shows(AdFormat format) { return game.Ads().CountOf(AdCallKind::Show, format); }
-    [[nodiscard]] int Loads(AdFormat format) { return game.Ads().CountOf(AdCallKind::Load, format); }
+    [[nodiscard]] int Shows(AdFormat format) {
+        return game.Ads().CountOf(AdCallKind::Show, format);
+    }
+    [[nodiscard]] int Loads(AdFormat format) {
+        return game.Ads().CountOf(AdCallKind::Load, format);
+    }
 
     TestEngine game;
     HomeScreen* home = nullptr;
@@ -44,8 +47,9 @@ protected:
 TEST_F(HomeScreenTest, StartsTheSdkWithTheSettingsFileAndLoadsBothFormatsOnceInitialised) {
     const sdk::AdSettingsResult file = sdk::LoadAdSettings(AdvertSettings::DevelopmentFilePath());
     ASSERT_EQ(file.error, "");
-    EXPECT_EQ(game.Ads().Calls(), (std::vector<AdCall>{{AdCallKind::SetSdkKey, {}, file.settings.sdkKey},
-                                                       {AdCallKind::Initialise, {}, ""}}));
+    EXPECT_EQ(game.Ads().Calls(),
+              (std::vector<AdCall>{{AdCallKind::SetSdkKey, {}, file.settings.sdkKey},
+                                   {AdCallKind::Initialise, {}, ""}}));
     game.Ads().ClearCalls();
     game.Ads().FireInitialised();
     EXPECT_TRUE(game.Log().HasInfo("Advert SDK initialised"));
@@ -58,13 +62,16 @@ TEST(HomeScreenSettings, GivenSettingsAreUsedAndBadOnesKeepAdvertsOff) {
     const std::string otherKey(86, 'k');
     {
         TestEngine game;
-        EXPECT_EQ(game.engine.Module<AdvertSettings>().Use({otherKey, "00000000000000aa", "00000000000000bb", {}}), "");
+        EXPECT_EQ(game.engine.Module<AdvertSettings>().Use(
+                      {otherKey, "00000000000000aa", "00000000000000bb", {}}),
+                  "");
         game.engine.CreateObject("Adverts").AddBehaviour<HomeScreen>();
         game.engine.Frame(Dt);
         ASSERT_FALSE(game.Ads().Calls().empty());
         EXPECT_EQ(game.Ads().Calls().front(), (AdCall{AdCallKind::SetSdkKey, {}, otherKey}));
         game.Ads().FireInitialised();
-        EXPECT_EQ(game.Ads().Calls().back(), (AdCall{AdCallKind::Load, AdFormat::Rewarded, "00000000000000bb"}));
+        EXPECT_EQ(game.Ads().Calls().back(),
+                  (AdCall{AdCallKind::Load, AdFormat::Rewarded, "00000000000000bb"}));
     }
     TestEngine game;
     AdvertSettings& settings = game.engine.Module<AdvertSettings>();
@@ -76,9 +83,10 @@ TEST(HomeScreenSettings, GivenSettingsAreUsedAndBadOnesKeepAdvertsOff) {
     EXPECT_EQ(settings.Current().error, "") << "refused settings leave the development file in use";
 
     TestEngine broken;
-    (void)broken.engine.Module<AdvertSettings>().Load(missing);  // refused: nothing given yet
+    (void)broken.engine.Module<AdvertSettings>().Load(missing); // refused: nothing given yet
     ASSERT_EQ(broken.engine.Module<AdvertSettings>().Use({otherKey, "BAD", RewardedUnit, {}}),
-              "advert settings: interstitialAdUnitId: expected 16 lowercase hexadecimal digits, got \"BAD\"");
+              "advert settings: interstitialAdUnitId: expected 16 lowercase hexadecimal digits, "
+              "got \"BAD\"");
 }
 
 TEST_F(HomeScreenTest, RequestsBeforeAnAdvertIsReadyReportAndShowNothing) {
@@ -86,10 +94,11 @@ TEST_F(HomeScreenTest, RequestsBeforeAnAdvertIsReadyReportAndShowNothing) {
     home->ShowInterstitial([&] { ++seen; }, "");
     home->ShowRewardedAd([&] { ++seen; }, "bonus");
     EXPECT_FALSE(home->CanShowRewarded());
-    EXPECT_EQ(Texts(game.Reporter()),
-              (std::vector<std::string>{
-                  R"(video_ads_available{ad_type="interstitial", placement="", result="failed", connection=true, level_random="False"})",
-                  R"(video_ads_available{ad_type="rewarded", placement="bonus", result="not_available", connection=true, level_random="False"})"}));
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        (std::vector<std::string>{
+            R"(video_ads_available{ad_type="interstitial", placement="", result="failed", connection=true, level_random="False"})",
+            R"(video_ads_available{ad_type="rewarded", placement="bonus", result="not_available", connection=true, level_random="False"})"}));
     EXPECT_TRUE(game.Log().HasErrorContaining("cant show inter"));
     EXPECT_EQ(Shows(AdFormat::Interstitial) + Shows(AdFormat::Rewarded), 0);
 
@@ -104,11 +113,12 @@ TEST_F(HomeScreenTest, ReadyRequestsReportThenShow) {
     EXPECT_TRUE(home->CanShowRewarded());
     home->ShowInterstitial({}, "");
     home->ShowRewardedAd({}, "bonus");
-    EXPECT_EQ(Texts(game.Reporter()),
-              (std::vector<std::string>{
-                  R"(video_ads_available{ad_type="interstitial", placement="", result="success", connection=true, level_random="False"})",
-                  R"(video_ads_available{ad_type="rewarded", placement="bonus", result="success", connection=true, level_random="False"})",
-                  R"(video_ads_started{ad_type="rewarded", placement="bonus", result="success", connection=true, level_random="False"})"}));
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        (std::vector<std::string>{
+            R"(video_ads_available{ad_type="interstitial", placement="", result="success", connection=true, level_random="False"})",
+            R"(video_ads_available{ad_type="rewarded", placement="bonus", result="success", connection=true, level_random="False"})",
+            R"(video_ads_started{ad_type="rewarded", placement="bonus", result="success", connection=true, level_random="False"})"}));
     EXPECT_EQ(game.Ads().Calls(),
               (std::vector<AdCall>{{AdCallKind::Show, AdFormat::Interstitial, InterstitialUnit},
                                    {AdCallKind::Show, AdFormat::Rewarded, RewardedUnit}}));
@@ -125,20 +135,23 @@ TEST_F(HomeScreenTest, FailedLoadsAreRetriedAfterGrowingDelays) {
             game.Ads().FireLoadFailed(format, sdk::AdErrorCode::NoFill);
             const int before = Loads(format);
             const double failedAt = game.GameTime();
-            while (Loads(format) == before && game.GameTime() - failedAt < 100.0) game.engine.Frame(Dt);
+            while (Loads(format) == before && game.GameTime() - failedAt < 100.0)
+                game.engine.Frame(Dt);
             return game.GameTime() - failedAt;
         };
         for (const double expected : {2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 64.0, 64.0})
             EXPECT_NEAR(secondsToReload(), expected, 1.5 * Dt);
         game.Ads().FireLoaded(format);
-        EXPECT_NEAR(secondsToReload(), 2.0, 1.5 * Dt) << "a successful load starts the sequence again";
+        EXPECT_NEAR(secondsToReload(), 2.0, 1.5 * Dt)
+            << "a successful load starts the sequence again";
 
         // Only rewarded load failures are reported.
         const std::size_t reports = format == AdFormat::Rewarded ? 9 : 0;
         EXPECT_EQ(game.Reporter().Events().size(), reports);
         if (reports > 0) {
-            EXPECT_EQ(Text(game.Reporter().Events().back()),
-                      R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})");
+            EXPECT_EQ(
+                Text(game.Reporter().Events().back()),
+                R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})");
         }
     }
 }
@@ -164,7 +177,8 @@ TEST_F(HomeScreenTest, EverySdkEventWritesItsLogLine) {
         {[](auto& ads) { ads.FireDisplayed(AdFormat::Rewarded); }, "Rewarded ad displayed"},
         {[](auto& ads) { ads.FireClicked(AdFormat::Rewarded); }, "Rewarded ad clicked"},
         {[](auto& ads) { ads.FireHidden(AdFormat::Rewarded); }, "Rewarded ad dismissed"},
-        {[](auto& ads) { ads.FireRewardReceived(AdFormat::Rewarded); }, "Rewarded ad received reward"},
+        {[](auto& ads) { ads.FireRewardReceived(AdFormat::Rewarded); },
+         "Rewarded ad received reward"},
     };
     game.Ads().FireInitialised();
     for (const Case& c : cases) {
@@ -179,25 +193,29 @@ TEST_F(HomeScreenTest, DisplayFailuresReportThePlacementOfTheirOwnFormatsRequest
     int seen = 0;
     home->ShowInterstitial([&] { ++seen; }, "after-level");
     game.Ads().SetReady(AdFormat::Rewarded, false);
-    home->ShowRewardedAd([&] { ++seen; }, "bonus");  // a later request of the other format
+    home->ShowRewardedAd([&] { ++seen; }, "bonus"); // a later request of the other format
     game.Reporter().Clear();
     game.Ads().ClearCalls();
 
     game.Ads().FireDisplayFailed(AdFormat::Interstitial, sdk::AdErrorCode::DisplayFailed);
-    EXPECT_EQ(Texts(game.Reporter()),
-              std::vector<std::string>{R"(video_ads_started{ad_type="interstitial", placement="after-level", result="failed_display", connection=true, level_random="False"})"});
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        std::vector<std::string>{
+            R"(video_ads_started{ad_type="interstitial", placement="after-level", result="failed_display", connection=true, level_random="False"})"});
     EXPECT_EQ(game.Ads().Calls(),
               (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Interstitial, InterstitialUnit}}))
         << "reloaded at once";
 
     game.Ads().FireLoaded(AdFormat::Rewarded);
     home->ShowRewardedAd([&] { ++seen; }, "bonus");
-    home->ShowInterstitial([&] { ++seen; }, "");  // none ready now
+    home->ShowInterstitial([&] { ++seen; }, ""); // none ready now
     game.Reporter().Clear();
     game.Ads().ClearCalls();
     game.Ads().FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
-    EXPECT_EQ(Texts(game.Reporter()),
-              std::vector<std::string>{R"(video_ads_started{ad_type="rewarded", placement="bonus", result="failed_display", connection=true, level_random="False"})"});
+    EXPECT_EQ(
+        Texts(game.Reporter()),
+        std::vector<std::string>{
+            R"(video_ads_started{ad_type="rewarded", placement="bonus", result="failed_display", connection=true, level_random="False"})"});
     EXPECT_EQ(game.Ads().Calls(),
               (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Rewarded, RewardedUnit}}));
 
@@ -217,7 +235,7 @@ TEST_F(HomeScreenTest, AViewCompletesOnceAndOnlyForItsOwnFormat) {
     home->ShowInterstitial([&] { ++interstitialSeen; }, "");
     game.Ads().FireDisplayed(AdFormat::Rewarded);
     game.Ads().FireRewardReceived(AdFormat::Rewarded);
-    game.Ads().FireRewardReceived(AdFormat::Rewarded);  // the SDK repeats itself
+    game.Ads().FireRewardReceived(AdFormat::Rewarded); // the SDK repeats itself
     game.Ads().FireHidden(AdFormat::Rewarded);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(Loads(AdFormat::Rewarded), 1) << "reloaded after the view";
@@ -236,7 +254,7 @@ TEST_F(HomeScreenTest, AViewCompletesOnceAndOnlyForItsOwnFormat) {
     game.Ads().FireLoaded(AdFormat::Rewarded);
     home->ShowRewardedAd([&] { ++rewards; }, "");
     game.Ads().FireHidden(AdFormat::Rewarded);
-    game.Ads().FireRewardReceived(AdFormat::Rewarded);  // too late: that view is over
+    game.Ads().FireRewardReceived(AdFormat::Rewarded); // too late: that view is over
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(Loads(AdFormat::Rewarded), 2);
 }
@@ -251,5 +269,5 @@ TEST_F(HomeScreenTest, AGoneAdapterNoLongerHearsTheSdk) {
     EXPECT_TRUE(game.Log().InfoLines().empty());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -47,16 +47,17 @@ struct RewardedWindowFixture {
         object.SetActive(false);
         auto& level = object.AddBehaviour<LevelController>();
         LevelInfo wave;
-        for (Human* human : humans) wave.humans.emplace_back(*human);
+        for (Human* human : humans)
+            wave.humans.emplace_back(*human);
         level.levels.emplace_back().levelIterations.push_back(std::move(wave));
-        object.SetActive(true);  // created: the set-up runs
+        object.SetActive(true); // created: the set-up runs
         return level;
     }
     /// Runs frames of `dt` until `done` holds or `limitSeconds` of real time have passed.
-    template <typename Done>
-    void RunUntil(Done done, double limitSeconds = 30.0, float dt = Dt) {
+    template <typename Done> void RunUntil(Done done, double limitSeconds = 30.0, float dt = Dt) {
         const double until = game.engine.GetTime().RealTime() + limitSeconds;
-        while (!done() && game.engine.GetTime().RealTime() < until) game.engine.Frame(dt);
+        while (!done() && game.engine.GetTime().RealTime() < until)
+            game.engine.Frame(dt);
     }
 };
 
@@ -66,4 +67,4 @@ inline void Tap(engine::Button& button) {
     button.Click();
 }
 
-}  // namespace game::testing
+} // namespace game::testing

@@ -17,7 +17,7 @@ public:
     void SetUp() override {
         engine::Content& content = game.engine.Module<engine::Content>();
         content.Types() = AllContentTypes();
-        (void)content.Open(TAPSTRIKE_CONTENT_DIR);  // the whole folder is checked by its own test
+        (void)content.Open(TAPSTRIKE_CONTENT_DIR); // the whole folder is checked by its own test
         StartAdverts();
     }
     engine::SceneObject* Copy(const char* name) {
@@ -96,5 +96,5 @@ TEST_F(RewardedWindowTemplatesTest, TheRouletteHasATileFrameAndGlowPerBonusAndRo
     EXPECT_FALSE(roulette->IsOpen());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,8 +1,7 @@
 // The second-chance window: its countdown on real time while the game is frozen, declining, the
 // rescue by a rewarded advert, and the requests and level changes it must shrug off.
-#include "game/ads/second_chance.h"
-
 #include "engine/ui/canvas_group.h"
+#include "game/ads/second_chance.h"
 #include "game/characters/human.h"
 #include "game/level/level_controller.h"
 #include "tests/game/ads/rewarded_window_fixture.h"
@@ -18,7 +17,7 @@ namespace {
 using engine::SceneObject;
 
 class SecondChanceTest : public ::testing::Test, public RewardedWindowFixture {
-public:  // the table cases below drive the fixture too
+public: // the table cases below drive the fixture too
     void SetUp() override {
         StartAdverts();
 
@@ -41,7 +40,7 @@ public:  // the table cases below drive the fixture too
         window->continueButton = *proceed;
         lose.SetActive(false);
         level = &MakeLevel("Level");
-        game.engine.Frame(Dt);  // start steps: the controls are wired
+        game.engine.Frame(Dt); // start steps: the controls are wired
     }
 
     SceneObject& Create(const char* name, SceneObject* parent = nullptr) {
@@ -94,7 +93,8 @@ TEST_F(SecondChanceTest, CountsFiveSecondsOfRealTimeDownWhileTheGameIsFrozen) {
         window->CloseWindow();
         FatalHit();
         EXPECT_EQ(window->roundImage->fillAmount, 1.0f);
-        EXPECT_FLOAT_EQ(window->loseParentWindow->FindBehaviour<engine::CanvasGroup>()->alpha, 1.0f);
+        EXPECT_FLOAT_EQ(window->loseParentWindow->FindBehaviour<engine::CanvasGroup>()->alpha,
+                        1.0f);
         ASSERT_TRUE(OnChancePanel());
 
         const double openedAt = game.engine.GetTime().RealTime();
@@ -102,12 +102,14 @@ TEST_F(SecondChanceTest, CountsFiveSecondsOfRealTimeDownWhileTheGameIsFrozen) {
         std::vector<std::string> shown;
         float lastFill = 1.0f;
         bool fillFalls = true;
-        RunUntil([&] {
-            if (shown.empty() || shown.back() != counter->text) shown.push_back(counter->text);
-            fillFalls = fillFalls && timer->fillAmount <= lastFill;
-            lastFill = timer->fillAmount;
-            return fails > 0;
-        }, 20.0, frame);
+        RunUntil(
+            [&] {
+                if (shown.empty() || shown.back() != counter->text) shown.push_back(counter->text);
+                fillFalls = fillFalls && timer->fillAmount <= lastFill;
+                lastFill = timer->fillAmount;
+                return fails > 0;
+            },
+            20.0, frame);
         const double lasted = game.engine.GetTime().RealTime() - openedAt;
 
         EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1", "0"}));
@@ -133,8 +135,8 @@ TEST_F(SecondChanceTest, DecliningRunsTheFailCallbackOnceAndEndsTheChance) {
     EXPECT_TRUE(OnFailedPanel());
     EXPECT_FALSE(window->IsCounting());
 
-    game.engine.RunFor(10.0);  // longer than the time that was left
-    window->RestoreGame();     // the continue control is hidden; nothing may reach it now
+    game.engine.RunFor(10.0); // longer than the time that was left
+    window->RestoreGame();    // the continue control is hidden; nothing may reach it now
     EXPECT_EQ(fails, 1);
     EXPECT_EQ(rescues, 0);
     EXPECT_EQ(RewardedShows(), 0);
@@ -160,11 +162,12 @@ TEST_F(SecondChanceTest, AWatchedAdvertPutsTheLivingBackWhereTheLevelSetThemUp) 
     game.engine.Frame(Dt);
     level = &MakeLevel("Level with characters", {&hostage, &enemy, &fallen, &removed});
     ASSERT_EQ(window->HumanInfos().size(), 4u) << "saved as the level was set up";
-    game.engine.Frame(Dt);  // start steps: they live
+    game.engine.Frame(Dt); // start steps: they live
     ASSERT_TRUE(hostage.alive);
 
     // The level plays on: everyone moves, one dies where it falls, one is gone.
-    for (Human* h : {&hostage, &enemy, &fallen, &removed}) h->Object().Translate({0, 0, -3});
+    for (Human* h : {&hostage, &enemy, &fallen, &removed})
+        h->Object().Translate({0, 0, -3});
     fallen.alive = false;
     removed.Object().Destroy();
     game.engine.Frame(Dt);
@@ -174,7 +177,7 @@ TEST_F(SecondChanceTest, AWatchedAdvertPutsTheLivingBackWhereTheLevelSetThemUp) 
     const std::string countAtPress = counter->text;
     Tap(*proceed);
     EXPECT_EQ(RewardedShows(), 1);
-    game.engine.RunFor(6.0);  // the advert plays; the countdown stands still
+    game.engine.RunFor(6.0); // the advert plays; the countdown stands still
     EXPECT_EQ(counter->text, countAtPress);
     EXPECT_EQ(fails, 0);
     EXPECT_TRUE(OnChancePanel());
@@ -201,15 +204,15 @@ TEST_F(SecondChanceTest, AnAdvertClosedBeforeItsRewardLeavesTheChoiceOpen) {
     EXPECT_EQ(fails + rescues, 0);
 
     LoadRewarded();
-    Tap(*proceed);  // a second try, watched this time
+    Tap(*proceed); // a second try, watched this time
     WatchRewarded();
     EXPECT_EQ(rescues, 1);
 
-    FatalHit();  // a later hit; this time declined after an early close
+    FatalHit(); // a later hit; this time declined after an early close
     Tap(*proceed);
     CloseRewardedEarly();
     Tap(*decline);
-    WatchRewarded();  // a stray reward after the decline rescues nothing
+    WatchRewarded(); // a stray reward after the decline rescues nothing
     EXPECT_EQ(fails, 1);
     EXPECT_EQ(rescues, 1);
     EXPECT_TRUE(OnFailedPanel());
@@ -236,7 +239,7 @@ TEST_F(SecondChanceTest, ASecondFatalHitWhileTheWindowIsOpenIsIgnored) {
 
         int otherFails = 0;
         int otherRescues = 0;
-        FatalHit(otherFails, otherRescues);  // another character, the same moment
+        FatalHit(otherFails, otherRescues); // another character, the same moment
         EXPECT_EQ(OnFailedPanel(), wasFailed) << "the window is unchanged";
 
         game.engine.RunFor(6.0);
@@ -285,5 +288,5 @@ TEST_F(SecondChanceTest, TheNextLevelClosesTheWindowItsLevelLeftBehind) {
     }
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,6 +1,5 @@
 // Level and advert reports: parameter names, kinds, order and presence, and the start counter.
 #include "game/analytics/gameplay_analytics.h"
-
 #include "tests/game/analytics/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +21,9 @@ TEST(GameplayAnalyticsLevels, LevelValuesFollowThePlaceInTheWorld) {
         const char* name;
     };
     const Case cases[] = {
-        {0, 1, 1, "level_1"},  // the first level of a world
-        {8, 9, 1, "level_9"},
-        {9, 0, 2, "level_0"},  // the tenth
-        {10, 1, 2, "level_1"},
-        {19, 0, 3, "level_0"},
+        {0, 1, 1, "level_1"},                        // the first level of a world
+        {8, 9, 1, "level_9"},  {9, 0, 2, "level_0"}, // the tenth
+        {10, 1, 2, "level_1"}, {19, 0, 3, "level_0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.currentLevelInWorld);
@@ -41,8 +38,8 @@ TEST(GameplayAnalyticsLevels, StartAndFinishReportTheirParametersInOrder) {
     struct Case {
         const char* story;
         int currentLevelInWorld;
-        double playedSeconds;  // game time between start and finish, time scale 1
-        double frozenSeconds;  // real time at time scale 0 in the middle, not counted
+        double playedSeconds; // game time between start and finish, time scale 1
+        double frozenSeconds; // real time at time scale 0 in the middle, not counted
         int kills;
         const char* result;
         int progress;
@@ -64,10 +61,10 @@ TEST(GameplayAnalyticsLevels, StartAndFinishReportTheirParametersInOrder) {
         SCOPED_TRACE(c.story);
         TestEngine game;
         GameplayAnalytics& analytics = AddAnalytics(game);
-        game.engine.RunFor(1.0);  // the level does not start at time 0
+        game.engine.RunFor(1.0); // the level does not start at time 0
 
         const LevelReportValues level = LevelReportValuesFor(c.currentLevelInWorld);
-        analytics.enemiesKilledOnLevel = 7;  // left over from an earlier level
+        analytics.enemiesKilledOnLevel = 7; // left over from an earlier level
         analytics.SendLevelStartEvent(level.levelNumber, level.levelLoop, level.levelName);
         EXPECT_EQ(analytics.enemiesKilledOnLevel, 0);
         EXPECT_EQ(game.Store().GetInteger(GameplayAnalytics::gamesPlayedSaveName, -1), 1);
@@ -77,7 +74,8 @@ TEST(GameplayAnalyticsLevels, StartAndFinishReportTheirParametersInOrder) {
         game.engine.RunFor(c.frozenSeconds);
         game.engine.GetTime().SetTimeScale(1.0f);
         game.engine.RunFor(c.playedSeconds / 2);
-        for (int i = 0; i < c.kills; ++i) ++analytics.enemiesKilledOnLevel;
+        for (int i = 0; i < c.kills; ++i)
+            ++analytics.enemiesKilledOnLevel;
         analytics.SendLevelFinishEvent(c.result, c.progress);
 
         EXPECT_EQ(Texts(game.Reporter()), (std::vector<std::string>{c.start, c.finish}));
@@ -100,9 +98,9 @@ TEST(GameplayAnalyticsLevels, StartCounterSurvivesAProgressResetButNotAFullClear
 
     EXPECT_EQ(startAndFinish(), 1);
     EXPECT_EQ(startAndFinish(), 2);
-    game.Store().SetText("GameData", "{}");  // the saved progress starts over
+    game.Store().SetText("GameData", "{}"); // the saved progress starts over
     EXPECT_EQ(startAndFinish(), 3);
-    game.Store().DeleteAll();  // the developer panel's full clear
+    game.Store().DeleteAll(); // the developer panel's full clear
     EXPECT_EQ(startAndFinish(), 1);
     EXPECT_EQ(game.Store().GetInteger(GameplayAnalytics::gamesPlayedSaveName, -1), 1);
 }
@@ -117,7 +115,9 @@ TEST(GameplayAnalyticsLevels, SecondFinishRepeatsTheLevelWithALongerTime) {
     analytics.SendLevelFinishEvent("win", 100);
     const auto texts = Texts(game.Reporter());
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[2], R"(level_finish{level_count=1, result="win", time=5, progress=100, level_number=5, level_name="level_5", level_loop=1})");
+    EXPECT_EQ(
+        texts[2],
+        R"(level_finish{level_count=1, result="win", time=5, progress=100, level_number=5, level_name="level_5", level_loop=1})");
 }
 
 TEST(GameplayAnalyticsAdverts, LevelValuesArePresentOnlyWhenGiven) {
@@ -146,8 +146,8 @@ TEST(GameplayAnalyticsAdverts, LevelValuesArePresentOnlyWhenGiven) {
          R"(video_ads_available{ad_type="rewarded", placement="p", result="r", connection=true, level_number=0, level_name="level_0", level_count=0, level_diff="hard", level_random="True", level_type="boss"})"},
         {"offline", Kind::Interstitial, Reachability::NotReachable, -1, "", -1, "", false, "",
          R"(video_ads_available{ad_type="interstitial", placement="p", result="r", connection=false, level_random="False"})"},
-        {"carrier network counts as connected", Kind::Rewarded, Reachability::ViaCarrierNetwork,
-         -1, "", -1, "", true, "",
+        {"carrier network counts as connected", Kind::Rewarded, Reachability::ViaCarrierNetwork, -1,
+         "", -1, "", true, "",
          R"(video_ads_available{ad_type="rewarded", placement="p", result="r", connection=true, level_random="True"})"},
     };
     for (const Case& c : cases) {
@@ -176,9 +176,11 @@ TEST(GameplayAnalyticsInstance, MadeOnFirstUseAndClearedWhenItGoes) {
         EXPECT_TRUE(made.Object().GetScene().IsPersistent()) << "it survives scene changes";
 
         game.engine.RunFor(2.0);
-        made.SendLevelFinishEvent("lose", 0);  // no start yet: empty level values, start time 0
-        EXPECT_EQ(Texts(game.Reporter()),
-                  std::vector<std::string>{R"(level_finish{level_count=0, result="lose", time=2, progress=0, level_number=0, level_name="", level_loop=0})"});
+        made.SendLevelFinishEvent("lose", 0); // no start yet: empty level values, start time 0
+        EXPECT_EQ(
+            Texts(game.Reporter()),
+            std::vector<std::string>{
+                R"(level_finish{level_count=0, result="lose", time=2, progress=0, level_number=0, level_name="", level_loop=0})"});
 
         made.Object().Destroy();
         game.engine.Frame(Dt);
@@ -193,5 +195,5 @@ TEST(GameplayAnalyticsInstance, MadeOnFirstUseAndClearedWhenItGoes) {
         << "an instance placed in the scene takes the slot when created";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

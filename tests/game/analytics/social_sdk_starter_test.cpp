@@ -1,6 +1,5 @@
 // Social SDK start-up: activation once initialised, and game time frozen while it covers the game.
 #include "game/analytics/social_sdk_starter.h"
-
 #include "tests/game/analytics/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +43,11 @@ TEST(SocialSdkStarter, CoveringTheGameFreezesTimeUntilItIsUncovered) {
         const double frozenAt = game.GameTime();
         game.engine.RunFor(1.0);
         EXPECT_EQ(game.GameTime(), frozenAt);
-        game.Social().FireGameVisibility(false);  // covered again while covered
+        game.Social().FireGameVisibility(false); // covered again while covered
         game.Social().FireGameVisibility(true);
         EXPECT_EQ(game.engine.GetTime().TimeScale(), c.scaleBefore);
     }
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

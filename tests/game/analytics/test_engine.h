@@ -20,7 +20,6 @@ using tapstrike::testing_support::QuietEngineConfig;
 
 inline constexpr float Dt = 1.0f / 60.0f;
 
-
 struct TestEngine {
     engine::Engine engine{QuietEngineConfig()};
     sdk::PlatformServices& services = engine.Module<sdk::PlatformServices>();
@@ -34,7 +33,9 @@ struct TestEngine {
     [[nodiscard]] sdk::RecordingAnalyticsReporter& Reporter() {
         return dynamic_cast<sdk::RecordingAnalyticsReporter&>(services.Analytics());
     }
-    [[nodiscard]] engine::KeyValueStore& Store() { return engine.Module<engine::Storage>().Store(); }
+    [[nodiscard]] engine::KeyValueStore& Store() {
+        return engine.Module<engine::Storage>().Store();
+    }
     [[nodiscard]] engine::Log& Log() { return engine.GetLog(); }
     /// Game seconds since start, at the beginning of the last frame.
     [[nodiscard]] double GameTime() const { return engine.GetTime().GameTime(); }
@@ -61,7 +62,8 @@ inline std::string Text(const sdk::AnalyticsEvent& event) {
 /// Every reported event, as Text.
 inline std::vector<std::string> Texts(const sdk::RecordingAnalyticsReporter& reporter) {
     std::vector<std::string> texts;
-    for (const auto& event : reporter.Events()) texts.push_back(Text(event));
+    for (const auto& event : reporter.Events())
+        texts.push_back(Text(event));
     return texts;
 }
 

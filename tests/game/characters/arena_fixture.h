@@ -17,13 +17,12 @@
 #include "game/characters/enemy.h"
 #include "game/characters/hostage.h"
 #include "game/characters/player.h"
+#include "game/content_types.h"
 #include "game/core/core_types.h"
 #include "game/core/game_core.h"
 #include "game/level/level_controller.h"
 #include "game/weapons/weapon_behaviours.h"
 #include "sdk/services/platform_services.h"
-
-#include "game/content_types.h"
 #include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +38,11 @@ using tapstrike::testing_support::QuietEngineConfig;
 
 inline constexpr float ArenaDt = 1.0f / 60.0f;
 
-
 struct Arena {
     engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     sdk::PlatformServices& services = engine.Module<sdk::PlatformServices>();
-    std::optional<engine::Engine::HookBatch> batch;  // open until Start: the level is built first
+    std::optional<engine::Engine::HookBatch> batch; // open until Start: the level is built first
 
     engine::SceneObject* levelObject = nullptr;
     engine::SceneObject* playerObject = nullptr;
@@ -70,8 +68,8 @@ struct Arena {
         progress = &content.Assets().Add<PlayerData>("TestProgress");
         progress->currentWeapon = content.Assets().Reference<WeaponData>("TestKnifeData");
         core->playerData = content.Assets().Reference<PlayerData>("TestProgress");
-        for (auto* pool : {&core->abuseEmojies, &core->freeEmojies, &core->deathEmojies, &core->bullyEmojies,
-                           &core->killedEnemyEmojies, &core->hitEmojies}) {
+        for (auto* pool : {&core->abuseEmojies, &core->freeEmojies, &core->deathEmojies,
+                           &core->bullyEmojies, &core->killedEnemyEmojies, &core->hitEmojies}) {
             *pool = {engine::TemplateRef{"TestEmojiA"}, engine::TemplateRef{"TestEmojiB"}};
         }
 
@@ -154,11 +152,11 @@ struct Arena {
     }
 
     void Frames(int count, float dt = ArenaDt) {
-        for (int i = 0; i < count; ++i) engine.Frame(dt);
+        for (int i = 0; i < count; ++i)
+            engine.Frame(dt);
     }
     /// Runs frames until `done` holds or `seconds` of frames have passed; true when it held.
-    template <typename Done>
-    bool RunUntil(Done done, double seconds, float dt = ArenaDt) {
+    template <typename Done> bool RunUntil(Done done, double seconds, float dt = ArenaDt) {
         for (double t = 0.0; t < seconds; t += dt) {
             if (done()) return true;
             engine.Frame(dt);
@@ -168,15 +166,17 @@ struct Arena {
     [[nodiscard]] int CountNamed(const std::string& name) const {
         int count = 0;
         for (const auto& scene : engine.Scenes()) {
-            for (const auto& root : scene->Roots()) count += CountIn(*root, name);
+            for (const auto& root : scene->Roots())
+                count += CountIn(*root, name);
         }
         return count;
     }
     static int CountIn(const engine::SceneObject& object, const std::string& name) {
         int count = object.Name() == name && !object.IsBeingDestroyed() ? 1 : 0;
-        for (std::size_t i = 0; i < object.ChildCount(); ++i) count += CountIn(object.Child(i), name);
+        for (std::size_t i = 0; i < object.ChildCount(); ++i)
+            count += CountIn(object.Child(i), name);
         return count;
     }
 };
 
-}  // namespace game::testing
+} // namespace game::testing

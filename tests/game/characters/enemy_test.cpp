@@ -15,17 +15,17 @@ using engine::Vec3;
 
 TEST(EnemyTest, WaitsUntilItsWaveIsReachedThenWalksLevelAndStrikesAfterThreeSecondsInReach) {
     Arena arena;
-    Enemy& enemy = arena.AddEnemy({-6.0f, 0.5f, 0.0f});  // a step above the player's floor
+    Enemy& enemy = arena.AddEnemy({-6.0f, 0.5f, 0.0f}); // a step above the player's floor
     arena.Start();
     arena.Frames(60);
     EXPECT_EQ(enemy.Object().Position(), Vec3(-6.0f, 0.5f, 0.0f));
 
     enemy.playerInRange = true;
     arena.Frames(5);
-    EXPECT_FLOAT_EQ(enemy.AnimT(), 0.5f);  // walking
-    ASSERT_TRUE(arena.RunUntil([&] { return enemy.AnimT() == 0.0f; }, 2.0));  // within reach
+    EXPECT_FLOAT_EQ(enemy.AnimT(), 0.5f);                                    // walking
+    ASSERT_TRUE(arena.RunUntil([&] { return enemy.AnimT() == 0.0f; }, 2.0)); // within reach
     EXPECT_NEAR(glm::distance(enemy.Object().Position(), Vec3(-2.0f, 0.5f, 0.0f)), 0.0f, 0.1f);
-    EXPECT_FLOAT_EQ(enemy.Object().Position().y, 0.5f);  // it walks on its own level
+    EXPECT_FLOAT_EQ(enemy.Object().Position().y, 0.5f); // it walks on its own level
 
     const double reached = arena.engine.GetTime().GameTime();
     ASSERT_TRUE(arena.RunUntil([&] { return !arena.player->alive; }, 4.0));
@@ -54,7 +54,7 @@ struct DeathCase {
     const char* name;
     Death how;
     bool dies;
-    int reports;  // to CalculateKills
+    int reports; // to CalculateKills
 };
 
 class EnemyDeathTest : public ::testing::TestWithParam<DeathCase> {};
@@ -76,13 +76,21 @@ TEST_P(EnemyDeathTest, ADeathDropsTheGunCountsAKillAsksForOneBurstAndRemovesTheE
     const int killsBefore = GameplayAnalytics::Instance(arena.engine).enemiesKilledOnLevel;
 
     switch (c.how) {
-        case Death::Fall: enemy.Object().Translate({0.0f, -6.5f, 0.0f}); break;
-        case Death::NoFall: enemy.Object().Translate({0.0f, -6.0f, 0.0f}); break;
-        case Death::PastThePlayer: enemy.Object().SetPosition({0.5f, 0.0f, 3.0f}); break;
-        case Death::KillZone: enemy.Object().SetPosition({-5.0f, -21.0f, 3.0f}); break;
-        case Death::KillZoneOtherCollider:
-            enemy.Object().FindChild("Head")->SetPosition({-5.0f, -20.0f, 3.0f});
-            break;
+    case Death::Fall:
+        enemy.Object().Translate({0.0f, -6.5f, 0.0f});
+        break;
+    case Death::NoFall:
+        enemy.Object().Translate({0.0f, -6.0f, 0.0f});
+        break;
+    case Death::PastThePlayer:
+        enemy.Object().SetPosition({0.5f, 0.0f, 3.0f});
+        break;
+    case Death::KillZone:
+        enemy.Object().SetPosition({-5.0f, -21.0f, 3.0f});
+        break;
+    case Death::KillZoneOtherCollider:
+        enemy.Object().FindChild("Head")->SetPosition({-5.0f, -20.0f, 3.0f});
+        break;
     }
     arena.Frames(3);
 
@@ -110,7 +118,8 @@ TEST_P(EnemyDeathTest, ADeathDropsTheGunCountsAKillAsksForOneBurstAndRemovesTheE
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnemyDeathTest,
-    ::testing::Values(DeathCase{"Fall6_5", Death::Fall, true, 1}, DeathCase{"Fall6", Death::NoFall, false, 0},
+    ::testing::Values(DeathCase{"Fall6_5", Death::Fall, true, 1},
+                      DeathCase{"Fall6", Death::NoFall, false, 0},
                       // Passing the player is reported twice: by the death and by the side check.
                       DeathCase{"PastThePlayer", Death::PastThePlayer, true, 2},
                       DeathCase{"KillZone", Death::KillZone, true, 1},
@@ -125,7 +134,7 @@ TEST(EnemyTest, TheBurstTakesTheAnimatedBodysHeadingAndHeightAndTheOffset) {
     enemy.Object().SetRotation(engine::EulerDegrees({0.0f, 30.0f, 0.0f}));
     enemy.Object().SetLocalScale({1.0f, 1.2f, 1.0f});
     enemy.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
-    enemy.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));  // the death steps run once
+    enemy.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f)); // the death steps run once
 
     engine::World& world = arena.engine.Module<engine::EntityWorldModule>().GetWorld();
     ASSERT_EQ(world.Count<ExplosionEvent>(), 1u);
@@ -134,8 +143,8 @@ TEST(EnemyTest, TheBurstTakesTheAnimatedBodysHeadingAndHeightAndTheOffset) {
         EXPECT_NEAR(ev.RotationY, 210.0f, 1e-3f);
         EXPECT_NEAR(ev.Scale, 1.2f, 1e-5f);
     });
-    EXPECT_EQ(arena.level->CurrentKilled(), 2);  // both calls reported
+    EXPECT_EQ(arena.level->CurrentKilled(), 2); // both calls reported
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -10,7 +10,9 @@ namespace {
 
 using engine::Vec3;
 
-int Emoji(const Hostage& hostage) { return static_cast<int>(hostage.emojiSpawnPos->ChildCount()); }
+int Emoji(const Hostage& hostage) {
+    return static_cast<int>(hostage.emojiSpawnPos->ChildCount());
+}
 
 TEST(HostageTest, ShowsFearOnceTheWaveIsReachedAndReliefOncePerFreeing) {
     Arena arena;
@@ -20,7 +22,7 @@ TEST(HostageTest, ShowsFearOnceTheWaveIsReachedAndReliefOncePerFreeing) {
     arena.Frames(10);
     EXPECT_EQ(Emoji(hostage), 0);
 
-    freedFirst.SetFree();  // cleared before the player got there: only the relief shows
+    freedFirst.SetFree(); // cleared before the player got there: only the relief shows
     hostage.playerInRange = true;
     freedFirst.playerInRange = true;
     arena.Frames(10);
@@ -30,7 +32,7 @@ TEST(HostageTest, ShowsFearOnceTheWaveIsReachedAndReliefOncePerFreeing) {
     hostage.SetFree();
     arena.Frames(10);
     EXPECT_EQ(Emoji(hostage), 2);
-    hostage.SetFree();  // a later report frees it again
+    hostage.SetFree(); // a later report frees it again
     arena.Frames(10);
     EXPECT_EQ(Emoji(hostage), 3);
 }
@@ -59,18 +61,18 @@ TEST(HostageTest, DecliningTheSecondChanceLetsItFallWithTheDeathLookAndLosesTheL
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
     EXPECT_TRUE(arena.window->IsOpen());
     EXPECT_TRUE(hostage.alive);
-    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));  // ignored by the open window
+    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f)); // ignored by the open window
 
     Tap(*arena.decline);
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
     EXPECT_FALSE(hostage.alive);
     EXPECT_FALSE(arena.level->startGame);
     EXPECT_EQ(renderer.Materials()[0].Name(), "TestDeath");
-    EXPECT_EQ(Emoji(hostage), 1);  // "death"
+    EXPECT_EQ(Emoji(hostage), 1); // "death"
     arena.Frames(30);
-    EXPECT_EQ(Emoji(hostage), 1);  // a dead hostage shows nothing more
+    EXPECT_EQ(Emoji(hostage), 1); // a dead hostage shows nothing more
     hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
-    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);  // a hit on a dead one does nothing
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f); // a hit on a dead one does nothing
 }
 
 TEST(HostageTest, ARescueKeepsItAliveAtItsStartPositionAndResumesTime) {
@@ -89,5 +91,5 @@ TEST(HostageTest, ARescueKeepsItAliveAtItsStartPositionAndResumesTime) {
     EXPECT_EQ(hostage.Object().Position(), Vec3(-5.0f, 0.0f, 2.0f));
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -29,7 +29,7 @@ TEST_P(HumanWalkTest, OneFrameOfWalking) {
     object.SetPosition(c.from);
     Human& human = object.AddBehaviour<Human>();
     arena.Start();
-    arena.engine.Frame(c.dt);  // the frame time the walk reads
+    arena.engine.Frame(c.dt); // the frame time the walk reads
     const engine::Quat before = object.Rotation();
 
     EXPECT_EQ(human.MoveToPosition(c.target, c.speed, c.range), c.inRange);
@@ -43,21 +43,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HumanWalkTest,
     ::testing::Values(
         WalkCase{"exactly at range stays", {0, 0, 0}, {0, 0, 2}, 5.0f, 2.0f, 0.1f, true, {0, 0, 0}},
-        WalkCase{"far steps speed times dt", {0, 0, 0}, {0, 0, 10}, 5.0f, 2.0f, 0.1f, false, {0, 0, 0.5f}},
-        WalkCase{"near lands on target", {0, 0, 0}, {0.3f, 0, 0}, 5.0f, 0.2f, 0.1f, false, {0.3f, 0, 0}},
+        WalkCase{"far steps speed times dt",
+                 {0, 0, 0},
+                 {0, 0, 10},
+                 5.0f,
+                 2.0f,
+                 0.1f,
+                 false,
+                 {0, 0, 0.5f}},
+        WalkCase{
+            "near lands on target", {0, 0, 0}, {0.3f, 0, 0}, 5.0f, 0.2f, 0.1f, false, {0.3f, 0, 0}},
         WalkCase{"height counts", {0, 0, 0}, {0, 3, 0}, 5.0f, 2.0f, 0.1f, false, {0, 0.5f, 0}}),
     [](const auto& info) {
         std::string name = info.param.name;
-        for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        for (char& ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
         return name;
     });
 
 TEST(HumanTest, TurningFactorIsClampedSoAFastTurnFacesTheTargetAtOnce) {
     Arena arena;
     engine::SceneObject& object = arena.engine.CreateObject("Walker");
-    Human& human = object.AddBehaviour<Human>();  // lerpSpeed 7
+    Human& human = object.AddBehaviour<Human>(); // lerpSpeed 7
     arena.Start();
-    arena.engine.Frame(0.2f);  // 7 × 0.2 = 1.4, clamped to 1
+    arena.engine.Frame(0.2f); // 7 × 0.2 = 1.4, clamped to 1
     EXPECT_FALSE(human.MoveToPosition({10, 0, 0}, 5.0f, 0.5f));
     EXPECT_NEAR(engine::AngleBetween(object.Forward(), Vec3(1, 0, 0)), 0.0f, 0.1f);
 }
@@ -101,14 +110,14 @@ TEST(HumanTest, AnyHitKillsAndIsReportedToTheLevelEveryTime) {
     human.GetDamageAndCheckAlive(0.0f, nullptr, false, Vec3(0.0f));
     EXPECT_FALSE(human.alive);
     EXPECT_EQ(arena.level->CurrentKilled(), 1);
-    human.GetDamageAndCheckAlive(0.0f, nullptr, false, Vec3(0.0f));  // a dead one reports again
+    human.GetDamageAndCheckAlive(0.0f, nullptr, false, Vec3(0.0f)); // a dead one reports again
     EXPECT_EQ(arena.level->CurrentKilled(), 2);
 }
 
 TEST(HumanTest, LieDownLetsTheAnimationGoAndPushesTheFirstBodyUpAndBack) {
     Arena arena;
     engine::SceneObject& object = arena.engine.CreateObject("Faller");
-    object.SetRotation(engine::EulerDegrees({0, 90, 0}));  // facing +x
+    object.SetRotation(engine::EulerDegrees({0, 90, 0})); // facing +x
     Human& human = object.AddBehaviour<Human>();
     engine::SceneObject& pelvis = arena.engine.CreateObject("Pelvis", &object);
     auto& body = pelvis.AddBehaviour<engine::RigidBody>();
@@ -118,7 +127,7 @@ TEST(HumanTest, LieDownLetsTheAnimationGoAndPushesTheFirstBodyUpAndBack) {
     arena.Start();
 
     human.LieDown();
-    arena.Frames(2, 0.02f);  // one physics step takes the impulse
+    arena.Frames(2, 0.02f); // one physics step takes the impulse
     EXPECT_NEAR(glm::distance(body.Velocity(), Vec3(-7.0f, 5.0f, 0.0f)), 0.0f, 0.05f);
 }
 
@@ -132,7 +141,7 @@ TEST(HumanTest, DeathMaterialReplacesOnlyTheFirstSlot) {
     human.meshes = {engine::Ref<engine::MeshRenderer>(renderer)};
     arena.Start();
 
-    human.DeathMaterialSet();  // no death material yet: nothing changes
+    human.DeathMaterialSet(); // no death material yet: nothing changes
     EXPECT_EQ(renderer.Materials()[0].Name(), "TestSkin");
     human.myDeathMaterial = death;
     human.DeathMaterialSet();
@@ -173,5 +182,5 @@ TEST(HumanTest, EmojiWithoutAGameCoreDoesNothing) {
     EXPECT_EQ(hostage.emojiSpawnPos->ChildCount(), 0u);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

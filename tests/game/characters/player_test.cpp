@@ -24,15 +24,15 @@ TEST(PlayerTest, TheHandIsFilledOnTheFirstFrameAndAgainAfterTheRefillTimeOfGameT
     EXPECT_EQ(first->Object().LocalPosition(), Vec3(0.1f, 0.2f, 0.3f));
     first->Object().SetLocalPosition({5.0f, 5.0f, 5.0f});
     arena.Frames(1);
-    EXPECT_EQ(first->Object().LocalPosition(), Vec3(0.1f, 0.2f, 0.3f));  // put back every frame
+    EXPECT_EQ(first->Object().LocalPosition(), Vec3(0.1f, 0.2f, 0.3f)); // put back every frame
 
     arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
     EXPECT_TRUE(arena.player->weaponInHands.IsEmpty());
-    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);  // an empty hand drops the request
+    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr); // an empty hand drops the request
 
     arena.engine.GetTime().SetTimeScale(0.0f);
     arena.Frames(120);
-    EXPECT_TRUE(arena.player->weaponInHands.IsEmpty());  // no refill while frozen
+    EXPECT_TRUE(arena.player->weaponInHands.IsEmpty()); // no refill while frozen
     arena.engine.GetTime().SetTimeScale(1.0f);
     const double thrown = arena.engine.GetTime().GameTime();
     ASSERT_TRUE(arena.RunUntil([&] { return arena.player->weaponInHands.IsAlive(); }, 1.0));
@@ -85,7 +85,9 @@ TEST_P(PlayerSoundTest, TheThrowIsHeardOnlyWithTheSavedSoundSwitchOn) {
     Arena arena;
     auto& source = arena.playerObject->AddBehaviour<engine::AudioSource>();
     source.clip = arena.content.Assets().Reference<engine::AudioClip>("TestThud");
-    SaveManager* save = c.withSaveManager ? &arena.engine.CreateObject("Save").AddBehaviour<SaveManager>() : nullptr;
+    SaveManager* save = c.withSaveManager
+                            ? &arena.engine.CreateObject("Save").AddBehaviour<SaveManager>()
+                            : nullptr;
     arena.Start();
     if (save) save->saveData.preferences.sound = c.soundOn;
 
@@ -135,10 +137,13 @@ TEST(PlayerTest, RebuildingTheHeldWeaponKeepsItsPlaceAndAnEmptyHandGetsOneAtOnce
 
 TEST(PlayerTest, TheWinEffectsPlayInOrder) {
     Arena arena;
-    auto& a = arena.engine.CreateObject("WinA", arena.playerObject).AddBehaviour<engine::ParticleSystem>();
-    auto& b = arena.engine.CreateObject("WinB", arena.playerObject).AddBehaviour<engine::ParticleSystem>();
+    auto& a = arena.engine.CreateObject("WinA", arena.playerObject)
+                  .AddBehaviour<engine::ParticleSystem>();
+    auto& b = arena.engine.CreateObject("WinB", arena.playerObject)
+                  .AddBehaviour<engine::ParticleSystem>();
     a.playOnStart = b.playOnStart = false;
-    arena.player->particlesWin = {engine::Ref<engine::ParticleSystem>(a), engine::Ref<engine::ParticleSystem>(b)};
+    arena.player->particlesWin = {engine::Ref<engine::ParticleSystem>(a),
+                                  engine::Ref<engine::ParticleSystem>(b)};
     arena.Start();
     EXPECT_FALSE(a.IsPlaying());
     arena.player->InitParticleShoot();
@@ -155,7 +160,8 @@ TEST(PlayerTest, AFatalBlowFreezesTimeADeclineLosesTheLevelOnceAndARescueLivesOn
         arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));
         EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
         EXPECT_TRUE(arena.window->IsOpen());
-        arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));  // ignored meanwhile
+        arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false,
+                                             Vec3(0.0f)); // ignored meanwhile
         if (rescued) {
             arena.Rescue();
         } else {
@@ -167,5 +173,5 @@ TEST(PlayerTest, AFatalBlowFreezesTimeADeclineLosesTheLevelOnceAndARescueLivesOn
     }
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

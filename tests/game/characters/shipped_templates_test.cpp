@@ -4,12 +4,11 @@
 #include "engine/render_data/camera.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "game/characters/throw_gun.h"
+#include "game/content_types.h"
 #include "game/weapons/tnt_grenade.h"
 #include "game/weapons/weapon_double.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/characters/arena_fixture.h"
-
-#include "game/content_types.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ struct ShippedContent {
             if (error.file.find("characters/") != std::string::npos) openErrors.push_back(error);
         }
     }
-    engine::ContentErrors openErrors;  ///< problems in the character assets
+    engine::ContentErrors openErrors; ///< problems in the character assets
 };
 
 /// The shipped weapon templates, each with what makes it a weapon of its kind.
@@ -42,10 +41,10 @@ struct ShippedWeapon {
     WeaponKind kind;
 };
 constexpr ShippedWeapon ShippedWeapons[] = {
-    {"Knife", WeaponKind::Single},      {"DualKnife", WeaponKind::Pair},
+    {"Knife", WeaponKind::Single},         {"DualKnife", WeaponKind::Pair},
     {"GrenadeKnife", WeaponKind::Grenade}, {"Cleaver", WeaponKind::Single},
-    {"TwinDaggers", WeaponKind::Pair},  {"BlastAxe", WeaponKind::Grenade},
-    {"Dynamite", WeaponKind::Grenade},  {"CubeBomb", WeaponKind::Grenade},
+    {"TwinDaggers", WeaponKind::Pair},     {"BlastAxe", WeaponKind::Grenade},
+    {"Dynamite", WeaponKind::Grenade},     {"CubeBomb", WeaponKind::Grenade},
 };
 
 TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
@@ -61,7 +60,8 @@ TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
         const engine::ContentErrors errors = shipped.content.CheckFile(file);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
     }
-    EXPECT_EQ(checked, 3 + static_cast<int>(std::size(ShippedWeapons)) + 8) << "characters, weapons, effects";
+    EXPECT_EQ(checked, 3 + static_cast<int>(std::size(ShippedWeapons)) + 8)
+        << "characters, weapons, effects";
 }
 
 TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
@@ -102,9 +102,10 @@ TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
         EXPECT_EQ(weapon->Child(0).Name(), "Model") << "the spinning model comes first";
         EXPECT_EQ(logic->weaponDouble.IsAlive() && logic->weaponDouble->SecondWeapon() != nullptr,
                   shipped.kind == WeaponKind::Pair);
-        EXPECT_EQ(weapon->FindBehaviour<TNTGrenade>() != nullptr, shipped.kind == WeaponKind::Grenade);
+        EXPECT_EQ(weapon->FindBehaviour<TNTGrenade>() != nullptr,
+                  shipped.kind == WeaponKind::Grenade);
     }
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

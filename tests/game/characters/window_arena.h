@@ -30,7 +30,8 @@ struct WindowArena : Arena {
         engine::SceneObject& lose = engine.CreateObject("Window", &root);
         lose.AddBehaviour<engine::CanvasGroup>();
         engine::SceneObject& chance = engine.CreateObject("Chance", &lose);
-        window->counterText = engine.CreateObject("Counter", &chance).AddBehaviour<engine::TextLabel>();
+        window->counterText =
+            engine.CreateObject("Counter", &chance).AddBehaviour<engine::TextLabel>();
         window->roundImage = engine.CreateObject("Timer", &chance).AddBehaviour<engine::Image>();
         decline = &engine.CreateObject("Decline", &chance).AddBehaviour<engine::Button>();
         proceed = &engine.CreateObject("Continue", &chance).AddBehaviour<engine::Button>();
@@ -41,7 +42,9 @@ struct WindowArena : Arena {
         window->continueButton = *proceed;
         lose.SetActive(false);
     }
-    sdk::ScriptedAdMediation& Ads() { return dynamic_cast<sdk::ScriptedAdMediation&>(services.Ads()); }
+    sdk::ScriptedAdMediation& Ads() {
+        return dynamic_cast<sdk::ScriptedAdMediation&>(services.Ads());
+    }
     /// The adverts ready, as after their first loads.
     void LoadAdverts() {
         Ads().FireInitialised();
@@ -57,4 +60,4 @@ struct WindowArena : Arena {
     }
 };
 
-}  // namespace game::testing
+} // namespace game::testing

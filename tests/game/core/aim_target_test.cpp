@@ -1,8 +1,7 @@
 // The aim hint's target and the gameplay camera lookup.
-#include "game/core/game_core.h"
-
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
+#include "game/core/game_core.h"
 #include "game/core/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
@@ -12,7 +11,7 @@
 namespace game::testing {
 namespace {
 
-constexpr int TapsScene = 2;  // one enemy with a head (DeathBlow) at (0, 1, 10)
+constexpr int TapsScene = 2; // one enemy with a head (DeathBlow) at (0, 1, 10)
 
 TEST(GameCoreAim, TheHintTargetsTheVitalSpotOfTheFirstEnemyOfTheNamedPattern) {
     struct Case {
@@ -27,7 +26,7 @@ TEST(GameCoreAim, TheHintTargetsTheVitalSpotOfTheFirstEnemyOfTheNamedPattern) {
         engine::SceneObject& managers = game.engine.CreateObject("Managers");
         managers.SetActive(false);
         auto& core = managers.AddBehaviour<GameCore>();
-        core.SetEnabled(false);  // its flow stays off: nothing loads
+        core.SetEnabled(false); // its flow stays off: nothing loads
         managers.SetActive(true);
         core.playerData = engine::AssetRef<PlayerData>(progress);
         core.worlds = {WorldData{{LevelData{TapsScene, c.levelPatternID, 550}}}};
@@ -49,5 +48,5 @@ TEST(GameplayCamera, TheAuthoredCameraElseTheFirstOneAmongItsChildren) {
     EXPECT_EQ(GameplayCamera::main(), &other);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -29,7 +29,8 @@ void PlaySetPieceOf(ShippedGame& game, int pattern) {
         ASSERT_NE(crate, nullptr);
         const engine::Vec3 before = crate->Position();
         ASSERT_TRUE(game.RunUntil([&] { return game.TapObject(*crate); }, 3.0));
-        EXPECT_TRUE(game.RunUntil([&] { return glm::distance(crate->Position(), before) > 0.5f; }, 3.0))
+        EXPECT_TRUE(
+            game.RunUntil([&] { return glm::distance(crate->Position(), before) > 0.5f; }, 3.0))
             << "the crate is knocked away";
     } else if (pattern == 1) {
         // Fire is held until the second group is reached: a knife flying at them could clip the
@@ -41,7 +42,8 @@ void PlaySetPieceOf(ShippedGame& game, int pattern) {
         const engine::Ref<engine::SceneObject> chargeRef = *charge;
         ASSERT_TRUE(game.RunUntil([&] { return game.TapObject(*charge); }, 3.0));
         ASSERT_TRUE(game.RunUntil([&] { return chargeRef.IsGone(); }, 3.0));
-        EXPECT_TRUE(ShippedGame::Wave(1).allEnemiesKilled) << "both listed enemies died in the blast";
+        EXPECT_TRUE(ShippedGame::Wave(1).allEnemiesKilled)
+            << "both listed enemies died in the blast";
     } else if (pattern == 2) {
         ASSERT_TRUE(game.RunUntil([] { return ShippedGame::Wave(0).playerReach; }, 20.0));
         const engine::Ref<Human> walker = ShippedGame::Wave(0).humans[0];
@@ -64,15 +66,20 @@ TEST(Campaign, EveryLevelOfBothWorldsIsWonTheCountersAdvanceAndTheNextWeaponIsHa
             ASSERT_EQ(game.Progress().currentLevelInWorld, static_cast<int>(l));
             ASSERT_EQ(game.engine.ActiveScene().BuildIndex(), level.sceneID);
             ASSERT_EQ(LevelController::instance->currentLevel, static_cast<int>(l));
-            EXPECT_EQ(level.levelPatternID, static_cast<int>(l)) << "the aim hint looks the pattern up by it";
+            EXPECT_EQ(level.levelPatternID, static_cast<int>(l))
+                << "the aim hint looks the pattern up by it";
             const int money = game.Progress().currentMoney;
-            EXPECT_TRUE(game.RunUntil([] { return UIController::instance->mainMenu->fingerAimHelper->ActiveSelf(); }, 1.0))
+            EXPECT_TRUE(game.RunUntil(
+                [] { return UIController::instance->mainMenu->fingerAimHelper->ActiveSelf(); },
+                1.0))
                 << "the aim hint shows over the main menu";
             UIController::instance->mainMenu->StartGame();
             ASSERT_TRUE(LevelController::instance->startGame);
-            EXPECT_FALSE(UIController::instance->mainMenu->fingerAimHelper->ActiveSelf()) << "and goes with it";
+            EXPECT_FALSE(UIController::instance->mainMenu->fingerAimHelper->ActiveSelf())
+                << "and goes with it";
             if (w == 0) PlaySetPieceOf(game, static_cast<int>(l));
-            ASSERT_TRUE(game.Play([] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
+            ASSERT_TRUE(game.Play(
+                [] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
                 << "won within three minutes";
             ++won;
             EXPECT_GT(UIController::instance->inGameMenu->currentProgress, 1.0f)
@@ -86,37 +93,44 @@ TEST(Campaign, EveryLevelOfBothWorldsIsWonTheCountersAdvanceAndTheNextWeaponIsHa
                 ASSERT_GE(GameCore::instance->allGuns.size(), 5u);
                 const WeaponData& next = *GameCore::instance->allGuns[1];
                 EXPECT_TRUE(ShippedGame::Shown(UIController::instance->newWeaponMenu.Get()));
-                EXPECT_EQ(UIController::instance->newWeaponMenu->weaponIcon->sprite.Get(), next.weaponIcon.Get());
+                EXPECT_EQ(UIController::instance->newWeaponMenu->weaponIcon->sprite.Get(),
+                          next.weaponIcon.Get());
             }
             ASSERT_TRUE(game.WaitForMainMenu());
         }
     }
     EXPECT_EQ(game.Progress().currentWorldFromPool, 0);
     EXPECT_EQ(game.Progress().currentLevelInWorld, 0);
-    EXPECT_EQ(game.Progress().currentWeapon.Get(), GameCore::instance->allGuns[1].Get()) << "the next weapon";
+    EXPECT_EQ(game.Progress().currentWeapon.Get(), GameCore::instance->allGuns[1].Get())
+        << "the next weapon";
     EXPECT_TRUE(GameCore::instance->allGuns[1]->isAvalable);
     EXPECT_FALSE(GameCore::instance->allGuns[2]->isAvalable) << "one weapon per campaign, in order";
-    EXPECT_EQ(Player::Current->currentWeapon.Get(), GameCore::instance->allGuns[1].Get()) << "and it is in the hand";
+    EXPECT_EQ(Player::Current->currentWeapon.Get(), GameCore::instance->allGuns[1].Get())
+        << "and it is in the hand";
 
     // A tap on a hostage: the rescue window runs out and the level is lost, then replayed.
     UIController::instance->mainMenu->StartGame();
     const int money = game.Progress().currentMoney;
     bool tapped = false;
-    ASSERT_TRUE(game.RunUntil([&] {
-        LevelController* level = LevelController::instance;
-        if (!tapped && level->startGame && level->player->weaponInHands && game.Pointer().IsIdle()) {
-            for (Human* human : level->HumansOnLevel()) {
-                if (human->humanType != HumanType::Hostage || !human->alive) continue;
-                if (const auto pixels = game.AimAt(*human, human->Object().Position() + engine::Vec3(0, 1, 0))) {
-                    game.Pointer().Tap(*pixels);
-                    tapped = true;
-                    break;
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            LevelController* level = LevelController::instance;
+            if (!tapped && level->startGame && level->player->weaponInHands &&
+                game.Pointer().IsIdle()) {
+                for (Human* human : level->HumansOnLevel()) {
+                    if (human->humanType != HumanType::Hostage || !human->alive) continue;
+                    if (const auto pixels = game.AimAt(*human, human->Object().Position() +
+                                                                   engine::Vec3(0, 1, 0))) {
+                        game.Pointer().Tap(*pixels);
+                        tapped = true;
+                        break;
+                    }
                 }
+                if (!tapped) game.TapAnEnemy();
             }
-            if (!tapped) game.TapAnEnemy();
-        }
-        return ShippedGame::Shown(UIController::instance->failedMenu.Get());
-    }, 120.0));
+            return ShippedGame::Shown(UIController::instance->failedMenu.Get());
+        },
+        120.0));
     EXPECT_EQ(game.Progress().levelProgress, won);
     EXPECT_EQ(game.Progress().currentMoney, money);
     UIController::instance->failedMenu->ReturnToMenu();
@@ -124,5 +138,5 @@ TEST(Campaign, EveryLevelOfBothWorldsIsWonTheCountersAdvanceAndTheNextWeaponIsHa
     EXPECT_EQ(LevelController::instance->currentLevel, 0) << "the same level again";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

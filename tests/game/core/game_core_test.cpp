@@ -1,8 +1,7 @@
 // The win and loss bookkeeping, the weapon drop and the next-weapon icon of the game core.
-#include "game/core/game_core.h"
-
 #include "engine/core/engine.h"
 #include "game/analytics/gameplay_analytics.h"
+#include "game/core/game_core.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
 #include "tests/support/quiet_engine_config.h"
@@ -17,7 +16,6 @@ namespace game {
 
 using tapstrike::testing_support::QuietEngineConfig;
 namespace {
-
 
 /// A world table whose world w has `levelsPerWorld[w]` levels paying 100 × (w + 1) + level.
 std::vector<WorldData> Table(const std::vector<int>& levelsPerWorld) {
@@ -51,8 +49,8 @@ struct CoreFixture {
             auto& stored = *weapons.emplace_back(
                 std::make_unique<engine::StoredAsset<WeaponData>>("Weapon" + std::to_string(i)));
             stored.value.weaponName = "Weapon" + std::to_string(i);
-            auto& icon = icons.emplace_back(std::make_unique<engine::StoredAsset<engine::Sprite>>(
-                "Icon" + std::to_string(i)));
+            auto& icon = icons.emplace_back(
+                std::make_unique<engine::StoredAsset<engine::Sprite>>("Icon" + std::to_string(i)));
             stored.value.weaponIcon = engine::AssetRef<engine::Sprite>(*icon);
             core->allGuns.emplace_back(stored);
         }
@@ -70,8 +68,8 @@ TEST(GameCoreWin, CountersAdvanceAndWrapAtTheEndsOfWorldsAndTable) {
     struct Case {
         const char* story;
         std::vector<int> levelsPerWorld;
-        int world, level;            // before the win
-        int nextWorld, nextLevel;    // after it
+        int world, level;         // before the win
+        int nextWorld, nextLevel; // after it
         bool drop;
     };
     const Case cases[] = {
@@ -97,7 +95,8 @@ TEST(GameCoreWin, CountersAdvanceAndWrapAtTheEndsOfWorldsAndTable) {
         EXPECT_EQ(progress.currentLevelInWorld, c.nextLevel);
         EXPECT_EQ(game.core->NewDropRequired(), c.drop);
         EXPECT_EQ(progress.levelProgress, 8) << "levels won never wrap";
-        EXPECT_EQ(progress.currentMoney, 1000 + pays) << "the won level's money, not the next one's";
+        EXPECT_EQ(progress.currentMoney, 1000 + pays)
+            << "the won level's money, not the next one's";
         ASSERT_FALSE(game.Reporter().Events().empty());
         const sdk::AnalyticsEvent& finish = game.Reporter().Events().back();
         EXPECT_EQ(finish.name, "level_finish");
@@ -115,7 +114,8 @@ TEST(GameCoreLoss, PercentCompleteIsTheIntegerPartOfTheShareKilled) {
     struct Case {
         int killed, onLevel, percent;
     };
-    const Case cases[] = {{3, 4, 75}, {0, 4, 0}, {1, 3, 33}, {2, 3, 66}, {4, 4, 100}, {0, 0, 0}, {2, 0, 0}};
+    const Case cases[] = {{3, 4, 75},  {0, 4, 0}, {1, 3, 33}, {2, 3, 66},
+                          {4, 4, 100}, {0, 0, 0}, {2, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.killed) + " of " + std::to_string(c.onLevel));
         EXPECT_EQ(GameCore::LossPercentComplete(c.killed, c.onLevel), c.percent);
@@ -163,7 +163,7 @@ TEST(GameCoreWeapons, WithEveryWeaponUnlockedADropDoesNothingAndTheIconIsTheFirs
 
 TEST(GameCoreWeapons, TheDueDropIsHandedOutOnProceedAndOnlyOnce) {
     CoreFixture game({1}, 2);
-    game.core->LevelWasWin();  // the only level of the only world: a weapon is due
+    game.core->LevelWasWin(); // the only level of the only world: a weapon is due
     ASSERT_TRUE(game.core->NewDropRequired());
 
     game.core->ProceedToNextLevel();
@@ -172,11 +172,11 @@ TEST(GameCoreWeapons, TheDueDropIsHandedOutOnProceedAndOnlyOnce) {
     EXPECT_FALSE(game.core->NewDropRequired());
     EXPECT_TRUE(game.core->MovingToNextLevel());
 
-    game.core->ProceedToNextLevel();  // a second press while moving does nothing
+    game.core->ProceedToNextLevel(); // a second press while moving does nothing
     EXPECT_FALSE(game.Weapon(1).isAvalable);
     EXPECT_TRUE(game.engine.GetLog().HasInfo("false"));
     EXPECT_TRUE(game.engine.GetLog().HasInfo("true"));
 }
 
-}  // namespace
-}  // namespace game
+} // namespace
+} // namespace game

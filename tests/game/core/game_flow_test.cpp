@@ -1,9 +1,8 @@
 // The game flow across level scenes: start-up loading, starting a level, moving on after a win
 // (to the next level, the next world, back to the first with a weapon handed out) and after a
 // loss (the same level again). Fixture scenes without screens: the flow must not need them.
-#include "game/core/game_core.h"
-
 #include "engine/scene/scene.h"
+#include "game/core/game_core.h"
 #include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 
@@ -25,17 +24,22 @@ struct FlowFixture : GameTestEngine {
 
     [[nodiscard]] GameCore& Core() const { return *GameCore::instance; }
     [[nodiscard]] PlayerData& Progress() const { return *GameCore::instance->playerData; }
-    [[nodiscard]] WeaponData& Weapon(const char* name) { return content.Assets().Get<WeaponData>(name); }
+    [[nodiscard]] WeaponData& Weapon(const char* name) {
+        return content.Assets().Get<WeaponData>(name);
+    }
 
     /// Waits until the move under way (or the start-up load) has finished.
     void WaitForLevel() {
-        ASSERT_TRUE(RunUntil([&] { return !Core().MovingToNextLevel() && LevelController::instance; }));
-        ASSERT_TRUE(RunUntil([&] { return engine.ActiveScene().BuildIndex() == Core().LoadedSceneIndex(); }));
+        ASSERT_TRUE(
+            RunUntil([&] { return !Core().MovingToNextLevel() && LevelController::instance; }));
+        ASSERT_TRUE(RunUntil(
+            [&] { return engine.ActiveScene().BuildIndex() == Core().LoadedSceneIndex(); }));
     }
     /// Scenes with that build index now loaded.
     [[nodiscard]] int Loaded(int buildIndex) const {
         int count = 0;
-        for (const auto& scene : engine.Scenes()) count += scene->BuildIndex() == buildIndex && scene->IsLoaded();
+        for (const auto& scene : engine.Scenes())
+            count += scene->BuildIndex() == buildIndex && scene->IsLoaded();
         return count;
     }
 };
@@ -76,7 +80,7 @@ TEST(GameFlow, WinsWalkTheWorldTableAndTheLastHandsOutTheNextWeapon) {
         game.Core().LevelWasWin();
         EXPECT_FALSE(LevelController::instance == nullptr);
         game.Core().ProceedToNextLevel();
-        game.Core().ProceedToNextLevel();  // a second press starts no second move
+        game.Core().ProceedToNextLevel(); // a second press starts no second move
         game.WaitForLevel();
 
         EXPECT_TRUE(before.IsGone()) << "a fresh level scene";
@@ -119,12 +123,10 @@ TEST(GameFlow, AProgressOutsideTheWorldTableStartsAgainAtTheFirstLevel) {
         bool repaired;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, 2, false},  // in the table: kept
-        {0, 1, 0, 1, 1, false},
-        {2, 0, 0, 0, 1, true},   // a world past the end
-        {1, 3, 0, 0, 1, true},   // a level past the end of its world
-        {-1, 0, 0, 0, 1, true},
-        {0, -4, 0, 0, 1, true},
+        {1, 0, 1, 0, 2, false},                        // in the table: kept
+        {0, 1, 0, 1, 1, false}, {2, 0, 0, 0, 1, true}, // a world past the end
+        {1, 3, 0, 0, 1, true},                         // a level past the end of its world
+        {-1, 0, 0, 0, 1, true}, {0, -4, 0, 0, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("world " + std::to_string(c.world) + ", level " + std::to_string(c.level));
@@ -141,7 +143,7 @@ TEST(GameFlow, AProgressOutsideTheWorldTableStartsAgainAtTheFirstLevel) {
         EXPECT_EQ(game.Progress().levelProgress, 7) << "the count of levels won is kept";
         EXPECT_EQ(game.engine.GetLog().HasErrorContaining("is not in the world table"), c.repaired);
 
-        game.Core().ActivateGameLevel();  // and the level plays on from there
+        game.Core().ActivateGameLevel(); // and the level plays on from there
         game.Core().LevelWasWin();
         EXPECT_EQ(game.Progress().levelProgress, 8);
     }
@@ -162,5 +164,5 @@ TEST(GameFlow, AMoveOnWithTimeLeftFrozenLoadsTheNextLevelRunning) {
     EXPECT_EQ(game.engine.GetTime().TimeScale(), 1.0f);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -8,23 +8,22 @@
 #include "engine/audio/audio_module.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/engine.h"
+#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
-#include "engine/entities/conversion/entity_world_module.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
-#include "engine/storage/storage.h"
-#include "engine/ui/ui_module.h"
 #include "engine/render_data/camera.h"
 #include "engine/render_data/render_data_types.h"
+#include "engine/storage/storage.h"
+#include "engine/ui/ui_module.h"
 #include "game/characters/character_behaviours.h"
+#include "game/content_types.h"
 #include "game/core/core_types.h"
 #include "game/level/level_types.h"
 #include "game/weapons/weapon_behaviours.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
-
-#include "game/content_types.h"
 #include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +51,6 @@ inline void MakeModules(engine::Engine& engine) {
     engine.Module<sdk::PlatformServices>();
 }
 
-
 /// `tests/data/game/<folder>`.
 inline std::filesystem::path FixtureFolder(const std::string& folder) {
     return std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "game" / folder;
@@ -79,7 +77,8 @@ struct GameTestEngine {
     /// Loads the scene with `buildIndex` (on its own) and makes it active.
     engine::Scene& LoadScene(int buildIndex) {
         const auto load = content.LoadSceneAsync(buildIndex);
-        for (int i = 0; i < 10 && !load->IsDone(); ++i) engine.Frame(FrameSeconds);
+        for (int i = 0; i < 10 && !load->IsDone(); ++i)
+            engine.Frame(FrameSeconds);
         EXPECT_TRUE(load->IsDone() && load->GetScene()) << engine::FormatErrors(load->Errors());
         engine.SetActiveScene(*load->GetScene());
         return *load->GetScene();
@@ -99,14 +98,16 @@ struct GameTestEngine {
         return engine.Module<engine::PointerInput>().Scripted();
     }
     [[nodiscard]] sdk::RecordingAnalyticsReporter& Reporter() {
-        return dynamic_cast<sdk::RecordingAnalyticsReporter&>(engine.Module<sdk::PlatformServices>().Analytics());
+        return dynamic_cast<sdk::RecordingAnalyticsReporter&>(
+            engine.Module<sdk::PlatformServices>().Analytics());
     }
     /// Names of the reported events, in order.
     [[nodiscard]] std::vector<std::string> EventNames() {
         std::vector<std::string> names;
-        for (const auto& event : Reporter().Events()) names.push_back(event.name);
+        for (const auto& event : Reporter().Events())
+            names.push_back(event.name);
         return names;
     }
 };
 
-}  // namespace game::testing
+} // namespace game::testing

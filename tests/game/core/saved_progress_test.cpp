@@ -5,7 +5,6 @@
 #include "tests/game/core/shipped_game.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 namespace game::testing {
@@ -20,7 +19,8 @@ TEST(SavedProgress, AWorldTheTableNoLongerHasStartsTheWorldsAgainAndIsSavedMende
     };
     ShippedGame game(savedBeyondTheTable);
     ASSERT_TRUE(game.WaitForMainMenu());
-    EXPECT_TRUE(game.engine.GetLog().HasErrorContaining("world 40 level 2 is not in the world table"));
+    EXPECT_TRUE(
+        game.engine.GetLog().HasErrorContaining("world 40 level 2 is not in the world table"));
     EXPECT_EQ(game.Progress().currentWorldFromPool, 0);
     EXPECT_EQ(game.Progress().currentLevelInWorld, 0);
     EXPECT_EQ(LevelController::instance->currentLevel, 0);
@@ -28,12 +28,13 @@ TEST(SavedProgress, AWorldTheTableNoLongerHasStartsTheWorldsAgainAndIsSavedMende
     EXPECT_EQ(game.Progress().levelProgress, 21);
 
     const auto stored = nlohmann::json::parse(
-        game.engine.Module<engine::Storage>().Store().GetText("GameData").value_or(""), nullptr, false);
+        game.engine.Module<engine::Storage>().Store().GetText("GameData").value_or(""), nullptr,
+        false);
     ASSERT_TRUE(stored.is_object());
     EXPECT_EQ(stored["playerInfo"]["currentWorldFromPool"], 0);
     EXPECT_EQ(stored["playerInfo"]["currentLevelInWorld"], 0);
     EXPECT_EQ(stored["playerInfo"]["money"], 1200);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -20,7 +20,8 @@ TEST(ShippedCatalog, EveryWeaponHasItsOwnNameAPictureAndATemplateAndTheMainMenuS
     ASSERT_TRUE(game.WaitForMainMenu());
     const GameCore& core = *GameCore::instance;
     std::vector<const WeaponData*> weapons;
-    for (const engine::AssetRef<WeaponData>& weapon : core.allGuns) weapons.push_back(weapon.Get());
+    for (const engine::AssetRef<WeaponData>& weapon : core.allGuns)
+        weapons.push_back(weapon.Get());
     const BonusesLoaderConfig* bonuses = BonusesLoaderConfig::Instance(game.engine);
     ASSERT_NE(bonuses, nullptr);
     for (const BonusData& row : bonuses->bonusDatas) {
@@ -33,7 +34,8 @@ TEST(ShippedCatalog, EveryWeaponHasItsOwnNameAPictureAndATemplateAndTheMainMenuS
         SCOPED_TRACE(weapon->weaponName);
         EXPECT_TRUE(names.insert(weapon->weaponName).second) << "a name of its own";
         ASSERT_TRUE(weapon->weaponIcon) << "a picture for the menus";
-        EXPECT_EQ(weapon->weaponIcon->pixelSize, engine::Vec2(128.0f)) << "read from the picture file";
+        EXPECT_EQ(weapon->weaponIcon->pixelSize, engine::Vec2(128.0f))
+            << "read from the picture file";
         engine::SceneObject* copy = game.content.CreateCopy(weapon->weaponPrefab);
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy->FindBehaviour<WeaponLogic>(), nullptr);
@@ -42,9 +44,11 @@ TEST(ShippedCatalog, EveryWeaponHasItsOwnNameAPictureAndATemplateAndTheMainMenuS
 
     const MainMenu& menu = *UIController::instance->mainMenu;
     ASSERT_GE(core.allGuns.size(), 2u);
-    EXPECT_EQ(menu.currentWorldImage->sprite.Get(), game.Progress().currentWeapon->weaponIcon.Get());
-    EXPECT_EQ(menu.nextWorldImage->sprite.Get(), core.allGuns[1]->weaponIcon.Get()) << "the next to unlock";
+    EXPECT_EQ(menu.currentWorldImage->sprite.Get(),
+              game.Progress().currentWeapon->weaponIcon.Get());
+    EXPECT_EQ(menu.nextWorldImage->sprite.Get(), core.allGuns[1]->weaponIcon.Get())
+        << "the next to unlock";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -38,12 +38,15 @@ struct ShippedGame {
         MakeModules(engine);
         engine::ContentTypes& types = content.Types();
         RegisterAllContentTypes(types);
-        const char* folder = std::getenv("TAPSTRIKE_CONTENT_DIR");  // as the app: a folder to try instead
-        const engine::ContentErrors errors = content.Open(folder && *folder ? folder : TAPSTRIKE_CONTENT_DIR);
+        const char* folder =
+            std::getenv("TAPSTRIKE_CONTENT_DIR"); // as the app: a folder to try instead
+        const engine::ContentErrors errors =
+            content.Open(folder && *folder ? folder : TAPSTRIKE_CONTENT_DIR);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         if (beforeStart) beforeStart(engine);
         const auto base = content.LoadSceneAsync(0);
-        for (int i = 0; i < 5 && !base->IsDone(); ++i) engine.Frame(FrameSeconds);
+        for (int i = 0; i < 5 && !base->IsDone(); ++i)
+            engine.Frame(FrameSeconds);
         EXPECT_TRUE(base->GetScene()) << engine::FormatErrors(base->Errors());
         if (base->GetScene()) engine.SetActiveScene(*base->GetScene());
     }
@@ -60,13 +63,18 @@ struct ShippedGame {
     }
     /// The level scene has loaded and the main menu waits for the start control.
     bool WaitForMainMenu() {
-        return RunUntil([] {
-            return GameCore::instance && !GameCore::instance->MovingToNextLevel() && LevelController::instance &&
-                   UIController::instance && Shown(UIController::instance->mainMenu.Get());
-        }, 20.0);
+        return RunUntil(
+            [] {
+                return GameCore::instance && !GameCore::instance->MovingToNextLevel() &&
+                       LevelController::instance && UIController::instance &&
+                       Shown(UIController::instance->mainMenu.Get());
+            },
+            20.0);
     }
     [[nodiscard]] PlayerData& Progress() const { return *GameCore::instance->playerData; }
-    [[nodiscard]] engine::ScriptedPointerSource& Pointer() { return engine.Module<engine::PointerInput>().Scripted(); }
+    [[nodiscard]] engine::ScriptedPointerSource& Pointer() {
+        return engine.Module<engine::PointerInput>().Scripted();
+    }
 
     /// The screen point through which the ray's first hit is `target`'s, if it is on screen.
     std::optional<engine::Vec2> AimAt(const Human& target, const engine::Vec3& point) {
@@ -74,9 +82,12 @@ struct ShippedGame {
         if (!camera) return std::nullopt;
         const engine::Vec3 screen = camera->WorldToScreenPoint(point);
         const engine::Vec2 size = camera->ScreenSize();
-        if (screen.z <= 0.0f || screen.x < 0 || screen.y < 0 || screen.x > size.x || screen.y > size.y) return std::nullopt;
+        if (screen.z <= 0.0f || screen.x < 0 || screen.y < 0 || screen.x > size.x ||
+            screen.y > size.y)
+            return std::nullopt;
         const engine::Vec2 pixels{screen.x, screen.y};
-        const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
+        const auto hit =
+            engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
         if (!hit || !hit->object || FindHuman(*hit->object) != &target) return std::nullopt;
         return pixels;
     }
@@ -87,32 +98,38 @@ struct ShippedGame {
         const engine::Vec3 screen = camera->WorldToScreenPoint(object.Position());
         if (screen.z <= 0.0f) return std::nullopt;
         const engine::Vec2 pixels{screen.x, screen.y};
-        const auto hit = engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
-        if (!hit || !hit->object || !(hit->object == &object || hit->object->IsChildOf(object))) return std::nullopt;
+        const auto hit =
+            engine.Module<engine::PhysicsWorld>().RayCast(camera->ScreenPointToRay(pixels));
+        if (!hit || !hit->object || !(hit->object == &object || hit->object->IsChildOf(object)))
+            return std::nullopt;
         return pixels;
     }
     /// Taps `object` once the hand holds a weapon; true when it tapped.
     bool TapObject(const engine::SceneObject& object) {
         LevelController* level = LevelController::instance;
-        if (!level || !level->startGame || !level->player->weaponInHands || !Pointer().IsIdle()) return false;
+        if (!level || !level->startGame || !level->player->weaponInHands || !Pointer().IsIdle())
+            return false;
         const auto pixels = AimAtObject(object);
         if (pixels) Pointer().Tap(*pixels);
         return pixels.has_value();
     }
     [[nodiscard]] static LevelInfo& Wave(int i) {
-        return LevelController::instance->CurrentPattern().levelIterations[static_cast<std::size_t>(i)];
+        return LevelController::instance->CurrentPattern()
+            .levelIterations[static_cast<std::size_t>(i)];
     }
     /// Taps the vital spot (else the body) of a living enemy of the current wave whose ray is not
     /// blocked, when the hand holds a weapon and no tap is pending; true when it tapped.
     bool TapAnEnemy() {
         LevelController* level = LevelController::instance;
-        if (!level || !level->startGame || !level->player || !level->player->weaponInHands) return false;
+        if (!level || !level->startGame || !level->player || !level->player->weaponInHands)
+            return false;
         if (!Pointer().IsIdle()) return false;
         for (const engine::Ref<Human>& ref : level->EnemiesOnIteration()) {
             const Human* enemy = ref.Get();
             if (!enemy || !enemy->alive) continue;
             const DeathBlow* head = enemy->Object().FindBehaviourInChildren<DeathBlow>();
-            const engine::Vec3 spot = head ? head->Object().Position() : enemy->Object().Position() + engine::Vec3(0, 1, 0);
+            const engine::Vec3 spot = head ? head->Object().Position()
+                                           : enemy->Object().Position() + engine::Vec3(0, 1, 0);
             if (const auto pixels = AimAt(*enemy, spot)) {
                 Pointer().Tap(*pixels);
                 return true;
@@ -122,11 +139,13 @@ struct ShippedGame {
     }
     /// Plays the running level with the bot until `done`.
     bool Play(const std::function<bool()>& done, double maxSeconds) {
-        return RunUntil([&] {
-            TapAnEnemy();
-            return done();
-        }, maxSeconds);
+        return RunUntil(
+            [&] {
+                TapAnEnemy();
+                return done();
+            },
+            maxSeconds);
     }
 };
 
-}  // namespace game::testing
+} // namespace game::testing

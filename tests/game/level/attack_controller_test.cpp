@@ -1,13 +1,12 @@
 // A tap becomes a throw: at the body part struck (with the exact point), at a point of the
 // floor (with the floor as the struck object) or 1000 units into the sky; only on the frame of
 // the press, only while the level runs, and only with a weapon in the hand.
-#include "game/level/level_controller.h"
-
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
 #include "game/characters/player.h"
 #include "game/core/gameplay_camera.h"
+#include "game/level/level_controller.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/core/game_test_engine.h"
 
@@ -22,7 +21,7 @@ struct TapsFixture : GameTestEngine {
     engine::Scene* scene = nullptr;
     TapsFixture() : GameTestEngine(FixtureFolder("level")) {
         scene = &LoadScene(TapsScene);
-        engine.Frame(FrameSeconds);  // the first weapon is created in the hand
+        engine.Frame(FrameSeconds); // the first weapon is created in the hand
     }
     [[nodiscard]] Player& ThePlayer() const { return *LevelController::instance->player; }
     /// Weapons that have left the hand (no parent).
@@ -44,7 +43,7 @@ TEST(AttackController, ATapThrowsAtTheBodyPartTheFloorPointOrTheSky) {
     struct Case {
         const char* story;
         engine::Vec2 pixels;
-        const char* struck;  // name of the struck object, or nullptr for the sky
+        const char* struck; // name of the struck object, or nullptr for the sky
         bool specific;
     };
     const Case cases[] = {
@@ -79,7 +78,8 @@ TEST(AttackController, ATapThrowsAtTheBodyPartTheFloorPointOrTheSky) {
         ASSERT_TRUE(weapon.specificTarget.IsAlive());
         EXPECT_EQ(weapon.specificTarget->Name(), c.struck);
         if (c.specific) {
-            EXPECT_NEAR(glm::distance(weapon.Hit(), expected->point), 0.0f, 1e-4f) << "the exact point";
+            EXPECT_NEAR(glm::distance(weapon.Hit(), expected->point), 0.0f, 1e-4f)
+                << "the exact point";
             EXPECT_TRUE(game.engine.GetLog().HasInfo(c.struck)) << "the struck collider is logged";
         } else {
             EXPECT_NEAR(glm::distance(weapon.target, expected->point), 0.0f, 1e-4f);
@@ -98,7 +98,7 @@ TEST(AttackController, TapsCountOnlyWhileTheLevelRunsOnThePressAndWithAWeaponInH
     game.Pointer().PressAt(game.engine.GetTime().FrameCount() + 1, sky);
     game.engine.Frame(FrameSeconds);
     EXPECT_EQ(game.Thrown().size(), 1u);
-    game.Run(0.5);  // held down past the refill: still one throw
+    game.Run(0.5); // held down past the refill: still one throw
     EXPECT_EQ(game.Thrown().size(), 1u);
     game.Pointer().ReleaseAt(game.engine.GetTime().FrameCount() + 1);
     game.engine.Frame(FrameSeconds);
@@ -110,5 +110,5 @@ TEST(AttackController, TapsCountOnlyWhileTheLevelRunsOnThePressAndWithAWeaponInH
     EXPECT_EQ(game.Thrown().size(), 2u) << "inside timeBetweenShoots the hand is empty";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,11 +1,10 @@
 // The level end's bookkeeping: every third enemy death and every fifth weapon hit show their
 // emoji, a cleared wave frees its hostages (again on every later report), and a hostage's death
 // loses the level even when no enemy is left.
-#include "game/level/level_controller.h"
-
 #include "engine/scene/scene.h"
 #include "game/characters/human.h"
 #include "game/core/game_core.h"
+#include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +37,15 @@ struct EndFixture : GameTestEngine {
     [[nodiscard]] LevelInfo& Wave(int i) const {
         return Level().CurrentPattern().levelIterations[static_cast<std::size_t>(i)];
     }
-    [[nodiscard]] Human& Character(int wave, int i) const { return *Wave(wave).humans[static_cast<std::size_t>(i)]; }
-    [[nodiscard]] static std::size_t Emoji(const Human& human) { return human.emojiSpawnPos->ChildCount(); }
-    void Kill(Human& human) { human.GetDamageAndCheckAlive(1000.0f, nullptr, false, engine::Vec3(0.0f)); }
+    [[nodiscard]] Human& Character(int wave, int i) const {
+        return *Wave(wave).humans[static_cast<std::size_t>(i)];
+    }
+    [[nodiscard]] static std::size_t Emoji(const Human& human) {
+        return human.emojiSpawnPos->ChildCount();
+    }
+    void Kill(Human& human) {
+        human.GetDamageAndCheckAlive(1000.0f, nullptr, false, engine::Vec3(0.0f));
+    }
 };
 
 TEST(LevelEnd, EveryThirdDeathShowsKilledAndEveryFifthHitShowsHit) {
@@ -56,7 +61,7 @@ TEST(LevelEnd, EveryThirdDeathShowsKilledAndEveryFifthHitShowsHit) {
     game.Kill(game.Character(0, 0));
     game.Kill(game.Character(0, 1));
     EXPECT_EQ(game.Level().CurrentKilled(), 2);
-    game.Kill(third);  // an enemy of a later wave counts too
+    game.Kill(third); // an enemy of a later wave counts too
     EXPECT_EQ(game.Emoji(third), 1u);
     EXPECT_EQ(game.Level().CurrentKilled(), 0);
 }
@@ -64,13 +69,15 @@ TEST(LevelEnd, EveryThirdDeathShowsKilledAndEveryFifthHitShowsHit) {
 TEST(LevelEnd, AClearedWaveFreesItsHostagesOnEveryReport) {
     EndFixture game;
     // Walk the level to wave 1 by clearing wave 0 as soon as it is reached.
-    ASSERT_TRUE(game.RunUntil([&] {
-        if (game.Wave(0).playerReach && !game.Wave(0).allEnemiesKilled) {
-            game.Kill(game.Character(0, 0));
-            game.Kill(game.Character(0, 1));
-        }
-        return game.Wave(1).playerReach;
-    }, 10.0));
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            if (game.Wave(0).playerReach && !game.Wave(0).allEnemiesKilled) {
+                game.Kill(game.Character(0, 0));
+                game.Kill(game.Character(0, 1));
+            }
+            return game.Wave(1).playerReach;
+        },
+        10.0));
     Human& hostageA = game.Character(1, 0);
     Human& hostageB = game.Character(1, 2);
     EXPECT_FALSE(hostageA.isFree);
@@ -98,5 +105,5 @@ TEST(LevelEnd, AHostageDeathLosesTheLevelEvenWithEveryEnemyDead) {
     EXPECT_EQ(game.Reporter().Events().back().name, "level_finish");
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

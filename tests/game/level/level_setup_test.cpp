@@ -1,10 +1,9 @@
 // A level scene's set-up: the pattern kept, the player's start pose, the enemy count, the wave
 // speeds and the character lists (fixture scenes, loaded without the game core).
-#include "game/level/level_controller.h"
-
 #include "engine/scene/scene.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
+#include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +11,12 @@
 namespace game::testing {
 namespace {
 
-constexpr int PatternsScene = 1;  // three patterns, the authored currentLevel is 1
+constexpr int PatternsScene = 1; // three patterns, the authored currentLevel is 1
 
 TEST(LevelSetUp, OnlyTheCurrentPatternsLandStaysActiveAndThePlayerStandsAtItsStart) {
     GameTestEngine game(FixtureFolder("level"));
     engine::Scene& scene = game.LoadScene(PatternsScene);
-    game.engine.Frame(FrameSeconds);  // the destroyed lands go at the end of a frame
+    game.engine.Frame(FrameSeconds); // the destroyed lands go at the end of a frame
 
     LevelController& level = *LevelController::instance;
     EXPECT_EQ(level.currentLevel, 1) << "without the game core the authored pattern is played";
@@ -39,7 +38,8 @@ TEST(LevelSetUp, CountsEnemiesOfEveryWaveAndFillsMissingWaveSpeeds) {
 
     EXPECT_EQ(level.levelKillCount, 5) << "3 + 2 enemies, the hostage not counted";
     const Level& pattern = level.CurrentPattern();
-    EXPECT_FLOAT_EQ(pattern.levelIterations[0].playerSpeed, 4.0f) << "authored 0: the player's speed";
+    EXPECT_FLOAT_EQ(pattern.levelIterations[0].playerSpeed, 4.0f)
+        << "authored 0: the player's speed";
     EXPECT_FLOAT_EQ(pattern.levelIterations[1].playerSpeed, 2.5f) << "authored 2.5 is kept";
 }
 
@@ -63,5 +63,5 @@ TEST(LevelSetUp, HumansOnLevelLeavesOutTheDestroyedAndEnemiesOnIterationKeepsThe
     EXPECT_TRUE(enemies[0].IsAlive() && enemies[2].IsAlive());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

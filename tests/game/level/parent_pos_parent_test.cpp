@@ -1,8 +1,7 @@
 // The pose-copying authoring tool.
-#include "game/level/parent_pos_parent.h"
-
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "game/level/parent_pos_parent.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,7 @@ TEST(ParentPosParent, NamesakesTakeWorldPoseAndLocalScaleOthersAreLeftAlone) {
     deep.SetPosition({5, 0, 5});
 
     engine::SceneObject& to = engine.CreateObject("Copy");
-    to.SetPosition({100, 0, 0});  // world placement is what is copied, not local
+    to.SetPosition({100, 0, 0}); // world placement is what is copied, not local
     engine::SceneObject& a2 = engine.CreateObject("Crate", &to);
     engine::SceneObject& deep2 = engine.CreateObject("Barrel", &to);
     engine::SceneObject& other = engine.CreateObject("Other", &to);
@@ -44,5 +43,5 @@ TEST(ParentPosParent, NamesakesTakeWorldPoseAndLocalScaleOthersAreLeftAlone) {
     EXPECT_EQ(other.LocalPosition(), engine::Vec3(7.0f));
 }
 
-}  // namespace
-}  // namespace game
+} // namespace
+} // namespace game

@@ -13,9 +13,11 @@ namespace {
 TEST(StartPress, AQuickTapOnStartStartsTheLevelWithoutAThrow) {
     ShippedGame game;
     ASSERT_TRUE(game.WaitForMainMenu());
-    for (int i = 0; i < 60; ++i) game.engine.Frame(FrameSeconds);  // the fade overlay uncovers
+    for (int i = 0; i < 60; ++i)
+        game.engine.Frame(FrameSeconds); // the fade overlay uncovers
     const ControlBinding* start = nullptr;
-    for (ControlBinding* binding : UIController::instance->mainMenu->Object().FindBehavioursInChildren<ControlBinding>()) {
+    for (ControlBinding* binding :
+         UIController::instance->mainMenu->Object().FindBehavioursInChildren<ControlBinding>()) {
         if (binding->operation == "StartGame") start = binding;
     }
     ASSERT_NE(start, nullptr) << "the main menu has a start control";
@@ -25,12 +27,14 @@ TEST(StartPress, AQuickTapOnStartStartsTheLevelWithoutAThrow) {
     game.Pointer().ReleaseAt(frame);
     game.engine.Frame(FrameSeconds);
     ASSERT_TRUE(LevelController::instance->startGame) << "the press started the level";
-    for (int i = 0; i < 30; ++i) game.engine.Frame(FrameSeconds);
+    for (int i = 0; i < 30; ++i)
+        game.engine.Frame(FrameSeconds);
     int thrown = 0;
-    for (WeaponLogic* weapon : game.engine.ActiveScene().FindBehaviours<WeaponLogic>()) thrown += weapon->throwRequired;
+    for (WeaponLogic* weapon : game.engine.ActiveScene().FindBehaviours<WeaponLogic>())
+        thrown += weapon->throwRequired;
     EXPECT_EQ(thrown, 0) << "the start press was also taken as a throw";
     EXPECT_TRUE(Player::Current->alive);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

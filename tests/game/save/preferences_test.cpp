@@ -20,7 +20,8 @@ TEST(Preferences, TheScreensStartRedrawsEverySwitchAndSavesThreeTimes) {
     PreferencesManager& prefs = world.Prefs();
     EXPECT_FALSE(prefs.vibro.current);
     EXPECT_FALSE(prefs.vibro.on.front()->IsEnabled());
-    for (const auto& image : prefs.vibro.off) EXPECT_TRUE(image->IsEnabled());
+    for (const auto& image : prefs.vibro.off)
+        EXPECT_TRUE(image->IsEnabled());
     EXPECT_TRUE(prefs.sound.on.front()->IsEnabled());
     EXPECT_FALSE(prefs.sound.off.front()->IsEnabled());
     EXPECT_FALSE(world.Haptics().IsEnabled());
@@ -34,7 +35,7 @@ TEST(Preferences, TheVibrationSwitchGatesTheImpactPulses) {
     world.Haptics().PulseMediumImpact();
     EXPECT_EQ(world.Haptics().PulseCount(), 0);
 
-    world.Prefs().Music();  // music off and on leaves vibration alone
+    world.Prefs().Music(); // music off and on leaves vibration alone
     world.Prefs().Music();
     world.Haptics().PulseMediumImpact();
     EXPECT_EQ(world.Haptics().PulseCount(), 0);
@@ -85,9 +86,10 @@ TEST(Preferences, TheLoadComesFirstWhicheverStartStepRunsFirst) {
     // The preferences screen placed before the save in the scene: its start still finds the
     // stored switches, and the stored progress is not overwritten by the authored one.
     ScreensOptions options;
-    options.storedDocument = R"({"playerInfo":{"money":900,"currentWeaponName":"Knife"},"preferences":{"sound":false,"vibro":false}})";
+    options.storedDocument =
+        R"({"playerInfo":{"money":900,"currentWeaponName":"Knife"},"preferences":{"sound":false,"vibro":false}})";
     ScreensWorld world(options);
-    world.saveObject->SetActive(false);  // the save's start comes after the screen's
+    world.saveObject->SetActive(false); // the save's start comes after the screen's
     world.Frames(1);
     world.saveObject->SetActive(true);
     world.Frames(1);
@@ -97,5 +99,5 @@ TEST(Preferences, TheLoadComesFirstWhicheverStartStepRunsFirst) {
     EXPECT_FALSE(world.Haptics().IsEnabled());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,8 +1,7 @@
 // The saved document: the first launch's text, load and save passes, the weapon reconciliation
 // by name, restarts on the same store, and stored text that is not a readable document.
-#include "tests/game/ui/screens_fixture.h"
-
 #include "engine/assets/json_record.h"
+#include "tests/game/ui/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +26,12 @@ TEST(SaveManager, AFirstLaunchStoresTheAuthoredStateInTheDocumentsExactForm) {
     options.levelProgress = 7;
     ScreensWorld world(options);
     world.Frames(1);
-    EXPECT_EQ(world.Stored(),
-              R"({"playerInfo":{"money":120,"currentWeaponName":"Knife","currentWorldFromPool":1,)"
-              R"("currentLevelInWorld":2,"levelProgress":7,"firstLaunch":false},)"
-              R"("weaponInfo":[{"weaponName":"Knife","isAvalable":true},{"weaponName":"Axe","isAvalable":false},)"
-              R"({"weaponName":"Star \"X\"","isAvalable":false}],"preferences":{"sound":true,"vibro":true}})");
+    EXPECT_EQ(
+        world.Stored(),
+        R"({"playerInfo":{"money":120,"currentWeaponName":"Knife","currentWorldFromPool":1,)"
+        R"("currentLevelInWorld":2,"levelProgress":7,"firstLaunch":false},)"
+        R"("weaponInfo":[{"weaponName":"Knife","isAvalable":true},{"weaponName":"Axe","isAvalable":false},)"
+        R"({"weaponName":"Star \"X\"","isAvalable":false}],"preferences":{"sound":true,"vibro":true}})");
 }
 
 TEST(SaveManager, ADocumentTheGameWroteIsLoadedAndSavedAgainUnchanged) {
@@ -52,7 +52,8 @@ TEST(SaveManager, ADocumentTheGameWroteIsLoadedAndSavedAgainUnchanged) {
     EXPECT_EQ(world.player->currentLevelInWorld, 2);
     EXPECT_EQ(world.player->levelProgress, 8);
     EXPECT_TRUE(world.weapons[1]->isAvalable);
-    EXPECT_EQ(world.player->currentWeapon.Get(), world.weapons[1]) << "the saved weapon is equipped again";
+    EXPECT_EQ(world.player->currentWeapon.Get(), world.weapons[1])
+        << "the saved weapon is equipped again";
     EXPECT_FALSE(world.Prefs().sound.current);
     EXPECT_TRUE(world.engine.GetLog().HasInfo("Axe"));
 }
@@ -64,13 +65,13 @@ TEST(SaveManager, AnUnlockedWeaponAndTheProgressSurviveARestart) {
     {
         ScreensWorld first(options);
         first.Frames(1);
-        first.weapons[1]->isAvalable = true;  // a hand-out: unlocked and equipped, then saved
+        first.weapons[1]->isAvalable = true; // a hand-out: unlocked and equipped, then saved
         first.player->currentWeapon = first.core->allGuns[1];
         first.player->currentMoney = 550;
         first.player->levelProgress = 1;
         first.Save().UpdateSavedData();
     }
-    ScreensWorld second(options);  // the catalog's authored flags again: only Knife unlocked
+    ScreensWorld second(options); // the catalog's authored flags again: only Knife unlocked
     EXPECT_FALSE(second.weapons[1]->isAvalable);
     second.Frames(1);
     EXPECT_TRUE(second.weapons[1]->isAvalable);
@@ -82,10 +83,10 @@ TEST(SaveManager, AnUnlockedWeaponAndTheProgressSurviveARestart) {
 TEST(SaveManager, WeaponsAreReconciledByNameAndNewEntriesAppendedByPosition) {
     struct Case {
         const char* name;
-        std::vector<TestWeapon> catalog;   // authored flags
-        const char* savedWeapons;          // the stored weaponInfo array
-        std::vector<bool> loaded;          // catalog flags after loading (empty slots: false)
-        std::vector<WeaponInfo> saved;     // weaponInfo after the next save
+        std::vector<TestWeapon> catalog; // authored flags
+        const char* savedWeapons;        // the stored weaponInfo array
+        std::vector<bool> loaded;        // catalog flags after loading (empty slots: false)
+        std::vector<WeaponInfo> saved;   // weaponInfo after the next save
     };
     const std::vector<Case> cases = {
         {"duplicate names: a load takes the later entry, a save sets both",
@@ -112,8 +113,9 @@ TEST(SaveManager, WeaponsAreReconciledByNameAndNewEntriesAppendedByPosition) {
     for (const Case& c : cases) {
         ScreensOptions options;
         options.catalog = c.catalog;
-        options.storedDocument = std::string(R"({"playerInfo":{"currentWeaponName":"Knife"},"weaponInfo":)") +
-                                 c.savedWeapons + "}";
+        options.storedDocument =
+            std::string(R"({"playerInfo":{"currentWeaponName":"Knife"},"weaponInfo":)") +
+            c.savedWeapons + "}";
         ScreensWorld world(options);
         world.Frames(1);
         for (std::size_t i = 0; i < c.loaded.size(); ++i) {
@@ -123,13 +125,15 @@ TEST(SaveManager, WeaponsAreReconciledByNameAndNewEntriesAppendedByPosition) {
         world.Save().UpdateSavedData();
         EXPECT_EQ(SavedWeapons(world.Stored()), c.saved) << c.name;
         world.Save().UpdateSavedData();
-        EXPECT_EQ(SavedWeapons(world.Stored()), c.saved) << c.name << ": saving again changes nothing";
+        EXPECT_EQ(SavedWeapons(world.Stored()), c.saved)
+            << c.name << ": saving again changes nothing";
     }
 }
 
 TEST(SaveManager, MissingMembersReadAsANewDocumentAndUnknownOnesAreIgnored) {
     ScreensOptions options;
-    options.storedDocument = R"({"playerInfo":{"money":5,"currentWeaponName":"Knife","bonus":3},"extra":[1]})";
+    options.storedDocument =
+        R"({"playerInfo":{"money":5,"currentWeaponName":"Knife","bonus":3},"extra":[1]})";
     ScreensWorld world(options);
     world.Frames(1);
     EXPECT_EQ(world.player->currentMoney, 5);
@@ -145,11 +149,15 @@ TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfres
         std::string kept;
     };
     const std::vector<Case> cases = {
-        {"not JSON", [](engine::KeyValueStore& s) { s.SetText("GameData", "{\"playerInfo\":{\"money\":"); },
+        {"not JSON",
+         [](engine::KeyValueStore& s) { s.SetText("GameData", "{\"playerInfo\":{\"money\":"); },
          "{\"playerInfo\":{\"money\":"},
-        {"not an object", [](engine::KeyValueStore& s) { s.SetText("GameData", "[1,2]"); }, "[1,2]"},
+        {"not an object", [](engine::KeyValueStore& s) { s.SetText("GameData", "[1,2]"); },
+         "[1,2]"},
         {"a member of the wrong kind",
-         [](engine::KeyValueStore& s) { s.SetText("GameData", R"({"playerInfo":{"money":"lots"}})"); },
+         [](engine::KeyValueStore& s) {
+             s.SetText("GameData", R"({"playerInfo":{"money":"lots"}})");
+         },
          R"({"playerInfo":{"money":"lots"}})"},
         {"an integer value", [](engine::KeyValueStore& s) { s.SetInteger("GameData", 42); }, "42"},
     };
@@ -161,9 +169,11 @@ TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfres
         options.money = 10;
         ScreensWorld world(options);
         world.Frames(1);
-        EXPECT_TRUE(world.engine.GetLog().HasErrorContaining("GameData: the stored document is not readable"))
+        EXPECT_TRUE(world.engine.GetLog().HasErrorContaining(
+            "GameData: the stored document is not readable"))
             << c.name;
-        EXPECT_EQ(world.player->currentMoney, 10) << c.name << ": the authored progress, as on a first launch";
+        EXPECT_EQ(world.player->currentMoney, 10)
+            << c.name << ": the authored progress, as on a first launch";
         EXPECT_NE(world.Stored().find(R"("money":10)"), std::string::npos) << c.name;
         // The text is kept once, under a time-stamped key.
         int keptCopies = 0;
@@ -181,7 +191,8 @@ TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfres
 TEST(SaveManager, ResetProgressDeletesOnlyTheDocumentAndQuitsWhenThereIsOne) {
     ScreensWorld world;
     world.Save().ResetProgress();
-    EXPECT_FALSE(world.engine.GetApplication().IsQuitRequested()) << "nothing stored: nothing to reset";
+    EXPECT_FALSE(world.engine.GetApplication().IsQuitRequested())
+        << "nothing stored: nothing to reset";
     world.Frames(1);
     world.store->SetInteger("gamesPlayedSaveName", 4);
     world.Save().ResetProgress();
@@ -190,5 +201,5 @@ TEST(SaveManager, ResetProgressDeletesOnlyTheDocumentAndQuitsWhenThereIsOne) {
     EXPECT_TRUE(world.engine.GetApplication().IsQuitRequested());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -26,7 +26,7 @@ struct Snapshot {
     int world = 0;
     int levelInWorld = 0;
     int levelProgress = 0;
-    std::vector<std::pair<std::string, bool>> weapons;  ///< catalog order, empty slots skipped
+    std::vector<std::pair<std::string, bool>> weapons; ///< catalog order, empty slots skipped
     bool sound = true;
     bool vibro = true;
 };
@@ -47,10 +47,13 @@ Snapshot Take() {
 }
 
 std::string Quoted(const std::string& text) {
-    EXPECT_EQ(text.find_first_of("\"\\"), std::string::npos) << "names here need no escapes: " << text;
+    EXPECT_EQ(text.find_first_of("\"\\"), std::string::npos)
+        << "names here need no escapes: " << text;
     return "\"" + text + "\"";
 }
-const char* Flag(bool on) { return on ? "true" : "false"; }
+const char* Flag(bool on) {
+    return on ? "true" : "false";
+}
 
 /// The compact document for `s`, members in their declared order (first launch never set).
 std::string Document(const Snapshot& s) {
@@ -62,9 +65,11 @@ std::string Document(const Snapshot& s) {
                        ",\"firstLaunch\":false},\"weaponInfo\":[";
     for (std::size_t i = 0; i < s.weapons.size(); ++i) {
         if (i > 0) text += ",";
-        text += "{\"weaponName\":" + Quoted(s.weapons[i].first) + ",\"isAvalable\":" + Flag(s.weapons[i].second) + "}";
+        text += "{\"weaponName\":" + Quoted(s.weapons[i].first) +
+                ",\"isAvalable\":" + Flag(s.weapons[i].second) + "}";
     }
-    return text + "],\"preferences\":{\"sound\":" + Flag(s.sound) + ",\"vibro\":" + Flag(s.vibro) + "}}";
+    return text + "],\"preferences\":{\"sound\":" + Flag(s.sound) + ",\"vibro\":" + Flag(s.vibro) +
+           "}}";
 }
 
 TEST(SavedRun, AWonLevelAnUnlockAndTheSoundSwitchComeBackAfterARestartAndTheTextIsTheDocument) {
@@ -78,13 +83,16 @@ TEST(SavedRun, AWonLevelAnUnlockAndTheSoundSwitchComeBackAfterARestartAndTheText
         ASSERT_TRUE(game.WaitForMainMenu());
         ASSERT_NE(SaveManager::instance, nullptr);
         const Snapshot fresh = Take();
-        EXPECT_EQ(disk.GetText("GameData").value_or(""), Document(fresh)) << "the first-launch document";
+        EXPECT_EQ(disk.GetText("GameData").value_or(""), Document(fresh))
+            << "the first-launch document";
         ASSERT_TRUE(fresh.sound && fresh.vibro);
         ASSERT_GE(GameCore::instance->allGuns.size(), 2u);
-        ASSERT_FALSE(GameCore::instance->allGuns[1]->isAvalable) << "the second weapon starts locked";
+        ASSERT_FALSE(GameCore::instance->allGuns[1]->isAvalable)
+            << "the second weapon starts locked";
 
         UIController::instance->mainMenu->StartGame();
-        ASSERT_TRUE(game.Play([] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
+        ASSERT_TRUE(game.Play(
+            [] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
             << "the first level is won";
         EXPECT_EQ(game.Progress().levelProgress, fresh.levelProgress + 1);
         EXPECT_GT(game.Progress().currentMoney, fresh.money) << "the level's money drop";
@@ -114,12 +122,13 @@ TEST(SavedRun, AWonLevelAnUnlockAndTheSoundSwitchComeBackAfterARestartAndTheText
     EXPECT_TRUE(again.engine.Module<sdk::PlatformServices>().GetHaptics().IsEnabled());
     EXPECT_EQ(again.engine.ActiveScene().BuildIndex(),
               GameCore::instance->worlds[static_cast<std::size_t>(saved.world)]
-                  .levels[static_cast<std::size_t>(saved.levelInWorld)].sceneID)
+                  .levels[static_cast<std::size_t>(saved.levelInWorld)]
+                  .sceneID)
         << "the saved level is the one loaded";
     EXPECT_EQ(disk.GetText("GameData").value_or(""), stored)
         << "a start-up (load and the switches' redraws) leaves the text as it was";
     EXPECT_EQ(stored, Document(back));
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

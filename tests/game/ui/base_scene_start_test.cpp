@@ -22,7 +22,8 @@ struct BaseScene {
         RegisterAllContentTypes(content.Types());
         EXPECT_TRUE(content.Open(TAPSTRIKE_CONTENT_DIR).empty());
         load = content.LoadSceneAsync(0);
-        for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60.0f);
+        for (int i = 0; i < 30; ++i)
+            engine.Frame(1.0f / 60.0f);
         EXPECT_TRUE(load->IsDone() && !load->Failed()) << engine::FormatErrors(load->Errors());
         EXPECT_FALSE(engine.GetLog().HasErrorContaining("GameData"));
     }
@@ -35,11 +36,13 @@ TEST(BaseScene, StartsFromAFreshStoreAndBringsBackWhatWasSavedAfterARestart) {
     std::string firstSave;
     {
         BaseScene run(disk);
-        if (!SaveManager::instance) GTEST_SKIP() << "the base scene does not place the SaveManager template yet";
+        if (!SaveManager::instance)
+            GTEST_SKIP() << "the base scene does not place the SaveManager template yet";
         ASSERT_NE(SaveManager::instance, nullptr);
         ASSERT_NE(UIController::instance, nullptr);
         firstSave = disk.GetText("GameData").value_or("");
-        EXPECT_NE(firstSave.find(R"("preferences":{"sound":true,"vibro":true})"), std::string::npos) << firstSave;
+        EXPECT_NE(firstSave.find(R"("preferences":{"sound":true,"vibro":true})"), std::string::npos)
+            << firstSave;
         EXPECT_TRUE(UIController::instance->mainMenu->Object().ActiveSelf())
             << "the main menu opens once the first level has loaded behind the overlay";
         PreferencesManager& prefs = *UIController::instance->prefsMenu;
@@ -57,5 +60,5 @@ TEST(BaseScene, StartsFromAFreshStoreAndBringsBackWhatWasSavedAfterARestart) {
         << "the haptics flag follows the saved vibration switch from the first frame";
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,9 +1,8 @@
 // The developer panel, the frame counter and the screenshot request.
-#include "tests/game/ui/screens_fixture.h"
-
 #include "game/ui/debug_buttons.h"
 #include "game/ui/fps_counter.h"
 #include "game/ui/screenshot.h"
+#include "tests/game/ui/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,8 @@ TEST(FPSCounter, ShowsFramesPerNominalIntervalRoundedHalvesToEven) {
         Counter counter(2.0f);
         // Frame times that reach the 2 s interval exactly on frame `frames`.
         const float dt = 2.0f / (static_cast<float>(c.frames) - 0.5f);
-        for (int i = 0; i < c.frames - 1; ++i) counter.engine.Frame(dt);
+        for (int i = 0; i < c.frames - 1; ++i)
+            counter.engine.Frame(dt);
         EXPECT_EQ(counter.label->text, "") << c.frames;
         counter.engine.Frame(dt);
         EXPECT_EQ(counter.label->text, c.shown) << c.frames;
@@ -64,7 +64,7 @@ TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
     world.Frames(3);
     EXPECT_TRUE(world.engine.GetLog().HasInfo("Auth result: False"));
 
-    world.Frames(1);  // the first save is in the store
+    world.Frames(1); // the first save is in the store
     world.store->SetInteger("gamesPlayedSaveName", 3);
     world.store->SetInteger("bonusShowTries", 1);
     buttons.clearPrefsAndQuit->Click();
@@ -79,7 +79,8 @@ TEST(Screenshot, WritesThroughTheRenderersWriterOrSaysThereIsNone) {
     engine::SceneObject& object = world.engine.CreateObject("Camera");
     auto& shot = object.AddBehaviour<Screenshot>();
     shot.DoScreenshot();
-    EXPECT_TRUE(world.engine.GetLog().HasInfo("Screenshot: no renderer is present; screen.png was not written"));
+    EXPECT_TRUE(world.engine.GetLog().HasInfo(
+        "Screenshot: no renderer is present; screen.png was not written"));
 
     std::filesystem::path written;
     auto& capture = world.engine.Module<ScreenCapture>();
@@ -92,5 +93,5 @@ TEST(Screenshot, WritesThroughTheRenderersWriterOrSaysThereIsNone) {
     EXPECT_EQ(written, std::filesystem::path("/data/dir/screen.png"));
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -26,12 +26,13 @@ TEST(NumberFormat, GeneralFloatKeepsSevenDigitsAndUsesTheExponentFormAboveThem) 
         {0.00001, "1E-05"},
         {-3, "-3"},
         {-0.0, "0"},
-        {0.1f, "0.1"},  // a float's shortest digits, not the double's expansion
+        {0.1f, "0.1"}, // a float's shortest digits, not the double's expansion
         {3e38, "3E+38"},
         {std::numeric_limits<double>::quiet_NaN(), "NaN"},
         {-std::numeric_limits<double>::infinity(), "-Infinity"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatGeneralFloat(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatGeneralFloat(c.value), c.text) << c.value;
 }
 
 TEST(NumberFormat, Fixed0RoundsHalvesAwayFromZeroAndIntegersAreDigits) {
@@ -46,5 +47,5 @@ TEST(NumberFormat, Fixed0RoundsHalvesAwayFromZeroAndIntegersAreDigits) {
     EXPECT_EQ(FormatInteger(2147483647), "2147483647");
 }
 
-}  // namespace
-}  // namespace game
+} // namespace
+} // namespace game

@@ -24,7 +24,6 @@ namespace game::testing {
 
 using tapstrike::testing_support::QuietEngineConfig;
 
-
 /// One weapon of the test catalog; an empty name leaves the catalog slot empty.
 struct TestWeapon {
     std::string name;
@@ -48,7 +47,9 @@ struct ScreensOptions {
 class BorrowedStore final : public engine::KeyValueStore {
 public:
     explicit BorrowedStore(engine::KeyValueStore& store) : store(store) {}
-    std::optional<std::string> GetText(std::string_view key) const override { return store.GetText(key); }
+    std::optional<std::string> GetText(std::string_view key) const override {
+        return store.GetText(key);
+    }
     std::int32_t GetInteger(std::string_view key, std::int32_t fallback) const override {
         return store.GetInteger(key, fallback);
     }
@@ -57,10 +58,12 @@ public:
         ++writes;
         return store.SetText(key, value);
     }
-    bool SetInteger(std::string_view key, std::int32_t value) override { return store.SetInteger(key, value); }
+    bool SetInteger(std::string_view key, std::int32_t value) override {
+        return store.SetInteger(key, value);
+    }
     bool DeleteKey(std::string_view key) override { return store.DeleteKey(key); }
     bool DeleteAll() override { return store.DeleteAll(); }
-    int writes = 0;  ///< SetText calls (saves)
+    int writes = 0; ///< SetText calls (saves)
 
 private:
     engine::KeyValueStore& store;
@@ -91,7 +94,7 @@ struct ScreensWorld {
         engine::Engine::HookBatch batch(engine);
         engine::SceneObject& managers = engine.CreateObject("Managers");
         core = &managers.AddBehaviour<GameCore>();
-        core->SetEnabled(false);  // no level loading in these tests
+        core->SetEnabled(false); // no level loading in these tests
         core->playerData = assets.Reference<PlayerData>("TestPlayerData");
         for (std::size_t i = 0; i < options.catalog.size(); ++i) {
             const TestWeapon& w = options.catalog[i];
@@ -123,7 +126,8 @@ struct ScreensWorld {
 
     // --- running ---
     void Frames(int count, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < count; ++i) engine.Frame(dt);
+        for (int i = 0; i < count; ++i)
+            engine.Frame(dt);
     }
 
     // --- what is there ---
@@ -131,7 +135,9 @@ struct ScreensWorld {
     [[nodiscard]] SaveManager& Save() const { return *SaveManager::instance; }
     [[nodiscard]] PreferencesManager& Prefs() const { return *Ui().prefsMenu; }
     [[nodiscard]] std::string Stored() const { return store->GetText("GameData").value_or(""); }
-    [[nodiscard]] sdk::Haptics& Haptics() { return engine.Module<sdk::PlatformServices>().GetHaptics(); }
+    [[nodiscard]] sdk::Haptics& Haptics() {
+        return engine.Module<sdk::PlatformServices>().GetHaptics();
+    }
     /// The named screens that are open now, in the switchboard's order.
     [[nodiscard]] std::string OpenScreens() const {
         const UIController& ui = Ui();
@@ -149,15 +155,15 @@ struct ScreensWorld {
         return open.empty() ? "none" : open;
     }
 
-    std::unique_ptr<engine::MemoryKeyValueStore> ownStore;  // before the engine: it outlives it
+    std::unique_ptr<engine::MemoryKeyValueStore> ownStore; // before the engine: it outlives it
     engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     BorrowedStore* store = nullptr;
     PlayerData* player = nullptr;
-    std::vector<WeaponData*> weapons;   ///< by catalog slot; null for an empty slot
+    std::vector<WeaponData*> weapons; ///< by catalog slot; null for an empty slot
     GameCore* core = nullptr;
     engine::SceneObject* screens = nullptr;
     engine::SceneObject* saveObject = nullptr;
 };
 
-}  // namespace game::testing
+} // namespace game::testing

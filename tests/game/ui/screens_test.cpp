@@ -1,12 +1,11 @@
 // The screens as a player sees them: which are open at each moment of the flow, their texts,
 // the level bar, the eased in-game bar, the failed screen's fade, the overlay and the aim hint.
-#include "tests/game/ui/screens_fixture.h"
-
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_layout.h"
 #include "game/ui/control_binding.h"
 #include "game/ui/ui_version.h"
+#include "tests/game/ui/screens_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +20,8 @@ namespace {
 void Press(const ScreensWorld& world, std::string_view operation) {
     for (ControlBinding* binding : world.screens->FindBehavioursInChildren<ControlBinding>(true)) {
         if (binding->operation == operation) {
-            ASSERT_TRUE(binding->Object().FindBehaviour<engine::Button>()->CanBeClicked()) << operation;
+            ASSERT_TRUE(binding->Object().FindBehaviour<engine::Button>()->CanBeClicked())
+                << operation;
             binding->Object().FindBehaviour<engine::Button>()->Click();
             return;
         }
@@ -39,7 +39,8 @@ std::vector<std::string> ChildNames(const engine::SceneObject& parent) {
 
 TEST(Screens, EachMomentOfTheFlowLeavesTheExpectedScreensOpen) {
     ScreensWorld world;
-    world.Frames(1);  // start-up: the switchboard closes the main menu; the loading screen is the flow's
+    world.Frames(
+        1); // start-up: the switchboard closes the main menu; the loading screen is the flow's
     UIController& ui = world.Ui();
     struct Moment {
         const char* name;
@@ -108,7 +109,8 @@ TEST(Screens, TextsAreBuiltFromTheFixedPiecesAndNumbers) {
     ui.GameplayMenu(true);
     ui.inGameMenu->SetParameters(world.player->levelProgress + 1);
     EXPECT_EQ(ui.inGameMenu->currentLevelText->text, "10");
-    EXPECT_FALSE(ui.versionText->IsEnabled()) << "the version label hides while the in-game screen is open";
+    EXPECT_FALSE(ui.versionText->IsEnabled())
+        << "the version label hides while the in-game screen is open";
     ui.GameplayMenu(false);
     EXPECT_TRUE(ui.versionText->IsEnabled());
 
@@ -132,8 +134,9 @@ TEST(Screens, TheLevelBarHasOnePointPerLevelInLevelOrderAfterEveryRebuild) {
     world.Frames(1);
     MainMenu& menu = *world.Ui().mainMenu;
     const engine::SceneObject& bar = *menu.progressField;
-    const std::vector<std::string> expected = {"LevelPointPast", "LevelPointPast", "LevelPointCurrent",
-                                               "LevelPointFuture", "LevelPointFuture"};
+    const std::vector<std::string> expected = {"LevelPointPast", "LevelPointPast",
+                                               "LevelPointCurrent", "LevelPointFuture",
+                                               "LevelPointFuture"};
     menu.CreateAndSetLevelDataProgressBars(world.core->worlds[0]);
     EXPECT_EQ(ChildNames(bar), expected);
 
@@ -143,7 +146,8 @@ TEST(Screens, TheLevelBarHasOnePointPerLevelInLevelOrderAfterEveryRebuild) {
     EXPECT_EQ(bar.ChildCount(), 5u);
     EXPECT_EQ(ChildNames(bar), expected);
     ASSERT_EQ(menu.CurrentBars().size(), 5u);
-    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(menu.CurrentBars()[j].Get(), &bar.Child(j));
+    for (std::size_t j = 0; j < 5; ++j)
+        EXPECT_EQ(menu.CurrentBars()[j].Get(), &bar.Child(j));
 
     // Points are laid out in one row, left to right in level order.
     const float first = engine::ScreenRectOf(bar.Child(0)).Centre().x;
@@ -158,14 +162,14 @@ TEST(Screens, TheInGameBarClosesAShareOfTheGapSetByTheFrameTime) {
     world.Ui().GameplayMenu(true);
     menu.SetParameters(1);
 
-    world.engine.Frame(0.02f);  // 5 × 0.02: a tenth of the gap per frame
+    world.engine.Frame(0.02f); // 5 × 0.02: a tenth of the gap per frame
     menu.ControlOfProgress(1.0f);
     EXPECT_NEAR(menu.currentProgress, 0.1f, 1e-6f);
     menu.ControlOfProgress(1.0f);
     EXPECT_NEAR(menu.currentProgress, 0.19f, 1e-6f);
     EXPECT_NEAR(menu.inProgressValue->Value(), 0.19f, 1e-6f);
 
-    world.engine.Frame(0.2f);  // the factor reaches 1: the bar jumps to the target
+    world.engine.Frame(0.2f); // the factor reaches 1: the bar jumps to the target
     menu.ControlOfProgress(0.5f);
     EXPECT_FLOAT_EQ(menu.currentProgress, 0.5f);
 
@@ -175,7 +179,7 @@ TEST(Screens, TheInGameBarClosesAShareOfTheGapSetByTheFrameTime) {
 }
 
 TEST(Screens, TheFailedScreenFadesInFromTransparentEveryTimeItOpens) {
-    ScreensWorld world;  // levelProgress 0
+    ScreensWorld world; // levelProgress 0
     world.Frames(1);
     FailedMenu& failed = *world.Ui().failedMenu;
     auto& group = *failed.Object().FindBehaviour<engine::CanvasGroup>();
@@ -186,7 +190,7 @@ TEST(Screens, TheFailedScreenFadesInFromTransparentEveryTimeItOpens) {
         world.Frames(3, 0.05f);
         EXPECT_NEAR(group.alpha, 0.75f, 1e-5f);
         EXPECT_TRUE(failed.IsFading());
-        world.Frames(1, 0.05f);  // 0.2 s in all
+        world.Frames(1, 0.05f); // 0.2 s in all
         EXPECT_FLOAT_EQ(group.alpha, 1.0f);
         EXPECT_FALSE(failed.IsFading());
         world.Ui().FailedMenu(false);
@@ -229,5 +233,5 @@ TEST(Screens, ClosingTheMainMenuAlwaysHidesTheAimHint) {
     EXPECT_FALSE(ui.mainMenu->fingerAimHelper->ActiveSelf());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

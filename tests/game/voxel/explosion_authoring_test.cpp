@@ -1,9 +1,9 @@
 // Conversion of cube models and of the reference objects into entity data.
-#include <gtest/gtest.h>
-
 #include "engine/assets/json_field_reader.h"
 #include "game/voxel/explosion_authoring.h"
 #include "tests/game/voxel/voxel_test_world.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -89,11 +89,13 @@ TEST(ReferenceAuthoring, ReadsItsTemplatesUnderTheAuthoredNames) {
     context.file = "level.scene.json";
     context.errors = &errors;
     ExplosionPrefabRefAuthoring pair;
-    engine::ReadFields(engine::Json::parse(R"({"Enemy": "VoxelEnemy", "Civilian": null})"), "/fields",
-                       context, [&](engine::FieldVisitor& v) { pair.Fields(v); }, "ExplosionPrefabRefAuthoring");
+    engine::ReadFields(
+        engine::Json::parse(R"({"Enemy": "VoxelEnemy", "Civilian": null})"), "/fields", context,
+        [&](engine::FieldVisitor& v) { pair.Fields(v); }, "ExplosionPrefabRefAuthoring");
     ExplosionPrefabRefAuthoringBug single;
-    engine::ReadFields(engine::Json::parse(R"({"_voxmanCubbedPrefab": "Voxman"})"), "/fields", context,
-                       [&](engine::FieldVisitor& v) { single.Fields(v); }, "ExplosionPrefabRefAuthoringBug");
+    engine::ReadFields(
+        engine::Json::parse(R"({"_voxmanCubbedPrefab": "Voxman"})"), "/fields", context,
+        [&](engine::FieldVisitor& v) { single.Fields(v); }, "ExplosionPrefabRefAuthoringBug");
     EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
     EXPECT_EQ(pair.Enemy.name, "VoxelEnemy");
     EXPECT_TRUE(pair.Civilian.IsEmpty());

@@ -1,8 +1,8 @@
 // Spawning cube models for explosion requests: placement, model choice, dropped requests.
-#include <gtest/gtest.h>
-
 #include "game/voxel/explosion_spawn_system.h"
 #include "tests/game/voxel/voxel_test_world.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -28,22 +28,24 @@ struct PlacementCase {
     const char* name;
     float rotationY;
     float scale;
-    Vec3 cubePosition;      // in the template, relative to the model's origin
+    Vec3 cubePosition; // in the template, relative to the model's origin
     Vec3 boxCenter;
-    Vec3 expectedOffset;    // placed position minus the request's Position
-    Vec3 expectedCenter;    // placed ColliderCenter
+    Vec3 expectedOffset; // placed position minus the request's Position
+    Vec3 expectedCenter; // placed ColliderCenter
 };
-void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CubePlacement : public ExplosionSpawn, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(CubePlacement, MovesTurnsAndScalesEachCube) {
     const PlacementCase& c = GetParam();
     const Vec3 origin{3.0f, 0.5f, -1.0f};
-    const Entity enemy = MakeModel(world, {{c.cubePosition, c.boxCenter, engine::EulerDegrees({20, 0, 0}),
-                                            Vec3(0.1f, 0.2f, 0.3f)}},
-                                   Vec3(0.0f, 5.0f, 0.0f));
+    const Entity enemy = MakeModel(
+        world,
+        {{c.cubePosition, c.boxCenter, engine::EulerDegrees({20, 0, 0}), Vec3(0.1f, 0.2f, 0.3f)}},
+        Vec3(0.0f, 5.0f, 0.0f));
     MakeReferences(world, enemy, engine::NullEntity);
     RequestExplosion(world, {false, origin, c.rotationY, c.scale});
     world.Update(1.0f / 60.0f);
@@ -76,15 +78,35 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, CubePlacement,
     ::testing::Values(
         // A turn of 90 degrees maps (x, y, z) to (z, y, −x).
-        PlacementCase{"Turn90", 90.0f, 1.0f, {0.2f, 1.0f, 0.0f}, {0, 0, 0}, {0.0f, 1.0f, -0.2f},
+        PlacementCase{"Turn90",
+                      90.0f,
+                      1.0f,
+                      {0.2f, 1.0f, 0.0f},
+                      {0, 0, 0},
+                      {0.0f, 1.0f, -0.2f},
                       {0.0f, 1.0f, -0.2f}},
         // Scale doubles the offset from Position but not ColliderCenter.
-        PlacementCase{"Scale2", 0.0f, 2.0f, {0.2f, 1.0f, 0.1f}, {0, 0, 0}, {0.4f, 2.0f, 0.2f},
+        PlacementCase{"Scale2",
+                      0.0f,
+                      2.0f,
+                      {0.2f, 1.0f, 0.1f},
+                      {0, 0, 0},
+                      {0.4f, 2.0f, 0.2f},
                       {0.2f, 1.0f, 0.1f}},
         // The box's centre counts in ColliderCenter, not in the body's position.
-        PlacementCase{"Turn180WithBoxCentre", 180.0f, 1.0f, {0.2f, 1.0f, 0.5f}, {0.0f, 0.1f, 0.0f},
-                      {-0.2f, 1.0f, -0.5f}, {-0.2f, 1.1f, -0.5f}},
-        PlacementCase{"Turn90Scale2", 90.0f, 2.0f, {0.2f, 1.0f, 0.0f}, {0, 0, 0}, {0.0f, 2.0f, -0.4f},
+        PlacementCase{"Turn180WithBoxCentre",
+                      180.0f,
+                      1.0f,
+                      {0.2f, 1.0f, 0.5f},
+                      {0.0f, 0.1f, 0.0f},
+                      {-0.2f, 1.0f, -0.5f},
+                      {-0.2f, 1.1f, -0.5f}},
+        PlacementCase{"Turn90Scale2",
+                      90.0f,
+                      2.0f,
+                      {0.2f, 1.0f, 0.0f},
+                      {0, 0, 0},
+                      {0.0f, 2.0f, -0.4f},
                       {0.0f, 1.0f, -0.2f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -99,7 +121,8 @@ TEST_F(ExplosionSpawn, LeavesTheTemplateAndTheCopysRootAsTheyWere) {
     EXPECT_TRUE(Near(world.Get<BodyPosition>(templateCube).Value, {0.2f, 1.0f, 0.0f}));
     EXPECT_EQ(world.Get<VoxelComponent>(templateCube).ImpulseScale, 0.0f);
     std::vector<Entity> roots;
-    world.Each<engine::LinkedGroup>([&](Entity e, const engine::LinkedGroup&) { roots.push_back(e); });
+    world.Each<engine::LinkedGroup>(
+        [&](Entity e, const engine::LinkedGroup&) { roots.push_back(e); });
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_TRUE(Near(world.Get<BodyPosition>(roots[0]).Value, {0.0f, 5.0f, 0.0f}));
     EXPECT_FALSE(world.Has<VoxelComponent>(roots[0]));
@@ -132,14 +155,15 @@ TEST_F(ExplosionSpawn, TwoRequestsInOneUpdateMakeTwoModelsAndTheCivilianFlagPick
 
 struct DropCase {
     const char* name;
-    int references;      // entities carrying ExplosionPrefabRef
-    bool civilianModel;  // whether the reference names a civilian model
-    bool isCivilian;     // the request's flag
+    int references;     // entities carrying ExplosionPrefabRef
+    bool civilianModel; // whether the reference names a civilian model
+    bool isCivilian;    // the request's flag
     bool destroyEnemyModel;
     const char* errorPart;
 };
-void PrintTo(const DropCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DroppedRequest : public ExplosionSpawn, public ::testing::WithParamInterface<DropCase> {};
 
@@ -147,7 +171,8 @@ TEST_P(DroppedRequest, IsRemovedWithOneErrorLineAndNoCubes) {
     const DropCase& c = GetParam();
     const Entity enemy = MakeModel(world, {{{0, 1, 0}}});
     const Entity civilian = c.civilianModel ? MakeModel(world, {{{0, 1, 0}}}) : engine::NullEntity;
-    for (int i = 0; i < c.references; ++i) MakeReferences(world, enemy, civilian);
+    for (int i = 0; i < c.references; ++i)
+        MakeReferences(world, enemy, civilian);
     if (c.destroyEnemyModel) world.DestroyWithGroup(enemy);
     const Entity request = RequestExplosion(world, {c.isCivilian, {0, 0, 0}, 0.0f, 1.0f});
 
@@ -162,10 +187,11 @@ TEST_P(DroppedRequest, IsRemovedWithOneErrorLineAndNoCubes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, DroppedRequest,
-    ::testing::Values(DropCase{"NoReference", 0, true, false, false, "holds 0 ExplosionPrefabRef"},
-                      DropCase{"TwoReferences", 2, true, false, false, "holds 2 ExplosionPrefabRef"},
-                      DropCase{"NoCivilianModel", 1, false, true, false, "Civilian is the null entity"},
-                      DropCase{"EnemyModelGone", 1, true, false, true, "no longer exists"}),
+    ::testing::Values(
+        DropCase{"NoReference", 0, true, false, false, "holds 0 ExplosionPrefabRef"},
+        DropCase{"TwoReferences", 2, true, false, false, "holds 2 ExplosionPrefabRef"},
+        DropCase{"NoCivilianModel", 1, false, true, false, "Civilian is the null entity"},
+        DropCase{"EnemyModelGone", 1, true, false, true, "no longer exists"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

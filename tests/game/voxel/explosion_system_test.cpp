@@ -1,9 +1,9 @@
 // The one-time push: the velocity formula, the generator's use, one push per cube.
-#include <gtest/gtest.h>
-
 #include "game/voxel/explosion_spawn_system.h"
 #include "game/voxel/explosion_system.h"
 #include "tests/game/voxel/voxel_test_world.h"
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -21,20 +21,22 @@ struct PushCase {
     const char* name;
     Vec3 colliderCenter;
     float impulseScale;
-    Vec3 angles;      // degrees about x, y, z
-    float magnitude;  // the factor m
-    Vec3 expected;    // units/s
+    Vec3 angles;     // degrees about x, y, z
+    float magnitude; // the factor m
+    Vec3 expected;   // units/s
 };
-void PrintTo(const PushCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const PushCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PushVelocity : public ::testing::TestWithParam<PushCase> {};
 
 TEST_P(PushVelocity, FollowsTheImpactPointTheTurnAndTheScale) {
     const PushCase& c = GetParam();
-    const Vec3 velocity =
-        ExplosionSystem::PushVelocity(VoxelComponent{c.colliderCenter, c.impulseScale}, c.angles, c.magnitude);
-    EXPECT_TRUE(Near(velocity, c.expected)) << velocity.x << ", " << velocity.y << ", " << velocity.z;
+    const Vec3 velocity = ExplosionSystem::PushVelocity(
+        VoxelComponent{c.colliderCenter, c.impulseScale}, c.angles, c.magnitude);
+    EXPECT_TRUE(Near(velocity, c.expected))
+        << velocity.x << ", " << velocity.y << ", " << velocity.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,9 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"AtImpactPoint", {0.0f, 0.64f, 0.0f}, 1.0f, {10, -20, 25}, 1.1f, {0, 0, 0}},
         // Below the impact: d = (0, −0.325, 0), pushed down.
         PushCase{"BelowImpact", {0.0f, 0.14f, 0.0f}, 1.0f, {0, 0, 0}, 1.0f, {0.0f, -1.625f, 0.0f}},
-        PushCase{"NoTurnUnitFactor", {0.3f, 1.64f, 0.0f}, 1.0f, {0, 0, 0}, 1.0f, {1.5f, 3.25f, 0.0f}},
+        PushCase{
+            "NoTurnUnitFactor", {0.3f, 1.64f, 0.0f}, 1.0f, {0, 0, 0}, 1.0f, {1.5f, 3.25f, 0.0f}},
         PushCase{"ScaleTwoDoubles", {0.3f, 1.64f, 0.0f}, 2.0f, {0, 0, 0}, 1.0f, {3.0f, 6.5f, 0.0f}},
-        PushCase{"LowestFactor", {0.3f, 1.64f, 0.0f}, 1.0f, {0, 0, 0}, 0.85f, {1.275f, 2.7625f, 0.0f}},
+        PushCase{
+            "LowestFactor", {0.3f, 1.64f, 0.0f}, 1.0f, {0, 0, 0}, 0.85f, {1.275f, 2.7625f, 0.0f}},
         // A template's cube (ImpulseScale 0) would not move.
         PushCase{"TemplateScale", {0.3f, 1.64f, 0.0f}, 0.0f, {0, 0, 0}, 1.0f, {0, 0, 0}},
         // The turn is the engine's Euler turn: 90 degrees about y maps +x to −z.
@@ -117,14 +121,17 @@ TEST_F(ExplosionPush, PushesEachCubeOnceAndCarriesTheGeneratorAcrossModels) {
     }
     // Four draws per cube, one generator for both models.
     XorShiftRandom mirror = XorShiftRandom::FromSeed(Seed);
-    for (int i = 0; i < 6 * 4; ++i) mirror.NextBits();
+    for (int i = 0; i < 6 * 4; ++i)
+        mirror.NextBits();
     EXPECT_EQ(push->Generator().State(), mirror.State());
 
     // Later updates leave what physics made of the velocities alone.
-    for (const Entity cube : cubes) world.Get<BodyVelocity>(cube).Linear = Vec3(0.0f, -1.0f, 0.0f);
+    for (const Entity cube : cubes)
+        world.Get<BodyVelocity>(cube).Linear = Vec3(0.0f, -1.0f, 0.0f);
     EXPECT_FALSE(push->ShouldRun());
     world.Update(1.0f / 60.0f);
-    for (const Entity cube : cubes) EXPECT_EQ(world.Get<BodyVelocity>(cube).Linear, Vec3(0.0f, -1.0f, 0.0f));
+    for (const Entity cube : cubes)
+        EXPECT_EQ(world.Get<BodyVelocity>(cube).Linear, Vec3(0.0f, -1.0f, 0.0f));
     EXPECT_EQ(push->Generator().State(), mirror.State());
 }
 
@@ -138,8 +145,10 @@ TEST_F(ExplosionPush, SameSeedSameBurst) {
         w->Update(1.0f / 60.0f);
     }
     std::vector<Vec3> a, b;
-    for (const Entity e : PlacedCubes(world)) a.push_back(world.Get<BodyVelocity>(e).Linear);
-    for (const Entity e : PlacedCubes(other)) b.push_back(other.Get<BodyVelocity>(e).Linear);
+    for (const Entity e : PlacedCubes(world))
+        a.push_back(world.Get<BodyVelocity>(e).Linear);
+    for (const Entity e : PlacedCubes(other))
+        b.push_back(other.Get<BodyVelocity>(e).Linear);
     EXPECT_EQ(a, b);
 }
 

@@ -1,12 +1,12 @@
 // The diagnostic tap-to-explode behaviour, in a headless engine with the voxel systems.
-#include <gtest/gtest.h>
-
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "game/voxel/explosion_test.h"
 #include "game/voxel/voxel_setup.h"
 #include "tests/game/voxel/voxel_test_world.h"
 #include "tests/support/quiet_engine_config.h"
+
+#include <gtest/gtest.h>
 
 namespace game::voxel_test {
 
@@ -17,12 +17,12 @@ using engine::Entity;
 
 class ExplosionTestTaps : public ::testing::Test {
 protected:
-
     engine::Engine engine{QuietEngineConfig()};
     engine::World& world = engine.Module<engine::EntityWorldModule>().GetWorld();
     bool pointerDown = false;
     ExplosionTest& tester = [this]() -> ExplosionTest& {
-        ExplosionTest& behaviour = engine.CreateObject("ExplosionTest").AddBehaviour<ExplosionTest>();
+        ExplosionTest& behaviour =
+            engine.CreateObject("ExplosionTest").AddBehaviour<ExplosionTest>();
         behaviour.SetPointerSource([this] { return pointerDown; });
         return behaviour;
     }();
@@ -59,7 +59,8 @@ TEST_F(ExplosionTestTaps, ATapBurstsAModelInTheSameFrame) {
     EXPECT_EQ(world.Count<ExplosionEvent>(), 0u);
     const std::vector<Entity> cubes = PlacedCubes(world);
     ASSERT_EQ(cubes.size(), 2u);
-    for (const Entity cube : cubes) EXPECT_TRUE(world.Has<ExplodedTag>(cube));
+    for (const Entity cube : cubes)
+        EXPECT_TRUE(world.Has<ExplodedTag>(cube));
 }
 
 TEST_F(ExplosionTestTaps, WithoutAPointerSourceNothingHappens) {

@@ -26,17 +26,19 @@ TEST(ShippedDebris, KilledEnemiesRestAsCubesOnTheFloorAndTheNextLevelStartsClean
     ASSERT_TRUE(game.Play([] { return ShippedGame::Wave(0).allEnemiesKilled; }, 60.0));
     const std::size_t cubes = world.CountMatching<engine::BodyMass>();
     EXPECT_GT(cubes, 100u * ShippedGame::Wave(0).humans.size() / 2) << "each killed enemy bursts";
-    ASSERT_TRUE(game.RunUntil([&] { return entities.Physics().Solver().AwakeBodyCount() == 0; }, 5.0))
+    ASSERT_TRUE(
+        game.RunUntil([&] { return entities.Physics().Solver().AwakeBodyCount() == 0; }, 5.0))
         << entities.Physics().Solver().AwakeBodyCount() << " cubes still awake";
 
     // Every cube lies on the floor (its top is the pattern's land) and none sank through it.
     const float floorTop = LevelController::instance->CurrentPattern().levelLand->Position().y;
     float lowest = 1e9f;
     float highest = -1e9f;
-    world.Each<engine::BodyPosition, engine::BodyMass>([&](engine::BodyPosition& p, engine::BodyMass&) {
-        lowest = std::min(lowest, p.Value.y);
-        highest = std::max(highest, p.Value.y);
-    });
+    world.Each<engine::BodyPosition, engine::BodyMass>(
+        [&](engine::BodyPosition& p, engine::BodyMass&) {
+            lowest = std::min(lowest, p.Value.y);
+            highest = std::max(highest, p.Value.y);
+        });
     EXPECT_GT(lowest, floorTop) << "a cube sank into the floor";
     EXPECT_LT(highest, floorTop + 2.0f) << "a cube is still in the air or stuck on a character";
 
@@ -47,5 +49,5 @@ TEST(ShippedDebris, KilledEnemiesRestAsCubesOnTheFloorAndTheNextLevelStartsClean
     EXPECT_TRUE(world.HasUnique<ExplosionPrefabRef>());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -1,13 +1,13 @@
 // Cube models as data: where the cells go, what the asset check rejects, and the expansion into
 // child cubes that the conversion turns into coloured bodies.
-#include <gtest/gtest.h>
-
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "game/voxel/voxel_model.h"
 #include "tests/game/voxel/voxel_test_world.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -31,8 +31,11 @@ VoxelModel TwoLayers() {
 TEST(VoxelModelCells, StandOnTheOriginCentredWithTheFirstRowInFront) {
     const std::vector<VoxelCell> cells = TwoLayers().Cells();
     ASSERT_EQ(cells.size(), 5u);
-    const std::vector<engine::Vec3> expected{{-0.1f, 0.05f, 0.05f}, {0.0f, 0.05f, 0.05f}, {0.1f, 0.05f, 0.05f},
-                                             {0.0f, 0.05f, -0.05f}, {0.1f, 0.15f, 0.05f}};
+    const std::vector<engine::Vec3> expected{{-0.1f, 0.05f, 0.05f},
+                                             {0.0f, 0.05f, 0.05f},
+                                             {0.1f, 0.05f, 0.05f},
+                                             {0.0f, 0.05f, -0.05f},
+                                             {0.1f, 0.15f, 0.05f}};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         EXPECT_TRUE(Near(cells[i].center, expected[i])) << "cell " << i;
     }
@@ -49,12 +52,18 @@ TEST(VoxelModelCheck, NamesEachProblemWithItsMember) {
         const char* says;
     };
     const Case cases[] = {
-        {"zero size", [](VoxelModel& m) { m.cubeSize = 0.0f; }, "/fields/cubeSize", "positive cube size"},
-        {"negative mass", [](VoxelModel& m) { m.cubeMass = -1.0f; }, "/fields/cubeMass", "positive mass"},
-        {"long key", [](VoxelModel& m) { m.palette[1].key = "bb"; }, "/fields/palette/1/key", "one character"},
-        {"empty-cell key", [](VoxelModel& m) { m.palette[0].key = "."; }, "/fields/palette/0/key", "one character"},
-        {"twice", [](VoxelModel& m) { m.palette[1].key = "r"; }, "/fields/palette/1/key", "used twice"},
-        {"unknown cell", [](VoxelModel& m) { m.layers[1][0] = "..x"; }, "/fields/layers/1/0", "unknown colour key 'x'"},
+        {"zero size", [](VoxelModel& m) { m.cubeSize = 0.0f; }, "/fields/cubeSize",
+         "positive cube size"},
+        {"negative mass", [](VoxelModel& m) { m.cubeMass = -1.0f; }, "/fields/cubeMass",
+         "positive mass"},
+        {"long key", [](VoxelModel& m) { m.palette[1].key = "bb"; }, "/fields/palette/1/key",
+         "one character"},
+        {"empty-cell key", [](VoxelModel& m) { m.palette[0].key = "."; }, "/fields/palette/0/key",
+         "one character"},
+        {"twice", [](VoxelModel& m) { m.palette[1].key = "r"; }, "/fields/palette/1/key",
+         "used twice"},
+        {"unknown cell", [](VoxelModel& m) { m.layers[1][0] = "..x"; }, "/fields/layers/1/0",
+         "unknown colour key 'x'"},
     };
     VoxelModel sound = TwoLayers();
     engine::ContentError where{"voxel/Figure.asset.json", "/fields", ""};
@@ -69,7 +78,8 @@ TEST(VoxelModelCheck, NamesEachProblemWithItsMember) {
         ASSERT_FALSE(errors.empty()) << c.name; // a bad key also leaves its cells unknown
         EXPECT_EQ(errors[0].file, "voxel/Figure.asset.json");
         EXPECT_EQ(errors[0].pointer, c.pointer) << c.name;
-        EXPECT_NE(errors[0].message.find(c.says), std::string::npos) << c.name << ": " << errors[0].message;
+        EXPECT_NE(errors[0].message.find(c.says), std::string::npos)
+            << c.name << ": " << errors[0].message;
     }
 }
 

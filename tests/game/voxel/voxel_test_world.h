@@ -55,7 +55,8 @@ inline engine::Entity MakeModel(engine::World& world, const std::vector<CubeSpec
 }
 
 /// The entity carrying the ExplosionPrefabRef singleton.
-inline engine::Entity MakeReferences(engine::World& world, engine::Entity enemy, engine::Entity civilian) {
+inline engine::Entity MakeReferences(engine::World& world, engine::Entity enemy,
+                                     engine::Entity civilian) {
     const engine::Entity holder = world.Create();
     AddExplosionPrefabRef(world, holder, enemy, civilian);
     return holder;
@@ -64,7 +65,8 @@ inline engine::Entity MakeReferences(engine::World& world, engine::Entity enemy,
 /// Placed (non-template) cubes of the world.
 inline std::vector<engine::Entity> PlacedCubes(engine::World& world) {
     std::vector<engine::Entity> cubes;
-    world.Each<VoxelComponent>([&](engine::Entity e, const VoxelComponent&) { cubes.push_back(e); });
+    world.Each<VoxelComponent>(
+        [&](engine::Entity e, const VoxelComponent&) { cubes.push_back(e); });
     return cubes;
 }
 

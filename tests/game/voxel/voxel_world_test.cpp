@@ -1,8 +1,6 @@
 // The voxel explosion in a headless engine with content: the shipped cube models burst once and
 // come to rest on the floor's entity copy; a level scene loaded, cleaned and loaded again brings
 // its templates and its reference singleton back.
-#include <gtest/gtest.h>
-
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/debris_physics_system.h"
@@ -16,6 +14,8 @@
 #include "game/voxel/voxel_setup.h"
 #include "tests/game/voxel/voxel_test_world.h"
 #include "tests/support/quiet_engine_config.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -32,14 +32,14 @@ constexpr float Dt = 1.0f / 60.0f;
 
 class VoxelWorld : public ::testing::Test {
 protected:
-
     void Open(const std::string& folder) {
         content.Types() = AllContentTypes();
         (void)content.Open(folder); // other folders' content is checked elsewhere
     }
 
     void RunSeconds(float seconds) {
-        for (int frame = 0; frame < static_cast<int>(seconds / Dt); ++frame) engine.Frame(Dt);
+        for (int frame = 0; frame < static_cast<int>(seconds / Dt); ++frame)
+            engine.Frame(Dt);
     }
 
     /// The placed (non-template) cubes, and the lowest corner and deepest sinking among them.
@@ -51,15 +51,17 @@ protected:
     Pile Cubes(float floorTop) {
         Pile pile;
         world.Each<VoxelComponent, BodyPosition, BodyRotation, BodyScaleMatrix>(
-            [&](Entity cube, const VoxelComponent&, const BodyPosition& position, const BodyRotation& rotation,
-                const BodyScaleMatrix& scale) {
+            [&](Entity cube, const VoxelComponent&, const BodyPosition& position,
+                const BodyRotation& rotation, const BodyScaleMatrix& scale) {
                 ++pile.cubes;
                 pile.pushed += world.Has<ExplodedTag>(cube);
-                const Vec3 half = 0.5f * Vec3(scale.Value[0][0], scale.Value[1][1], scale.Value[2][2]);
+                const Vec3 half =
+                    0.5f * Vec3(scale.Value[0][0], scale.Value[1][1], scale.Value[2][2]);
                 for (int corner = 0; corner < 8; ++corner) {
                     const Vec3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
                                      corner & 4 ? half.z : -half.z};
-                    pile.deepest = std::max(pile.deepest, floorTop - (position.Value + rotation.Value * local).y);
+                    pile.deepest = std::max(pile.deepest,
+                                            floorTop - (position.Value + rotation.Value * local).y);
                 }
             });
         return pile;
@@ -115,16 +117,18 @@ TEST_F(VoxelWorld, AnExplosionBurstsOneShippedModelWhoseCubesComeToRestOnTheFloo
     EXPECT_LE(rest.deepest, 0.1f * 0.12f) << "no cube sinks into the floor entity";
     EXPECT_EQ(world.FindSystem<ExplosionSystem>()->Generator().State(), generatorAfterPush)
         << "no cube was pushed a second time";
-    world.Each<VoxelComponent, BodyVelocity>([](Entity, const VoxelComponent&, const BodyVelocity& velocity) {
-        EXPECT_LT(glm::length(velocity.Linear), 0.2f);
-    });
+    world.Each<VoxelComponent, BodyVelocity>(
+        [](Entity, const VoxelComponent&, const BodyVelocity& velocity) {
+            EXPECT_LT(glm::length(velocity.Linear), 0.2f);
+        });
 }
 
 TEST_F(VoxelWorld, CleaningTheWorldAndLoadingTheLevelAgainRestoresTemplatesAndTheReference) {
     Open(std::string(TAPSTRIKE_TEST_DATA_DIR) + "/game/voxel");
     auto load = [&](int buildIndex) {
         auto operation = content.LoadSceneAsync(buildIndex);
-        while (!operation->IsDone()) engine.Frame(Dt);
+        while (!operation->IsDone())
+            engine.Frame(Dt);
         EXPECT_FALSE(operation->Failed()) << engine::FormatErrors(operation->Errors());
         return operation->GetScene();
     };

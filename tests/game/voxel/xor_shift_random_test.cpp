@@ -1,8 +1,8 @@
 // The explosion's xorshift generator against hand-computed steps.
-#include <gtest/gtest.h>
-
 #include "engine/core/random.h"
 #include "game/voxel/xor_shift_random.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
@@ -43,8 +43,10 @@ TEST(XorShiftRandom, FloatsTakeTheUpper23Bits) {
 TEST(XorShiftRandom, SeedComesFromOneEngineDrawAsUnsignedBits) {
     engine::Random engineRandom(42), reference(42);
     const XorShiftRandom generator = XorShiftRandom::FromEngineRandom(engineRandom);
-    const int drawn = reference.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    EXPECT_EQ(generator.State(), XorShiftRandom::FromSeed(static_cast<std::uint32_t>(drawn)).State());
+    const int drawn =
+        reference.Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_EQ(generator.State(),
+              XorShiftRandom::FromSeed(static_cast<std::uint32_t>(drawn)).State());
     EXPECT_EQ(engineRandom.NextBits(), reference.NextBits()); // exactly one draw was taken
 }
 

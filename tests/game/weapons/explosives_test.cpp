@@ -15,7 +15,8 @@ using engine::Vec3;
 
 TEST(ExplosivesTest, AGrenadeKillsEachEnemyWithinItsRadiusOnceAndSparesEveryoneElse) {
     Arena arena;
-    // Distances from the blast at (-10, 0, 0), measured to each root (their colliders reach 1.8 up).
+    // Distances from the blast at (-10, 0, 0), measured to each root (their colliders reach 1.8
+    // up).
     Enemy& near1 = arena.AddEnemy({-13.0f, -1.8f, 0.0f}, "Near 1");
     Enemy& near2 = arena.AddEnemy({-10.0f, -1.8f, 5.0f}, "Near 2");
     Enemy& near3 = arena.AddEnemy({-10.0f, -1.8f, -8.0f}, "Near 3");
@@ -28,11 +29,13 @@ TEST(ExplosivesTest, AGrenadeKillsEachEnemyWithinItsRadiusOnceAndSparesEveryoneE
     arena.Start();
 
     grenade.Blow();
-    for (Enemy* e : {&near1, &near2, &near3}) EXPECT_FALSE(e->alive) << e->Object().Name();
+    for (Enemy* e : {&near1, &near2, &near3})
+        EXPECT_FALSE(e->alive) << e->Object().Name();
     EXPECT_TRUE(far.alive);
     EXPECT_TRUE(hostage.alive);
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
-    EXPECT_EQ(GameplayAnalytics::Instance(arena.engine).enemiesKilledOnLevel, 3);  // three colliders each, one kill
+    EXPECT_EQ(GameplayAnalytics::Instance(arena.engine).enemiesKilledOnLevel,
+              3); // three colliders each, one kill
     EXPECT_TRUE(arena.engine.GetLog().HasInfo("Near 1"));
     EXPECT_TRUE(bomb.IsBeingDestroyed());
 }
@@ -55,10 +58,11 @@ TEST(ExplosivesTest, ATntHitsExactlyItsListWhereverTheyStand) {
     EXPECT_EQ(arena.CountNamed("TNT"), 0);
 }
 
-TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlastGoesAfterFiveSeconds) {
+TEST(ExplosivesTest,
+     AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlastGoesAfterFiveSeconds) {
     Arena arena;
     Enemy& listed = arena.AddEnemy({-30.0f, 0.0f, 0.0f});
-    const engine::Ref<Enemy> listedRef(listed);  // a dead enemy's object goes at the frame's end
+    const engine::Ref<Enemy> listedRef(listed); // a dead enemy's object goes at the frame's end
     engine::SceneObject& charge = arena.engine.CreateObject("TNT");
     charge.SetPosition({0.5f, 1.5f, 6.0f});
     auto& tnt = charge.AddBehaviour<TNTLogic>();
@@ -70,7 +74,7 @@ TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlas
 
     arena.player->ThrowWeapon({0.5f, 1.5f, 40.0f}, nullptr);
     ASSERT_TRUE(arena.RunUntil([&] { return !listedRef || !listedRef->alive; }, 1.0));
-    EXPECT_TRUE(weapon.IsGone());  // gone at the end of the frame of the contact
+    EXPECT_TRUE(weapon.IsGone()); // gone at the end of the frame of the contact
     ASSERT_EQ(arena.CountNamed("Test blast"), 1);
     const double blown = arena.engine.GetTime().GameTime();
     ASSERT_TRUE(arena.RunUntil([&] { return arena.CountNamed("Test blast") == 0; }, 6.0));
@@ -79,7 +83,7 @@ TEST(ExplosivesTest, AWeaponEnteringATntSetsItOffAndGoesInTheSameFrameAndTheBlas
 
 TEST(ExplosivesTest, AGrenadeWeaponGoesOffOnArrival) {
     Arena arena;
-    const engine::Ref<Enemy> enemy(arena.AddEnemy({-3.0f, 0.0f, 20.0f}));  // goes once it dies
+    const engine::Ref<Enemy> enemy(arena.AddEnemy({-3.0f, 0.0f, 20.0f})); // goes once it dies
     arena.Start();
     arena.player->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestKnifeData");
     arena.player->weaponInHands->Object().Destroy();
@@ -90,7 +94,7 @@ TEST(ExplosivesTest, AGrenadeWeaponGoesOffOnArrival) {
     grenadeData.weaponPrefab.name = "TestGrenadeKnife";
     arena.player->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestGrenadeData");
     arena.player->UpdateWeaponInHands();
-    arena.player->ThrowWeapon({-1.0f, 0.0f, 20.0f}, nullptr);  // the floor beside the enemy
+    arena.player->ThrowWeapon({-1.0f, 0.0f, 20.0f}, nullptr); // the floor beside the enemy
     ASSERT_TRUE(arena.RunUntil([&] { return !enemy || !enemy->alive; }, 1.0));
     EXPECT_EQ(arena.CountNamed("Test blast"), 1);
 }
@@ -102,9 +106,9 @@ TEST(ExplosivesTest, JustRotateTurnsByItsEulersTimesSpeedPerSecond) {
     rotate.rotateEulers = {0.0f, 90.0f, 0.0f};
     arena.Start();
     const float before = spinner.EulerAngles().y;
-    arena.Frames(10, 0.02f);  // 450 degrees per second for 0.2 s
+    arena.Frames(10, 0.02f); // 450 degrees per second for 0.2 s
     EXPECT_NEAR(engine::DeltaAngle(before, spinner.EulerAngles().y), 90.0f, 0.01f);
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing

@@ -20,7 +20,8 @@ public:
         Vec3 force;
     };
     std::vector<Hit> hits;
-    void GetDamageAndCheckAlive(float damage, engine::SceneObject*, bool headshot, const Vec3& force) override {
+    void GetDamageAndCheckAlive(float damage, engine::SceneObject*, bool headshot,
+                                const Vec3& force) override {
         hits.push_back({damage, headshot, force});
     }
 };
@@ -60,7 +61,7 @@ TEST(WeaponLogicTest, APointModeWeaponWithTheZeroTargetNeverMoves) {
     arena.Start();
     WeaponLogic& weapon = arena.Held();
     arena.player->ThrowWeapon(Vec3(0.0f), nullptr);
-    arena.playerObject->Translate({10.0f, 0.0f, 0.0f});  // the next weapon is made elsewhere
+    arena.playerObject->Translate({10.0f, 0.0f, 0.0f}); // the next weapon is made elsewhere
     const Vec3 released = weapon.Object().Position();
     arena.Frames(120);
     EXPECT_EQ(weapon.Object().Position(), released);
@@ -100,7 +101,9 @@ TEST_P(WeaponHitTest, ACharacterHitGetsTheBlowTheEffectThePulseTheSoundAndTheWea
     EXPECT_EQ(target.hits[0].headshot, c.headshot);
     if (c.headshot) {
         // From the struck part's object to the weapon at the contact (where it stuck).
-        EXPECT_NEAR(glm::distance(target.hits[0].force, weapon.Object().Position() - part.Position()), 0.0f, 1e-4f);
+        EXPECT_NEAR(
+            glm::distance(target.hits[0].force, weapon.Object().Position() - part.Position()), 0.0f,
+            1e-4f);
     } else {
         EXPECT_EQ(target.hits[0].force, Vec3(0.0f));
     }
@@ -134,7 +137,7 @@ TEST(WeaponLogicTest, ThePlayersOwnCharacterTakesNoDamageFromAWeapon) {
     arena.player->ThrowWeaponSpecific(&body, body.Position());
     ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0));
     EXPECT_TRUE(target.hits.empty());
-    EXPECT_EQ(arena.level->weaponHitCount, 1);  // still counted, and stuck
+    EXPECT_EQ(arena.level->weaponHitCount, 1); // still counted, and stuck
     EXPECT_EQ(weapon.Object().Parent(), &body);
 }
 
@@ -168,9 +171,9 @@ TEST_P(WeaponLooseObjectTest, OnlyAnActiveObjectWithABodyIsKnockedAndStuckIn) {
     EXPECT_EQ(weapon.Ended(), c.knocked);
     EXPECT_EQ(weapon.Object().Parent() == &crate, c.knocked);
     if (c.knocked) {
-        EXPECT_NEAR(glm::length(body->Velocity()), 10.0f, 0.5f);  // 100 along forward on 10 kg
+        EXPECT_NEAR(glm::length(body->Velocity()), 10.0f, 0.5f); // 100 along forward on 10 kg
     } else {
-        EXPECT_GT(weapon.Object().Position().z, 7.0f);  // flown through
+        EXPECT_GT(weapon.Object().Position().z, 7.0f); // flown through
     }
 }
 
@@ -180,15 +183,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeaponLooseObjectTest,
                                            LooseCase{"ActiveWithoutBody", "Active", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing
 
 namespace game::testing {
 namespace {
 
 TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrivalAndAGonePartLeavesItInTheAir) {
     WeaponArena arena;
-    engine::SceneObject& marker = arena.engine.CreateObject("Marker");  // no collider: no contact
+    engine::SceneObject& marker = arena.engine.CreateObject("Marker"); // no collider: no contact
     marker.SetPosition({0.5f, 1.5f, 5.0f});
     engine::SceneObject& doomed = arena.engine.CreateObject("Doomed");
     doomed.SetPosition({0.5f, 1.5f, 30.0f});
@@ -199,7 +202,7 @@ TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrivalAndAGonePar
     ASSERT_TRUE(arena.RunUntil([&] { return first.Ended(); }, 1.0));
     EXPECT_EQ(first.Object().Parent(), &marker);
 
-    arena.Frames(30);  // the hand refills
+    arena.Frames(30); // the hand refills
     WeaponLogic& second = arena.Held();
     arena.player->ThrowWeaponSpecific(&doomed, doomed.Position());
     arena.Frames(6);
@@ -211,5 +214,5 @@ TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrivalAndAGonePar
     EXPECT_FALSE(second.Ended());
 }
 
-}  // namespace
-}  // namespace game::testing
+} // namespace
+} // namespace game::testing
