@@ -13,7 +13,7 @@
 #include "engine/ui/ui_module.h"
 #include "game/ads/advert_settings.h"
 #include "game/content_types.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "game/save/save_manager.h"
 #include "game/ui/screenshot.h"
 #include "sdk/ads/local_ad_network.h"

@@ -4,7 +4,7 @@
 #include "app/voxel_cube_view.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
-#include "game/core/gameplay_camera.h"
+#include "game/level/gameplay_camera.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/storage.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "game/save/save_manager.h"
 
 #include <algorithm>

@@ -86,3 +86,23 @@ function(tapstrike_test name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}" ${properties})
 endfunction()
+
+# tapstrike_game_folder(NAME DIRS dir... DEPS target...)
+# A game folder's library, plus its link check: the folder's objects linked alone into a shared
+# object against DEPS with --no-undefined, so that a call into a folder that is not among its
+# dependencies (a folder above it) fails the build instead of linking by luck of the link line.
+# Sanitizer builds skip the check (their runtime is resolved only in executables).
+function(tapstrike_game_folder name)
+    cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+    tapstrike_library(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS})
+    if(TAPSTRIKE_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        return()
+    endif()
+    get_target_property(kind ${name} TYPE)
+    if(NOT kind STREQUAL "STATIC_LIBRARY")
+        return()
+    endif()
+    add_library(${name}_link_check SHARED $<TARGET_OBJECTS:${name}>)
+    target_link_libraries(${name}_link_check PRIVATE ${ARG_DEPS})
+    target_link_options(${name}_link_check PRIVATE -Wl,--no-undefined)
+endfunction()

@@ -7,14 +7,16 @@
 #include "engine/physics/physics_types.h"
 #include "engine/render_data/render_data_types.h"
 #include "engine/ui/ui_types.h"
-#include "game/ads/advert_behaviours.h"
-#include "game/analytics/analytics_behaviours.h"
-#include "game/characters/character_behaviours.h"
-#include "game/core/core_types.h"
+#include "game/ads/ads_types.h"
+#include "game/analytics/analytics_types.h"
+#include "game/characters/characters_types.h"
+#include "game/flow/flow_types.h"
 #include "game/level/level_types.h"
-#include "game/ui/ui_setup.h"
-#include "game/voxel/voxel_setup.h"
-#include "game/weapons/weapon_behaviours.h"
+#include "game/records/records_types.h"
+#include "game/save/save_types.h"
+#include "game/ui/ui_types.h"
+#include "game/voxel/voxel_types.h"
+#include "game/weapons/weapons_types.h"
 
 namespace game {
 
@@ -28,17 +30,17 @@ void RegisterAllContentTypes(engine::ContentTypes& types) {
     engine::RegisterRenderDataTypes(behaviours, assets);
     engine::RegisterUiTypes(behaviours, assets);
     engine::RegisterEntityConversionTypes(behaviours);
-    // game
-    RegisterCoreTypes(behaviours, assets);
-    RegisterLevelBehaviours(behaviours);
-    RegisterCharacterBehaviours(behaviours);
-    RegisterWeaponBehaviours(behaviours);
-    RegisterUiBehaviours(behaviours);
-    RegisterVoxelBehaviours(behaviours);
-    RegisterVoxelAssets(assets);
-    RegisterAdvertBehaviours(behaviours);
-    RegisterAdvertAssets(assets);
-    RegisterAnalyticsBehaviours(behaviours);
+    // game, bottom layer first
+    game::RegisterRecordsTypes(behaviours, assets);
+    game::RegisterVoxelTypes(behaviours, assets);
+    game::RegisterAnalyticsTypes(behaviours, assets);
+    game::RegisterWeaponsTypes(behaviours, assets);
+    game::RegisterCharactersTypes(behaviours, assets);
+    game::RegisterLevelTypes(behaviours, assets);
+    game::RegisterAdsTypes(behaviours, assets);
+    game::RegisterUiTypes(behaviours, assets);
+    game::RegisterSaveTypes(behaviours, assets);
+    game::RegisterFlowTypes(behaviours, assets);
 }
 
 engine::ContentTypes AllContentTypes() {

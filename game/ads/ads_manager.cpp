@@ -5,14 +5,12 @@
 
 namespace game {
 
-AdsManager* AdsManager::current = nullptr;
-
 AdsManager::~AdsManager() {
     ReleaseSlot();
 }
 
 void AdsManager::WhenCreated() {
-    current = this;
+    current.Take(*this, GetEngine());
     GetEngine().KeepAcrossScenes(Object());
 }
 
@@ -30,7 +28,7 @@ void AdsManager::Fields(engine::FieldVisitor& visitor) {
 }
 
 void AdsManager::ReleaseSlot() noexcept {
-    if (current == this) current = nullptr;
+    current.Release(*this);
 }
 
 // ---------------------------------------------------------------- the interval

@@ -6,6 +6,7 @@
 #include "engine/assets/field_visitor.h"
 #include "engine/core/engine.h"
 #include "game/ads/home_screen.h"
+#include "game/records/instance_slot.h"
 
 #include <functional>
 #include <string>
@@ -76,7 +77,7 @@ private:
     [[nodiscard]] HomeScreen& Mediator() const;
     void ReleaseSlot() noexcept;
 
-    static AdsManager* current; // cleared when its object goes: many engines share a process
+    static inline InstanceSlot<AdsManager> current{"AdsManager::Current"};
 
     double lastShownDateTime = 0.0; ///< game seconds at which the interval last restarted
     bool canShowInter = false;      ///< the only gate on interstitials

@@ -4,9 +4,9 @@
 #include "engine/render_data/particle_system.h"
 #include "engine/storage/storage.h"
 #include "game/ads/ads_manager.h"
-#include "game/ads/bonuses_loader_config.h"
 #include "game/characters/player.h"
 #include "game/level/level_controller.h"
+#include "game/records/bonuses_loader_config.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,14 +27,13 @@ constexpr float ClosingPauseSeconds = 0.5f;
 
 } // namespace
 
-BonusByAds* BonusByAds::current = nullptr;
-
 BonusByAds::~BonusByAds() {
     ReleaseSlot();
 }
 
 void BonusByAds::WhenCreated() {
-    current = this;
+    current.Take(*this, GetEngine());
+    RouletteBonus::current.Take(*this, GetEngine());
 }
 
 void BonusByAds::WhenDestroyed() {
@@ -42,7 +41,8 @@ void BonusByAds::WhenDestroyed() {
 }
 
 void BonusByAds::ReleaseSlot() noexcept {
-    if (current == this) current = nullptr;
+    current.Release(*this);
+    RouletteBonus::current.Release(*this);
 }
 
 void BonusByAds::StartStep() {
@@ -75,7 +75,11 @@ void BonusByAds::Fields(engine::FieldVisitor& v) {
 // ---------------------------------------------------------------- the bonus
 
 BonusType BonusByAds::CurrentBonus() noexcept {
-    return current != nullptr ? static_cast<BonusType>(current->currentBonusId) : BonusType::none;
+    return current != nullptr ? current->Bonus() : BonusType::none;
+}
+
+BonusType BonusByAds::Bonus() const noexcept {
+    return static_cast<BonusType>(currentBonusId);
 }
 
 void BonusByAds::SetDefaultBonus() noexcept {
@@ -87,10 +91,7 @@ void BonusByAds::SetDefaultBonus() noexcept {
 }
 
 WeaponData* BonusByAds::BonusWeapon(engine::Engine& engine) {
-    const BonusType bonus = CurrentBonus();
-    if (bonus == BonusType::none) return nullptr;
-    BonusesLoaderConfig* config = BonusesLoaderConfig::Instance(engine);
-    return config != nullptr ? config->GetBonusWeapon(bonus) : nullptr;
+    return WeaponOfBonus(engine, CurrentBonus());
 }
 
 // A bonus serves one level: the first one to start after the roll (the roll itself happens on

@@ -12,9 +12,11 @@
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/ads/bonus_type.h"
 #include "game/ads/bonus_variant.h"
-#include "game/core/weapon_data.h"
+#include "game/records/bonus_type.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
+#include "game/records/weapon_data.h"
 
 #include <functional>
 #include <string_view>
@@ -28,7 +30,7 @@ namespace game {
 
 class LevelController;
 
-class BonusByAds final : public engine::Behaviour {
+class BonusByAds final : public engine::Behaviour, public RouletteBonus {
 public:
     /// Store key of the skip counter (an integer; absent means 0). Kept apart from the saved
     /// game document.
@@ -47,6 +49,8 @@ public:
     /// The bonus chosen by the last roll; none before any roll, after SetDefaultBonus, and when
     /// there is no roulette.
     [[nodiscard]] static BonusType CurrentBonus() noexcept;
+    /// This roulette's chosen bonus (what the player's character throws with).
+    [[nodiscard]] BonusType Bonus() const noexcept override;
     /// Puts the bonus back to none and clears alreadyClosed.
     static void SetDefaultBonus() noexcept;
     /// The weapon the current bonus equips, from the bonus table of `engine`'s content; nullptr
@@ -100,7 +104,7 @@ private:
     [[nodiscard]] engine::Image* FrameImage(std::size_t frame) const;
     void ReleaseSlot() noexcept;
 
-    static BonusByAds* current; // cleared when its object goes: many engines share a process
+    static inline InstanceSlot<BonusByAds> current{"BonusByAds::Current"};
 
     int currentBonusId = 0;                    ///< the chosen bonus as a BonusType value
     std::function<void()> onClosedAction;      ///< the offer's onEndLogic, until it has run

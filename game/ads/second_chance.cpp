@@ -12,14 +12,13 @@
 
 namespace game {
 
-SecondChance* SecondChance::current = nullptr;
-
 SecondChance::~SecondChance() {
     ReleaseSlot();
 }
 
 void SecondChance::WhenCreated() {
-    current = this;
+    current.Take(*this, GetEngine());
+    SecondChanceOffer::current.Take(*this, GetEngine());
 }
 
 void SecondChance::StartStep() {
@@ -40,7 +39,8 @@ void SecondChance::WhenDestroyed() {
 }
 
 void SecondChance::ReleaseSlot() noexcept {
-    if (current == this) current = nullptr;
+    current.Release(*this);
+    SecondChanceOffer::current.Release(*this);
 }
 
 void SecondChance::Fields(engine::FieldVisitor& v) {

@@ -12,6 +12,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,7 @@ struct HumanInfo {
     engine::Vec3 startPos{0.0f}; ///< world position
 };
 
-class SecondChance final : public engine::Behaviour {
+class SecondChance final : public engine::Behaviour, public SecondChanceOffer {
 public:
     /// Seconds of real time the player has to decide.
     static constexpr float CountdownSeconds = 5.0f;
@@ -38,20 +40,22 @@ public:
     /// The one instance, set when its object is created and cleared when it goes; nullptr when
     /// there is none.
     [[nodiscard]] static SecondChance* Current() noexcept { return current; }
+    /// Reached by the characters and the level through SecondChanceOffer.
 
     // --- operations ---
     /// Remembers where every character of the current level pattern stands, wave by wave
     /// (LevelController::HumansOnLevel). The level controller calls it once, when it is created,
     /// so the positions are those of the level's set-up. A new level also closes a window left
     /// on its failed panel by the level before, so that level's first fatal hit opens it again.
-    void SaveHumanPoses();
+    void SaveHumanPoses() override;
     /// The same, from a given list of characters (empty entries are skipped).
     void SaveHumanPoses(const std::vector<Human*>& humans);
     /// Opens the window and starts the countdown. Called on a fatal hit after the caller has set
     /// the time scale to 0. `onFail` runs when the player declines or the time runs out;
     /// `onSuccess` when a rewarded advert has granted its reward. Ignored, callbacks dropped,
     /// while the window is open (also on its failed panel).
-    void ShowSecondChanceWindow(std::function<void()> onFail, std::function<void()> onSuccess);
+    void ShowSecondChanceWindow(std::function<void()> onFail,
+                                std::function<void()> onSuccess) override;
     /// The continue control: when a rewarded advert is ready, stops the countdown and asks for
     /// it; otherwise does nothing and the countdown goes on.
     void RestoreGame();
@@ -97,7 +101,7 @@ private:
     void StopCountdown();
     void ReleaseSlot() noexcept;
 
-    static SecondChance* current; // cleared when its object goes: many engines share a process
+    static inline InstanceSlot<SecondChance> current{"SecondChance::Current"};
 
     std::function<void()> onSuccessAction; ///< success callback of the open request
     std::function<void()> onFailAction;    ///< fail callback of the open request

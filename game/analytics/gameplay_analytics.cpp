@@ -9,8 +9,6 @@
 
 namespace game {
 
-GameplayAnalytics* GameplayAnalytics::instance = nullptr;
-
 LevelReportValues LevelReportValuesFor(int currentLevelInWorld) {
     const int n = currentLevelInWorld + 1;
     LevelReportValues values;
@@ -25,15 +23,14 @@ GameplayAnalytics::~GameplayAnalytics() {
 }
 
 GameplayAnalytics& GameplayAnalytics::Instance(engine::Engine& engine) {
-    // A slot left by another engine of the same process is not this engine's instance.
     if (instance && &instance->GetEngine() == &engine) return *instance;
     auto& made = engine.CreateObject("GameplayAnalytics").AddBehaviour<GameplayAnalytics>();
-    instance = &made; // also while a hook batch holds WhenCreated back
+    instance.Take(made, engine); // also while a hook batch holds WhenCreated back
     return made;
 }
 
 void GameplayAnalytics::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
     GetEngine().KeepAcrossScenes(Object());
 }
 
@@ -42,7 +39,7 @@ void GameplayAnalytics::WhenDestroyed() {
 }
 
 void GameplayAnalytics::ReleaseSlot() noexcept {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
 }
 
 // ---------------------------------------------------------------- level events

@@ -3,6 +3,7 @@
 // as named events with ordered, typed parameters handed to the platform's analytics reporter.
 
 #include "engine/core/engine.h"
+#include "game/records/instance_slot.h"
 
 #include <cstdint>
 #include <string>
@@ -71,8 +72,7 @@ private:
                       std::string_view level_type);
     void ReleaseSlot() noexcept;
 
-    static GameplayAnalytics*
-        instance; // cleared when its object goes: many engines share a process
+    static inline InstanceSlot<GameplayAnalytics> instance{"GameplayAnalytics::Instance"};
 
     double startTimeStump = 0.0; ///< game seconds at the last level start
     int lastLevelNumber = 0;     ///< of the last level start

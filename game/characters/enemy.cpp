@@ -10,7 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/characters/player.h"
-#include "game/level/level_controller.h"
+#include "game/records/links.h"
 #include "game/voxel/explosion_components.h"
 
 namespace game {
@@ -63,8 +63,8 @@ void Enemy::MoveToPlayerAndAttack() {
         inMove = false;
         return;
     }
-    LevelController* level = LevelController::instance;
-    Player* player = level ? level->player.Get() : nullptr;
+    LevelEvents* level = LevelEvents::current;
+    Player* player = LevelPlayer();
     if (level && playerInRange && player) {
         // The enemy walks on its own ground level.
         engine::Vec3 goal = player->Object().Position();
@@ -87,7 +87,7 @@ void Enemy::MoveToPlayerAndAttack() {
 }
 
 void Enemy::AttackPlayer() {
-    Player* player = LevelController::instance ? LevelController::instance->player.Get() : nullptr;
+    Player* player = LevelPlayer();
     if (!player || !player->alive) return;
     attackSpeed -= GetTime().DeltaTime();
     if (attackSpeed <= 0.0f)

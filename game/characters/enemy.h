@@ -28,6 +28,7 @@ public:
 
     /// One frame of the approach and the blow, then the side check.
     void MoveToPlayerAndAttack();
+    [[nodiscard]] bool IsEnemy() const noexcept override { return true; }
     /// Dies (once: gun, kill count, voxel burst, removal) and reports to the level.
     void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
                                 const engine::Vec3& forceDirection) override;

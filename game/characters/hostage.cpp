@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "game/characters/second_chance_request.h"
-#include "game/level/level_controller.h"
+#include "game/records/links.h"
 
 namespace game {
 
@@ -67,7 +67,7 @@ void Hostage::Die() {
     DeathMaterialSet();
     LieDown();
     // The loss is reported while the hostage still counts as alive; the emoji and the flag follow.
-    if (LevelController* level = LevelController::instance) level->CalculateKills(this);
+    if (LevelEvents* level = LevelEvents::current) level->CalculateKills(this);
     SpawnEmoji("death");
     alive = false;
 }

@@ -12,6 +12,7 @@ class Hostage : public Human {
 public:
     engine::Ref<engine::SceneObject> runOutPosition; ///< authored; nothing reads it
 
+    [[nodiscard]] bool IsHostage() const noexcept override { return true; }
     /// A fatal hit: freezes time and asks for the second chance.
     void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
                                 const engine::Vec3& forceDirection) override;

@@ -8,9 +8,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
-#include "game/characters/player.h"
-#include "game/core/game_core.h"
-#include "game/level/level_controller.h"
+#include "game/records/links.h"
 
 namespace game {
 
@@ -51,7 +49,7 @@ void Human::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* /*weap
                                    bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
     // Any hit ends the life, whatever the damage.
     alive = false;
-    if (LevelController* level = LevelController::instance) level->CalculateKills(this);
+    if (LevelEvents* level = LevelEvents::current) level->CalculateKills(this);
 }
 
 // ---------------------------------------------------------------- walking and animation
@@ -109,7 +107,7 @@ void Human::DeathMaterialSet() {
 }
 
 void Human::SpawnEmoji(std::string_view action) {
-    const GameCore* core = GameCore::instance;
+    const GameRecords* core = GameRecords::current;
     if (!core) return;
     const std::vector<engine::TemplateRef>* pool = core->EmojiPool(action);
     if (!pool || pool->empty()) return;
@@ -121,10 +119,10 @@ void Human::SpawnEmoji(std::string_view action) {
         (*pool)[static_cast<std::size_t>(pick)], anchor);
     if (!copy) return; // the error log says what was wrong with the template
     copy->SetLocalPosition(engine::Vec3(0.0f));
-    const LevelController* level = LevelController::instance;
-    if (level && level->player) {
-        copy->SetLocalRotation(engine::LookRotation(
-            copy->Position() - level->player->Object().Position(), engine::WorldUp));
+    const LevelEvents* level = LevelEvents::current;
+    if (const Character* player = level ? level->PlayerCharacter() : nullptr) {
+        copy->SetLocalRotation(
+            engine::LookRotation(copy->Position() - player->Object().Position(), engine::WorldUp));
     }
 }
 

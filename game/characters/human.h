@@ -9,10 +9,10 @@
 #include "engine/scene/behaviour.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/routine.h"
-#include "game/characters/death_blow.h"
+#include "game/records/character.h"
+#include "game/records/human_type.h"
+#include "game/weapons/death_blow.h"
 
-#include <array>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -24,16 +24,7 @@ struct Material;
 
 namespace game {
 
-/// The kind of a character; the values are part of the authored content.
-enum class HumanType : std::int32_t { Hostage = 0, Enemy = 1, Player = 2 };
-
-[[nodiscard]] constexpr auto EnumNames(HumanType) {
-    return std::array{engine::EnumName<HumanType>{HumanType::Hostage, "Hostage"},
-                      engine::EnumName<HumanType>{HumanType::Enemy, "Enemy"},
-                      engine::EnumName<HumanType>{HumanType::Player, "Player"}};
-}
-
-class Human : public engine::Behaviour {
+class Human : public Character {
 public:
     // --- Human Info ---
     HumanType humanType = HumanType::Hostage;      ///< overwritten by each kind in its start step
@@ -62,8 +53,9 @@ public:
     // --- shared operations ---
     /// A hit: every kind replaces it. The base version kills at any damage and reports the
     /// death to the level. `weaponObj` is destroyed by a rescued fatal hit when set.
-    virtual void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
-                                        const engine::Vec3& forceDirection);
+    void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
+                                const engine::Vec3& forceDirection) override;
+    [[nodiscard]] HumanType Kind() const noexcept override { return humanType; }
     /// One frame of walking towards `position` at `speed` units per second, turning towards it;
     /// true (and nothing moves) when already within `distanceRange` units.
     bool MoveToPosition(const engine::Vec3& position, float speed, float distanceRange);
@@ -98,8 +90,6 @@ public:
     /// Impulses of the ragdoll fall, kg·units/s along the character's up and against its facing.
     static constexpr float FallUpImpulse = 500.0f;
     static constexpr float FallBackImpulse = 700.0f;
-    /// Damage every instant kill passes (blows, falls, kill zones, explosives, headshots).
-    static constexpr float InstantKillDamage = 1000.0f;
 
 protected:
     float health = 0.0f; ///< set to maxHealth in the start step; nothing reads it

@@ -8,36 +8,42 @@
 #include "engine/render_data/camera.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/scene/scene_object.h"
-#include "game/ads/bonus_by_ads.h"
 #include "game/characters/second_chance_request.h"
-#include "game/core/game_core.h"
-#include "game/level/level_controller.h"
-#include "game/save/save_manager.h"
+#include "game/records/bonuses_loader_config.h"
+#include "game/records/links.h"
 #include "game/weapons/weapon_double.h"
 #include "game/weapons/weapon_logic.h"
 
 namespace game {
 
-Player* Player::Current = nullptr;
-
 namespace {
 
-/// Throws and hits are heard only when the saved preferences have the sound on.
+/// Throws are heard only when the saved preferences have the sound on.
 bool SoundOn() {
-    const SaveManager* save = SaveManager::instance;
-    return save && save->saveData.preferences.sound;
+    const SavedGame* save = SavedGame::current;
+    return save && save->SoundOn();
+}
+
+/// The weapon the roulette's bonus hands out for this level, or nullptr.
+WeaponData* BonusWeapon(engine::Engine& engine) {
+    return WeaponOfBonus(engine, CurrentRouletteBonus());
 }
 
 } // namespace
 
+Player* LevelPlayer() {
+    const LevelEvents* level = LevelEvents::current;
+    return level ? dynamic_cast<Player*>(level->PlayerCharacter()) : nullptr;
+}
+
 // ---------------------------------------------------------------- hooks
 
 void Player::WhenCreated() {
-    Current = this;
+    Current.Take(*this, GetEngine());
 }
 
 void Player::WhenDestroyed() {
-    if (Current == this) Current = nullptr;
+    Current.Release(*this);
 }
 
 void Player::StartStep() {
@@ -105,10 +111,10 @@ void Player::SpawnWeapon() {
     timer -= GetTime().DeltaTime();
     if (timer > 0.0f) return;
 
-    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine())) {
+    if (WeaponData* bonus = BonusWeapon(GetEngine())) {
         currentWeapon.Set(bonus->weaponName, bonus); // a roulette bonus serves this level
-    } else if (const GameCore* core = GameCore::instance; core && core->playerData) {
-        currentWeapon = core->playerData->currentWeapon;
+    } else if (const GameRecords* core = GameRecords::current; core && core->Progress()) {
+        currentWeapon = core->Progress()->currentWeapon;
     }
     WeaponLogic* created = CreateInHand(GetEngine(), currentWeapon.Get(), weaponPosition.Get());
     if (!created) {
@@ -117,7 +123,7 @@ void Player::SpawnWeapon() {
     }
     weaponInHands = created;
     timer = currentWeapon->timeBetweenShoots;
-    if (LevelController* level = LevelController::instance) level->PlayerWeaponJustSpawned();
+    if (LevelEvents* level = LevelEvents::current) level->PlayerWeaponJustSpawned();
 }
 
 void Player::ThrowWeapon(const engine::Vec3& pos, engine::SceneObject* hitTransform) {
@@ -175,7 +181,7 @@ void Player::Throw(const engine::Vec3& pos) {
 
 engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
                                          engine::Vec3 targetPos) {
-    if (BonusByAds::CurrentBonus() != BonusType::dualKnife) co_return;
+    if (CurrentRouletteBonus() != BonusType::dualKnife) co_return;
     const WeaponLogic* first = firstWeaponLogic.Get();
     if (!first) co_return;
     const engine::Vec3 position = first->Object().Position();
@@ -201,8 +207,7 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
 }
 
 void Player::UpdateWeaponInHands() {
-    if (WeaponData* bonus = BonusByAds::BonusWeapon(GetEngine()))
-        currentWeapon.Set(bonus->weaponName, bonus);
+    if (WeaponData* bonus = BonusWeapon(GetEngine())) currentWeapon.Set(bonus->weaponName, bonus);
     WeaponLogic* held = weaponInHands.Get();
     if (!held) {
         // An empty hand (just after a throw) gets the new weapon at once.
@@ -234,7 +239,7 @@ void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weapo
     AskForSecondChance(
         [self, &engine] {
             engine.GetTime().SetTimeScale(1.0f);
-            if (LevelController* level = LevelController::instance) level->Lose();
+            if (LevelEvents* level = LevelEvents::current) level->Lose();
             if (Player* player = self.Get()) player->alive = false;
         },
         [weapon, &engine] {

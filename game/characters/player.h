@@ -8,7 +8,8 @@
 #include "engine/math/math.h"
 #include "engine/time/routine.h"
 #include "game/characters/human.h"
-#include "game/core/weapon_data.h"
+#include "game/records/instance_slot.h"
+#include "game/records/weapon_data.h"
 
 #include <vector>
 
@@ -27,7 +28,7 @@ class Player : public Human {
 public:
     // --- the one instance ---
     /// The player's character; set when its object is created, cleared when it goes.
-    static Player* Current;
+    static inline InstanceSlot<Player> Current{"Player::Current"};
 
     // --- fields ---
     engine::Ref<engine::AnimationController> secondAnim; ///< receives "speed" as well
@@ -94,5 +95,8 @@ private:
     engine::Vec3 throwPos{0.0f};                   ///< where the prepared throw aims
     engine::Ref<WeaponDouble> currentDoubleWeapon; ///< the pair holder of the weapon last thrown
 };
+
+/// The player's character of the level now loaded (the level's `player`), or nullptr.
+[[nodiscard]] Player* LevelPlayer();
 
 } // namespace game

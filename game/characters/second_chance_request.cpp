@@ -1,14 +1,14 @@
 // The fatal hit's request for a second chance.
 #include "game/characters/second_chance_request.h"
 
-#include "game/ads/second_chance.h"
+#include "game/records/links.h"
 
 #include <utility>
 
 namespace game {
 
 void AskForSecondChance(std::function<void()> onFail, std::function<void()> onSuccess) {
-    if (SecondChance* window = SecondChance::Current()) {
+    if (SecondChanceOffer* window = SecondChanceOffer::current) {
         window->ShowSecondChanceWindow(std::move(onFail), std::move(onSuccess));
     } else if (onFail) {
         onFail();

@@ -5,9 +5,9 @@
 
 namespace game {
 
-/// Hands the hit's two outcomes to the second-chance window (SecondChance::Current()), which runs
-/// exactly one of them, or neither while it is already open. Without a window there is no second
-/// chance: the hit takes effect at once (`onFail` runs now).
+/// Hands the hit's two outcomes to the second-chance window (SecondChanceOffer::current), which
+/// runs exactly one of them, or neither while it is already open. Without a window there is no
+/// second chance: the hit takes effect at once (`onFail` runs now).
 void AskForSecondChance(std::function<void()> onFail, std::function<void()> onSuccess);
 
 } // namespace game

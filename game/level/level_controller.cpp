@@ -10,18 +10,13 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
-#include "game/ads/second_chance.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
-#include "game/core/game_core.h"
-#include "game/core/gameplay_camera.h"
-#include "game/ui/ui_controller.h"
+#include "game/level/gameplay_camera.h"
 
 #include <algorithm>
 
 namespace game {
-
-LevelController* LevelController::instance = nullptr;
 
 namespace {
 
@@ -41,10 +36,11 @@ constexpr int BullyEmojiEvery = 4;
 // ---------------------------------------------------------------- set-up
 
 void LevelController::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
+    LevelEvents::current.Take(*this, GetEngine());
     startGame = false;
-    if (GameCore::instance && GameCore::instance->playerData)
-        currentLevel = GameCore::instance->playerData->currentLevelInWorld;
+    if (const GameRecords* core = GameRecords::current; core && core->Progress())
+        currentLevel = core->Progress()->currentLevelInWorld;
     CalculateEnemiesOnLevel();
 
     Level& pattern = CurrentPattern();
@@ -61,7 +57,7 @@ void LevelController::WhenCreated() {
         if (levels[i].levelLand) levels[i].levelLand->SetActive(true);
         CreateEntityLand(levels[i]);
     }
-    if (SecondChance* window = SecondChance::Current()) window->SaveHumanPoses();
+    if (SecondChanceOffer* window = SecondChanceOffer::current) window->SaveHumanPoses();
     CalculateBasicLevelParameters();
 }
 
@@ -70,7 +66,8 @@ void LevelController::StartStep() {
 }
 
 void LevelController::WhenDestroyed() {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
+    LevelEvents::current.Release(*this);
 }
 
 Level& LevelController::CurrentPattern() {
@@ -158,12 +155,12 @@ void LevelController::AfterFrameStep() {
 }
 
 void LevelController::ControlOfGameplayUIProgress() {
-    if (!GameCore::instance) return;
-    UIController* ui = UIController::instance;
-    if (!ui || !ui->inGameMenu) return;
+    if (!GameFlow::current) return;
+    LevelScreens* ui = LevelScreens::current;
+    if (!ui) return;
     const auto waves = static_cast<float>(CurrentPattern().levelIterations.size());
     if (waves <= 0.0f) return;
-    ui->inGameMenu->ControlOfProgress(static_cast<float>(currentIteration + 1) / waves);
+    ui->ShowLevelProgress(static_cast<float>(currentIteration + 1) / waves);
 }
 
 void LevelController::LevelProgressController() {
@@ -308,10 +305,10 @@ bool LevelController::EnemyIsOnSight(const Human* enemy, float requiredAngle) co
 
 engine::Routine LevelController::StartAimTargetWithTimepass() {
     co_await engine::GameSeconds{0.3};
-    UIController* ui = UIController::instance;
-    if (!ui || !GameCore::instance || !ui->mainMenu) co_return;
-    if (ui->mainMenu->fingerAimHelper) ui->mainMenu->fingerAimHelper->SetActive(true);
-    ui->mainMenu->TargetingAimHelper(GameCore::instance->SetAimTarget(), true);
+    LevelScreens* ui = LevelScreens::current;
+    GameFlow* flow = GameFlow::current;
+    if (!ui || !flow) co_return;
+    ui->ShowAimHint(flow->SetAimTarget());
 }
 
 // ---------------------------------------------------------------- aim and throw
@@ -340,8 +337,13 @@ void LevelController::PlayerWeaponJustSpawned() {
 
 // ---------------------------------------------------------------- level end
 
-void LevelController::CalculateKills(Human* killed) {
-    if (killed) {
+Character* LevelController::PlayerCharacter() const {
+    return player.Get();
+}
+
+void LevelController::CalculateKills(Character* character) {
+    // Every character is a Human; the level reads its life and kind.
+    if (auto* killed = dynamic_cast<Human*>(character)) {
         if (killed->humanType == HumanType::Enemy && !killed->alive) {
             currentKilled += 1;
             if (currentKilled == KilledEmojiEvery) {
@@ -369,10 +371,10 @@ void LevelController::CalculateKills(Human* killed) {
     wave->allEnemiesKilled = true;
 }
 
-void LevelController::HumanWeaponHitEmoji(Human& hitted) {
+void LevelController::HumanWeaponHitEmoji(Character& hitted) {
     weaponHitCount += 1;
     if (weaponHitCount == HitEmojiEvery) {
-        hitted.SpawnEmoji("hit");
+        if (auto* human = dynamic_cast<Human*>(&hitted)) human->SpawnEmoji("hit");
         weaponHitCount = 0;
     }
 }
@@ -380,7 +382,7 @@ void LevelController::HumanWeaponHitEmoji(Human& hitted) {
 void LevelController::Lose() {
     startGame = false;
     levelLaunch = false;
-    if (GameCore::instance) GameCore::instance->LevelWasLose();
+    if (GameFlow* flow = GameFlow::current) flow->LevelWasLose();
 }
 
 void LevelController::Win() {
@@ -442,7 +444,7 @@ engine::Routine LevelController::WinLevelEndLogic() {
         co_await engine::NextPhysicsStep{};
     }
     hostages.clear();
-    if (GameCore::instance) GameCore::instance->LevelWasWin();
+    if (GameFlow* flow = GameFlow::current) flow->LevelWasWin();
 }
 
 // ---------------------------------------------------------------- authored fields

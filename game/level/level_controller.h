@@ -10,6 +10,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/time/routine.h"
 #include "game/level/level.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +22,12 @@ namespace game {
 class Human;
 class Player;
 
-class LevelController final : public engine::Behaviour {
+class LevelController final : public engine::Behaviour, public LevelEvents {
 public:
     // --- the one instance ---
-    /// The controller of the loaded level; set when created, cleared when it goes.
-    static LevelController* instance;
+    /// The controller of the loaded level; set when created, cleared when it goes. The
+    /// characters and weapons reach it through LevelEvents.
+    static inline InstanceSlot<LevelController> instance{"LevelController::instance"};
 
     // --- fields ---
     bool startGame = false;           ///< the level runs while true
@@ -72,15 +75,17 @@ public:
     /// A tap this frame becomes a throw at the body part, point or sky under the finger.
     void AttackController();
     /// The player's character has created a new weapon in its hand.
-    void PlayerWeaponJustSpawned();
+    void PlayerWeaponJustSpawned() override;
 
     // --- level end ---
     /// A character was hit or died (or nothing, on the first arrival at a stop).
-    void CalculateKills(Human* killed);
+    void CalculateKills(Character* killed) override;
     /// Counts a weapon hit; every fifth shows the "hit" emoji on the character struck.
-    void HumanWeaponHitEmoji(Human& hitted);
+    void HumanWeaponHitEmoji(Character& hitted) override;
     void Win();
-    void Lose();
+    void Lose() override;
+    /// The authored `player`, or nullptr once it is gone.
+    [[nodiscard]] Character* PlayerCharacter() const override;
     /// Flies the surviving hostages out one by one, then reports the win.
     engine::Routine WinLevelEndLogic();
 

@@ -1,11 +1,14 @@
 #pragma once
-// Makes the level behaviours known to content files by their class names.
+// Makes the level behaviours and the gameplay camera known to content files by their class names.
 
-#include "engine/assets/behaviour_registry.h"
+namespace engine {
+class AssetTypeRegistry;
+class BehaviourRegistry;
+} // namespace engine
 
 namespace game {
 
-/// Registers LevelController and ParentPosParent.
-void RegisterLevelBehaviours(engine::BehaviourRegistry& registry);
+/// Registers LevelController, ParentPosParent, GameplayCamera.
+void RegisterLevelTypes(engine::BehaviourRegistry& behaviours, engine::AssetTypeRegistry& assets);
 
 } // namespace game

@@ -6,7 +6,6 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/storage/storage.h"
-#include "game/core/game_core.h"
 #include "game/ui/ui_controller.h"
 
 #include <fmt/format.h>
@@ -15,8 +14,6 @@
 #include <ctime>
 
 namespace game {
-
-SaveManager* SaveManager::instance = nullptr;
 
 namespace {
 
@@ -31,8 +28,8 @@ std::string UtcStamp() {
 }
 
 PlayerData* LivePlayer() {
-    if (!GameCore::instance) return nullptr;
-    return GameCore::instance->playerData.Get();
+    const GameRecords* core = GameRecords::current;
+    return core ? core->Progress() : nullptr;
 }
 
 PreferencesManager* LivePreferences() {
@@ -45,7 +42,8 @@ PreferencesManager* LivePreferences() {
 // ---------------------------------------------------------------- hooks
 
 void SaveManager::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
+    SavedGame::current.Take(*this, GetEngine());
 }
 
 void SaveManager::StartStep() {
@@ -53,7 +51,8 @@ void SaveManager::StartStep() {
 }
 
 void SaveManager::WhenDestroyed() {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
+    SavedGame::current.Release(*this);
 }
 
 void SaveManager::Fields(engine::FieldVisitor& /*v*/) {}
@@ -64,7 +63,7 @@ void SaveManager::EnsureLoaded() {
     if (loaded) return;
     LoadSavedData();
     // Before any other save: the next one writes the equipped weapon's name over the stored one.
-    if (GameCore::instance) GameCore::instance->SetMyWeaponAsSaveDataAsks();
+    if (GameFlow* flow = GameFlow::current) flow->SetMyWeaponAsSaveDataAsks();
 }
 
 void SaveManager::LoadSavedData() {
@@ -145,8 +144,9 @@ void SaveManager::CheckPreferences(bool set) {
 }
 
 void SaveManager::CheckWeapons(bool set) {
-    if (!GameCore::instance) return;
-    const auto& catalog = GameCore::instance->allGuns;
+    const GameRecords* core = GameRecords::current;
+    if (!core) return;
+    const auto& catalog = core->Catalog();
     std::vector<WeaponInfo>& saved = saveData.weaponInfo;
     for (const engine::AssetRef<WeaponData>& slot : catalog) {
         WeaponData* weapon = slot.Get();

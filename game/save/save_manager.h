@@ -5,6 +5,8 @@
 // scene.
 
 #include "engine/scene/behaviour.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
 #include "game/save/save_data.h"
 
 #include <optional>
@@ -17,7 +19,7 @@ class KeyValueStore;
 
 namespace game {
 
-class SaveManager final : public engine::Behaviour {
+class SaveManager final : public engine::Behaviour, public SavedGame {
 public:
     /// The key of the saved document in the store.
     static constexpr std::string_view GameDataKey = "GameData";
@@ -25,8 +27,9 @@ public:
     static constexpr std::string_view UnreadableKeyPrefix = "GameData.unreadable-";
 
     // --- the one instance ---
-    /// Set when its object is created, cleared when it goes; every part reaches the save here.
-    static SaveManager* instance;
+    /// Set when its object is created, cleared when it goes; the parts below the save reach it
+    /// through SavedGame.
+    static inline InstanceSlot<SaveManager> instance{"SaveManager::instance"};
 
     // --- the document ---
     /// The document in memory: the one read at start-up, or the one built by the last save.
@@ -37,7 +40,7 @@ public:
     void LoadSavedData();
     /// Live state into the stored text: rereads the stored document, copies the live state over
     /// it and writes it back.
-    void UpdateSavedData();
+    void UpdateSavedData() override;
     /// Writes `saveData` as compact JSON under "GameData".
     void SaveDataToJson();
     /// The progress record, copied into (set true) or out of (set false) `saveData`.
@@ -53,7 +56,9 @@ public:
     /// Runs LoadSavedData and then restores the saved weapon (GameCore's
     /// SetMyWeaponAsSaveDataAsks), once per run, the first time anything needs the loaded state:
     /// this behaviour's start step, or the preferences screen's start if that comes first.
-    void EnsureLoaded();
+    void EnsureLoaded() override;
+    /// The saved preferences have the sound on.
+    [[nodiscard]] bool SoundOn() const noexcept override { return saveData.preferences.sound; }
     /// True once LoadSavedData has begun.
     [[nodiscard]] bool HasLoaded() const noexcept { return loaded; }
 

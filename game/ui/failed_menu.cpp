@@ -4,7 +4,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
 #include "game/ads/ads_manager.h"
-#include "game/core/game_core.h"
+#include "game/records/links.h"
 #include "game/ui/number_format.h"
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 namespace game {
 
 void FailedMenu::WhenEnabled() {
-    if (GameCore::instance && GameCore::instance->playerData && levelInfoText.IsAlive()) {
+    if (GameRecords::current && GameRecords::current->Progress() && levelInfoText.IsAlive()) {
         levelInfoText->SetText("LEVEL " +
-                               FormatInteger(GameCore::instance->playerData->levelProgress + 1) +
+                               FormatInteger(GameRecords::current->Progress()->levelProgress + 1) +
                                " FAILED");
     }
     // Every showing fades in again from transparent.
@@ -37,7 +37,7 @@ void FailedMenu::ReturnToMenu() {
     // The advert first, then the move (the finish screen asks in the other order).
     if (AdsManager* ads = AdsManager::Current())
         ads->TryShowInterstitial("", -1, "", -1, "", false, "");
-    if (GameCore::instance) GameCore::instance->ProceedToNextLevel();
+    if (GameFlow* flow = GameFlow::current) flow->ProceedToNextLevel();
 }
 
 void FailedMenu::Fields(engine::FieldVisitor& v) {

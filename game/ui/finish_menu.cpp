@@ -3,16 +3,16 @@
 
 #include "game/ads/ads_manager.h"
 #include "game/ads/bonus_by_ads.h"
-#include "game/core/game_core.h"
+#include "game/records/links.h"
 #include "game/ui/number_format.h"
 
 namespace game {
 
 void FinishMenu::SetParameters(float money, int killCount) {
     killCountText->SetText("+" + FormatInteger(killCount));
-    if (GameCore::instance && GameCore::instance->playerData) {
+    if (GameRecords::current && GameRecords::current->Progress()) {
         levelText->SetText("LEVEL " +
-                           FormatInteger(GameCore::instance->playerData->levelProgress + 1) +
+                           FormatInteger(GameRecords::current->Progress()->levelProgress + 1) +
                            " COMPLETED");
     }
     moneyText->SetText("+" + FormatGeneralFloat(money));
@@ -22,7 +22,7 @@ namespace {
 
 /// Next's own path: proceed first, then the advert (the failed screen asks in the other order).
 void ProceedAndAskForInterstitial() {
-    if (GameCore::instance) GameCore::instance->ProceedToNextLevel();
+    if (GameFlow* flow = GameFlow::current) flow->ProceedToNextLevel();
     if (AdsManager* ads = AdsManager::Current())
         ads->TryShowInterstitial("", -1, "", -1, "", false, "");
 }
@@ -34,7 +34,7 @@ void FinishMenu::Next() {
     // would otherwise count as further (skipped) offers.
     BonusByAds* roulette = BonusByAds::Current();
     if (roulette && roulette->IsOpen()) return;
-    if (GameCore::instance && GameCore::instance->MovingToNextLevel()) return;
+    if (GameFlow::current && GameFlow::current->MovingToNextLevel()) return;
     // The roulette runs the path once it is done with: at once when the offer is skipped, when
     // the player closes it, or after a roll (whose bonus then serves the next level).
     if (roulette) {

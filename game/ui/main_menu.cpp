@@ -8,8 +8,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/ui_module.h"
-#include "game/core/game_core.h"
-#include "game/core/gameplay_camera.h"
+#include "game/level/gameplay_camera.h"
+#include "game/records/links.h"
 #include "game/ui/number_format.h"
 #include "game/ui/ui_controller.h"
 
@@ -32,9 +32,9 @@ std::optional<engine::Vec2> GameplayScreenPoint(const engine::Vec3& world) {
 } // namespace
 
 void MainMenu::CreateAndSetLevelDataProgressBars(const WorldData& world) {
-    GameCore* core = GameCore::instance;
-    if (!core || !core->playerData) return;
-    const PlayerData& player = *core->playerData;
+    GameRecords* core = GameRecords::current;
+    if (!core || !core->Progress()) return;
+    const PlayerData& player = *core->Progress();
 
     currentLevelText->SetText("LEVEL " + FormatGeneralFloat(player.levelProgress + 1));
     if (player.currentWeapon) currentWorldImage->sprite = player.currentWeapon->weaponIcon;
@@ -91,13 +91,13 @@ void MainMenu::PlaceAimHelper(const engine::Vec3& target) {
 }
 
 void MainMenu::StartGame() {
-    if (GameCore::instance) GameCore::instance->ActivateGameLevel();
+    if (GameFlow* flow = GameFlow::current) flow->ActivateGameLevel();
     CloseThisMenu();
 }
 
 void MainMenu::FirstShoot() {
     // ActivateGameLevel closes the main menu itself.
-    if (GameCore::instance) GameCore::instance->ActivateGameLevel();
+    if (GameFlow* flow = GameFlow::current) flow->ActivateGameLevel();
 }
 
 void MainMenu::OpenPreferencesMenu() {

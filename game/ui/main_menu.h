@@ -7,7 +7,7 @@
 #include "engine/math/math.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
-#include "game/core/world_data.h"
+#include "game/records/world_data.h"
 #include "game/ui/menu.h"
 
 #include <vector>

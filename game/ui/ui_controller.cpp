@@ -2,15 +2,13 @@
 #include "game/ui/ui_controller.h"
 
 #include "engine/scene/scene_object.h"
-#include "game/core/game_core.h"
 #include "game/ui/number_format.h"
 
 namespace game {
 
-UIController* UIController::instance = nullptr;
-
 void UIController::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
+    LevelScreens::current.Take(*this, GetEngine());
 }
 
 void UIController::StartStep() {
@@ -18,7 +16,8 @@ void UIController::StartStep() {
 }
 
 void UIController::WhenDestroyed() {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
+    LevelScreens::current.Release(*this);
 }
 
 void UIController::MainMenu(bool open) {
@@ -53,8 +52,9 @@ void UIController::LootboxOpenMenu(bool /*open*/) {}
 void UIController::NewGunOpenMenu(bool /*open*/) {}
 
 void UIController::UpdateMoneyInfo() {
-    if (!GameCore::instance || !GameCore::instance->playerData) return;
-    const std::string text = FormatGeneralFloat(GameCore::instance->playerData->currentMoney);
+    const GameRecords* core = GameRecords::current;
+    if (!core || !core->Progress()) return;
+    const std::string text = FormatGeneralFloat(core->Progress()->currentMoney);
     for (const auto& label : money) {
         if (label.IsAlive()) label->SetText(text);
     }
@@ -71,6 +71,16 @@ void UIController::Fields(engine::FieldVisitor& v) {
     v.Field("money", money);
     v.Field("shadow", shadow);
     v.Field("versionText", versionText);
+}
+
+void UIController::ShowLevelProgress(float share) {
+    if (inGameMenu) inGameMenu->ControlOfProgress(share);
+}
+
+void UIController::ShowAimHint(const engine::Vec3& target) {
+    if (!mainMenu) return;
+    if (mainMenu->fingerAimHelper) mainMenu->fingerAimHelper->SetActive(true);
+    mainMenu->TargetingAimHelper(target, true);
 }
 
 } // namespace game

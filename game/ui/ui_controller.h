@@ -5,24 +5,26 @@
 #include "engine/core/ref.h"
 #include "engine/scene/behaviour.h"
 #include "engine/ui/text_label.h"
-#include "game/save/preferences_manager.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
 #include "game/ui/failed_menu.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/in_game_menu.h"
 #include "game/ui/loader_menu.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/new_weapon_menu.h"
+#include "game/ui/preferences_manager.h"
 #include "game/ui/shadow.h"
 
 #include <vector>
 
 namespace game {
 
-class UIController final : public engine::Behaviour {
+class UIController final : public engine::Behaviour, public LevelScreens {
 public:
     // --- the one instance ---
     /// Set when its object is created, cleared when it goes.
-    static UIController* instance;
+    static inline InstanceSlot<UIController> instance{"UIController::instance"};
 
     // --- the screens (authored) ---
     engine::Ref<game::MainMenu> mainMenu;
@@ -51,6 +53,10 @@ public:
     void NewGunOpenMenu(bool open);
     /// Writes the player's money, as a general float, into every money label.
     void UpdateMoneyInfo();
+    /// The level's feed of the in-game progress bar.
+    void ShowLevelProgress(float share) override;
+    /// The aim hint over `target`, shown from the main menu.
+    void ShowAimHint(const engine::Vec3& target) override;
 
     // --- hooks ---
     void WhenCreated() override;

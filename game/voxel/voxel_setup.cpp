@@ -1,8 +1,6 @@
-// The voxel explosion's systems, behaviours and assets, registered in one place.
+// Setting up the voxel explosion's systems in an engine.
 #include "game/voxel/voxel_setup.h"
 
-#include "engine/assets/asset_store.h"
-#include "engine/assets/behaviour_registry.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -10,11 +8,8 @@
 #include "engine/entities/conversion/entity_conversion.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/entities/world.h"
-#include "game/voxel/explosion_authoring.h"
 #include "game/voxel/explosion_spawn_system.h"
 #include "game/voxel/explosion_system.h"
-#include "game/voxel/explosion_test.h"
-#include "game/voxel/voxel_model.h"
 
 namespace game {
 
@@ -38,19 +33,6 @@ void SetUpVoxelWorld(engine::Engine& engine) {
 
 void VoxelWorldSetup::WhenCreated() {
     SetUpVoxelWorld(GetEngine());
-}
-
-void RegisterVoxelBehaviours(engine::BehaviourRegistry& registry) {
-    registry.Register<ExplosionAuthoring>("ExplosionAuthoring");
-    registry.Register<ExplosionPrefabRefAuthoring>("ExplosionPrefabRefAuthoring");
-    registry.Register<ExplosionPrefabRefAuthoringBug>("ExplosionPrefabRefAuthoringBug");
-    registry.Register<ExplosionTest>("ExplosionTest");
-    registry.Register<VoxelModelAuthoring>("VoxelModelAuthoring");
-    registry.Register<VoxelWorldSetup>("VoxelWorldSetup");
-}
-
-void RegisterVoxelAssets(engine::AssetTypeRegistry& registry) {
-    registry.Register<VoxelModel>("VoxelModel", CheckVoxelModel);
 }
 
 } // namespace game

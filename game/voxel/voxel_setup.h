@@ -1,12 +1,10 @@
 // Setting up the voxel explosion in an engine: its two systems in the entity world, the scene
-// conversion, and its behaviour and asset types in the content's registries.
+// conversion.
 #pragma once
 
 #include "engine/entities/conversion/authoring_behaviour.h"
 
 namespace engine {
-class AssetTypeRegistry;
-class BehaviourRegistry;
 class Engine;
 class Log;
 class Random;
@@ -33,11 +31,5 @@ class VoxelWorldSetup final : public engine::Behaviour {
 public:
     void WhenCreated() override;
 };
-
-/// Registers ExplosionAuthoring, ExplosionPrefabRefAuthoring, ExplosionPrefabRefAuthoringBug,
-/// ExplosionTest, VoxelModelAuthoring and VoxelWorldSetup under their class names.
-void RegisterVoxelBehaviours(engine::BehaviourRegistry& registry);
-/// Registers the "VoxelModel" asset type (cube models as cells with colours).
-void RegisterVoxelAssets(engine::AssetTypeRegistry& registry);
 
 } // namespace game

@@ -7,7 +7,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
-#include "game/characters/enemy.h"
+#include "game/records/character.h"
 #include "game/weapons/destroy_me.h"
 
 #include <algorithm>
@@ -31,21 +31,23 @@ void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab,
 void TNTGrenade::Blow() {
     engine::SceneObject& self = Object();
     const engine::Vec3 centre = self.Position();
-    std::vector<Enemy*> enemies;
+    std::vector<Character*> enemies;
     for (engine::Collider* collider :
          GetEngine().Module<engine::PhysicsWorld>().OverlapSphere(centre, distance)) {
-        Enemy* enemy = collider->Object().FindBehaviourInParents<Enemy>();
-        if (enemy && enemy->humanType != HumanType::Player &&
+        Character* enemy = FindCharacterInParents(collider->Object(),
+                                                  [](const Character& c) { return c.IsEnemy(); });
+        if (enemy && enemy->Kind() != HumanType::Player &&
             std::find(enemies.begin(), enemies.end(), enemy) == enemies.end()) {
             enemies.push_back(enemy);
         }
     }
-    for (Enemy* enemy : enemies) {
+    for (Character* enemy : enemies) {
         GetLog().Info("{}", enemy->Object().Name());
         // Looked up before the kill: it may be the gun still held in the hand.
         engine::RigidBody* body = enemy->Object().FindBehaviourInChildren<engine::RigidBody>();
         const engine::Vec3 away = engine::NormalizedOrZero(enemy->Object().Position() - centre);
-        enemy->GetDamageAndCheckAlive(Human::InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+        enemy->GetDamageAndCheckAlive(Character::InstantKillDamage, nullptr, false,
+                                      engine::Vec3(0.0f));
         if (body) body->AddImpulse(BlastImpulse * away);
     }
     SpawnBlast(GetEngine(), blowPrefab, centre);

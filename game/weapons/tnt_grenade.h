@@ -15,13 +15,13 @@ class Engine;
 
 namespace game {
 
-class Human;
+class Character;
 
 class TNTGrenade final : public engine::Behaviour {
 public:
-    engine::TemplateRef blowPrefab;         ///< the blast effect (a template with DestroyMe)
-    std::vector<engine::Ref<Human>> humans; ///< not used by the grenade
-    float distance = 10.0f;                 ///< blast radius, units
+    engine::TemplateRef blowPrefab;             ///< the blast effect (a template with DestroyMe)
+    std::vector<engine::Ref<Character>> humans; ///< not used by the grenade
+    float distance = 10.0f;                     ///< blast radius, units
 
     /// Kills the enemies in the radius, leaves the blast effect and destroys the grenade's object.
     void Blow();

@@ -4,7 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
-#include "game/characters/human.h"
+#include "game/records/character.h"
 #include "game/weapons/tnt_grenade.h"
 
 namespace game {
@@ -13,11 +13,12 @@ void TNTLogic::Blow() {
     engine::SceneObject& self = Object();
     const engine::Vec3 centre = self.Position();
     // A copy: a hit may lead to code that changes the list.
-    const std::vector<engine::Ref<Human>> listed = humans;
-    for (const engine::Ref<Human>& entry : listed) {
-        Human* human = entry.Get();
+    const std::vector<engine::Ref<Character>> listed = humans;
+    for (const engine::Ref<Character>& entry : listed) {
+        Character* human = entry.Get();
         if (!human) continue; // a listed character that no longer exists
-        human->GetDamageAndCheckAlive(Human::InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
+        human->GetDamageAndCheckAlive(Character::InstantKillDamage, nullptr, false,
+                                      engine::Vec3(0.0f));
         // Looked up after the hit: a dead enemy's gun has been let go already.
         if (engine::RigidBody* body =
                 human->Object().FindBehaviourInChildren<engine::RigidBody>()) {

@@ -10,13 +10,13 @@
 
 namespace game {
 
-class Human;
+class Character;
 
 class TNTLogic final : public engine::Behaviour {
 public:
-    engine::TemplateRef blowPrefab;         ///< the blast effect (a template with DestroyMe)
-    std::vector<engine::Ref<Human>> humans; ///< the characters the blast reaches
-    float distance = 10.0f;                 ///< not used by the charge
+    engine::TemplateRef blowPrefab;             ///< the blast effect (a template with DestroyMe)
+    std::vector<engine::Ref<Character>> humans; ///< the characters the blast reaches
+    float distance = 10.0f;                     ///< not used by the charge
 
     /// Hits every listed character still there, pushes its body away, leaves the blast effect and
     /// destroys the charge's object.

@@ -7,13 +7,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
-#include "game/characters/death_blow.h"
-#include "game/characters/hostage.h"
-#include "game/characters/human.h"
-#include "game/characters/player.h"
-#include "game/core/game_core.h"
-#include "game/level/level_controller.h"
-#include "game/save/save_manager.h"
+#include "game/records/character.h"
+#include "game/records/links.h"
+#include "game/weapons/death_blow.h"
 #include "game/weapons/tnt_grenade.h"
 #include "game/weapons/tnt_logic.h"
 #include "game/weapons/weapon_double.h"
@@ -24,9 +20,14 @@ namespace game {
 namespace {
 
 /// The player's character of the loaded level, if any.
-const Player* LevelPlayer() {
-    const LevelController* level = LevelController::instance;
-    return level ? level->player.Get() : nullptr;
+const Character* LevelPlayer() {
+    const LevelEvents* level = LevelEvents::current;
+    return level ? level->PlayerCharacter() : nullptr;
+}
+
+/// A hostage on `object` or its nearest parent that has one.
+const Character* FindHostage(const engine::SceneObject& object) {
+    return FindCharacterInParents(object, [](const Character& c) { return c.IsHostage(); });
 }
 
 } // namespace
@@ -138,29 +139,28 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
         return;
     }
     if (TNTGrenade* grenade = self.FindBehaviour<TNTGrenade>()) grenade->Blow();
-    if (TNTLogic* own = self.FindBehaviour<TNTLogic>();
-        own && !touched.FindBehaviourInParents<Hostage>()) {
+    if (TNTLogic* own = self.FindBehaviour<TNTLogic>(); own && !FindHostage(touched)) {
         own->Blow();
         self.Destroy();
         return;
     }
     if (ended) return;
 
-    if (Human* hitted = FindHuman(touched)) {
-        const Player* player = LevelPlayer();
+    if (Character* hitted = FindCharacter(touched)) {
+        const Character* player = LevelPlayer();
         const engine::Vec3 back = player ? player->Object().Forward() / 10.0f : engine::Vec3(0.0f);
         SpawnHitParticle(self.Position() - back);
-        if (GameCore::instance)
+        if (GameRecords::current) // haptics belong to the whole game, not a level run alone
             GetEngine().Module<sdk::PlatformServices>().GetHaptics().PulseMediumImpact();
-        const SaveManager* save = SaveManager::instance;
-        if (!save || save->saveData.preferences.sound) {
+        const SavedGame* save = SavedGame::current;
+        if (!save || save->SoundOn()) {
             if (engine::AudioSource* sound = self.FindBehaviour<engine::AudioSource>())
                 sound->Play();
         }
-        if (LevelController* level = LevelController::instance) level->HumanWeaponHitEmoji(*hitted);
-        if (hitted->humanType != HumanType::Player) {
+        if (LevelEvents* level = LevelEvents::current) level->HumanWeaponHitEmoji(*hitted);
+        if (hitted->Kind() != HumanType::Player) {
             if (touched.FindBehaviour<DeathBlow>()) {
-                hitted->GetDamageAndCheckAlive(Human::InstantKillDamage, nullptr, true,
+                hitted->GetDamageAndCheckAlive(Character::InstantKillDamage, nullptr, true,
                                                self.Position() - touched.Position());
             } else {
                 hitted->GetDamageAndCheckAlive(damage, nullptr, false, engine::Vec3(0.0f));
@@ -179,7 +179,7 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
 }
 
 void WeaponLogic::WhenCollided(engine::SceneObject& other) {
-    if (other.FindBehaviourInParents<Hostage>()) return;
+    if (FindHostage(other)) return;
     engine::SceneObject& self = Object();
     if (TNTLogic* own = self.FindBehaviour<TNTLogic>()) {
         own->Blow();
@@ -204,7 +204,7 @@ void WeaponLogic::EndLogic(engine::SceneObject& g) {
 
 void WeaponLogic::SpawnHitParticle(const engine::Vec3& hitPos) {
     if (particle.IsEmpty()) return;
-    const Player* player = LevelPlayer();
+    const Character* player = LevelPlayer();
     const engine::Quat facing =
         player ? engine::LookRotation(hitPos - player->Object().Position(), engine::WorldUp)
                : engine::IdentityRotation;

@@ -5,7 +5,7 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "app_test_support.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 
 #include <gtest/gtest.h>
 

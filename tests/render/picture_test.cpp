@@ -21,7 +21,7 @@
 #include "engine/ui/text_label.h"
 #include "game/ads/ads_manager.h"
 #include "game/characters/human.h"
-#include "game/core/gameplay_camera.h"
+#include "game/level/gameplay_camera.h"
 #include "game/level/level.h"
 #include "game/level/level_controller.h"
 #include "game/ui/main_menu.h"

@@ -1,9 +1,11 @@
 // Content files name the advert and analytics behaviours by class name and set AdsManager's
 // authored fields.
+#include "engine/assets/asset_store.h"
+#include "engine/assets/behaviour_registry.h"
 #include "engine/assets/json_field_reader.h"
 #include "game/ads/ads_manager.h"
-#include "game/ads/advert_behaviours.h"
-#include "game/analytics/analytics_behaviours.h"
+#include "game/ads/ads_types.h"
+#include "game/analytics/analytics_types.h"
 #include "tests/game/analytics/test_engine.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +32,9 @@ private:
 
 TEST(AdvertBehaviours, ContentMakesThemByNameAndSetsTheManagersFields) {
     engine::BehaviourRegistry registry;
-    RegisterAdvertBehaviours(registry);
-    RegisterAnalyticsBehaviours(registry);
+    engine::AssetTypeRegistry assets;
+    RegisterAdsTypes(registry, assets);
+    RegisterAnalyticsTypes(registry, assets);
     for (const char* name : {"AdsManager", "HomeScreen", "GameplayAnalytics", "SocialSdkStarter"}) {
         const auto* entry = registry.Find(name);
         ASSERT_NE(entry, nullptr) << name;

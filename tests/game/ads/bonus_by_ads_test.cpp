@@ -3,11 +3,11 @@
 #include "engine/assets/content.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/storage/storage.h"
-#include "game/ads/advert_behaviours.h"
+#include "game/ads/ads_types.h"
 #include "game/ads/bonus_by_ads.h"
-#include "game/ads/bonuses_loader_config.h"
-#include "game/core/core_types.h"
 #include "game/level/level_controller.h"
+#include "game/records/bonuses_loader_config.h"
+#include "game/records/records_types.h"
 #include "tests/game/ads/rewarded_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -300,8 +300,7 @@ TEST(BonusesLoaderConfig, MapsEachBonusToItsWeaponFromTheContentsTable) {
 TEST(BonusesLoaderConfig, IsARecordAssetOfTheContentFolderNamingWeaponAssets) {
     TestEngine game;
     engine::Content& content = game.engine.Module<engine::Content>();
-    RegisterCoreTypes(content.Types().behaviours, content.Types().assets);
-    RegisterAdvertAssets(content.Types().assets);
+    RegisterRecordsTypes(content.Types().behaviours, content.Types().assets);
     const engine::ContentErrors errors =
         content.Open(TAPSTRIKE_TEST_DATA_DIR "/game/ads/bonus_table");
     ASSERT_TRUE(errors.empty()) << engine::FormatErrors(errors);

@@ -3,7 +3,7 @@
 // window, and a tnt bonus puts the bonus table's weapon in the hand for the next level only.
 #include "engine/storage/storage.h"
 #include "game/ads/bonus_by_ads.h"
-#include "game/ads/bonuses_loader_config.h"
+#include "game/records/bonuses_loader_config.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/main_menu.h"
 #include "game/weapons/tnt_grenade.h"

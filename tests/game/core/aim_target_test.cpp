@@ -1,8 +1,8 @@
 // The aim hint's target and the gameplay camera lookup.
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
-#include "game/core/game_core.h"
-#include "game/core/gameplay_camera.h"
+#include "game/flow/game_core.h"
+#include "game/level/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 

@@ -1,7 +1,7 @@
 // The win and loss bookkeeping, the weapon drop and the next-weapon icon of the game core.
 #include "engine/core/engine.h"
 #include "game/analytics/gameplay_analytics.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
 #include "tests/support/quiet_engine_config.h"

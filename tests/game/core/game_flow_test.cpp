@@ -2,7 +2,7 @@
 // (to the next level, the next world, back to the first with a weapon handed out) and after a
 // loss (the same level again). Fixture scenes without screens: the flow must not need them.
 #include "engine/scene/scene.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 
@@ -75,7 +75,7 @@ TEST(GameFlow, WinsWalkTheWorldTableAndTheLastHandsOutTheNextWeapon) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.story);
-        const engine::Ref<LevelController> before = LevelController::instance;
+        const engine::Ref<LevelController> before = LevelController::instance.Get();
         game.Core().ActivateGameLevel();
         game.Core().LevelWasWin();
         EXPECT_FALSE(LevelController::instance == nullptr);
@@ -101,7 +101,7 @@ TEST(GameFlow, WinsWalkTheWorldTableAndTheLastHandsOutTheNextWeapon) {
 TEST(GameFlow, ALossReloadsTheSameLevelWithCountersUnchanged) {
     FlowFixture game;
     game.WaitForLevel();
-    const engine::Ref<LevelController> before = LevelController::instance;
+    const engine::Ref<LevelController> before = LevelController::instance.Get();
     game.Core().ActivateGameLevel();
     game.Core().LevelWasLose();
     game.Core().ProceedToNextLevel();
@@ -154,7 +154,7 @@ TEST(GameFlow, AMoveOnWithTimeLeftFrozenLoadsTheNextLevelRunning) {
     // the time scale at 0; the next level must not start frozen (nor the move hang on it).
     FlowFixture game;
     game.WaitForLevel();
-    const engine::Ref<LevelController> before = LevelController::instance;
+    const engine::Ref<LevelController> before = LevelController::instance.Get();
     game.Core().ActivateGameLevel();
     game.Core().LevelWasLose();
     game.engine.GetTime().SetTimeScale(0.0f);

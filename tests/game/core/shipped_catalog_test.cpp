@@ -2,7 +2,7 @@
 // save matches weapons by it), a picture the screens can show and a template to throw, and the
 // main menu shows the equipped and the next weapon's pictures.
 #include "engine/ui/image.h"
-#include "game/ads/bonuses_loader_config.h"
+#include "game/records/bonuses_loader_config.h"
 #include "game/ui/main_menu.h"
 #include "tests/game/core/shipped_game.h"
 

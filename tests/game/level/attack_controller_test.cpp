@@ -5,7 +5,7 @@
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
 #include "game/characters/player.h"
-#include "game/core/gameplay_camera.h"
+#include "game/level/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/core/game_test_engine.h"

@@ -3,7 +3,7 @@
 // loses the level even when no enemy is left.
 #include "engine/scene/scene.h"
 #include "game/characters/human.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "game/level/level_controller.h"
 #include "tests/game/core/game_test_engine.h"
 

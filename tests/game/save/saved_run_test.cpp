@@ -3,10 +3,10 @@
 // rebuilt from those values.
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/storage.h"
-#include "game/save/preferences_manager.h"
 #include "game/save/save_manager.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/preferences_manager.h"
 #include "sdk/services/platform_services.h"
 #include "tests/game/core/shipped_game.h"
 #include "tests/game/ui/screens_fixture.h"

@@ -4,7 +4,7 @@
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/storage.h"
 #include "game/content_types.h"
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_controller.h"
 #include "sdk/services/platform_services.h"

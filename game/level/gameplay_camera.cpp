@@ -1,12 +1,10 @@
 // Publishes the gameplay camera.
-#include "game/core/gameplay_camera.h"
+#include "game/level/gameplay_camera.h"
 
 #include "engine/assets/field_visitor.h"
 #include "engine/scene/scene_object.h"
 
 namespace game {
-
-GameplayCamera* GameplayCamera::Current = nullptr;
 
 engine::Camera* GameplayCamera::main() {
     if (!Current) return nullptr;
@@ -17,11 +15,11 @@ engine::Camera* GameplayCamera::main() {
 }
 
 void GameplayCamera::WhenCreated() {
-    Current = this;
+    Current.Take(*this, GetEngine());
 }
 
 void GameplayCamera::WhenDestroyed() {
-    if (Current == this) Current = nullptr;
+    Current.Release(*this);
 }
 
 void GameplayCamera::Fields(engine::FieldVisitor& v) {

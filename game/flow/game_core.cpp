@@ -1,27 +1,27 @@
 // The game's flow between levels.
-#include "game/core/game_core.h"
+#include "game/flow/game_core.h"
 
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/scene/scene_object.h"
 #include "game/analytics/gameplay_analytics.h"
-#include "game/characters/death_blow.h"
 #include "game/characters/human.h"
 #include "game/level/level_controller.h"
 #include "game/save/save_manager.h"
 #include "game/ui/ui_controller.h"
+#include "game/weapons/death_blow.h"
 
 #include <memory>
 
 namespace game {
 
-GameCore* GameCore::instance = nullptr;
-
 // ---------------------------------------------------------------- hooks
 
 void GameCore::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
+    GameRecords::current.Take(*this, GetEngine());
+    GameFlow::current.Take(*this, GetEngine());
 }
 
 void GameCore::StartStep() {
@@ -29,7 +29,9 @@ void GameCore::StartStep() {
 }
 
 void GameCore::WhenDestroyed() {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
+    GameRecords::current.Release(*this);
+    GameFlow::current.Release(*this);
 }
 
 void GameCore::Fields(engine::FieldVisitor& v) {

@@ -3,7 +3,7 @@
 // asset changed in memory; the save copies it. Its authored values are a fresh install's.
 
 #include "engine/assets/field_visitor.h"
-#include "game/core/weapon_data.h"
+#include "game/records/weapon_data.h"
 
 namespace game {
 

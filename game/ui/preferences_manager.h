@@ -7,7 +7,8 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/ref.h"
 #include "engine/scene/behaviour.h"
-#include "game/save/preference_element.h"
+#include "game/records/instance_slot.h"
+#include "game/ui/preference_element.h"
 
 namespace game {
 
@@ -15,7 +16,7 @@ class PreferencesManager final : public engine::Behaviour, public engine::Operat
 public:
     // --- the one instance ---
     /// Set when its object is created, cleared when it goes (others use UIController's prefsMenu).
-    static PreferencesManager* instance;
+    static inline InstanceSlot<PreferencesManager> instance{"PreferencesManager::instance"};
 
     // --- authored ---
     engine::Ref<engine::AudioSource> ambientSound; ///< the background music

@@ -1,7 +1,7 @@
 // Redrawing one switch, saving, and the vibration switch's haptics flag.
-#include "game/save/preference_element.h"
+#include "game/ui/preference_element.h"
 
-#include "game/save/save_manager.h"
+#include "game/records/links.h"
 #include "sdk/haptics/haptics.h"
 
 namespace game {
@@ -25,7 +25,7 @@ void PreferenceElement::SwitchElement(bool swth) {
         ShowAll(off, true);
     }
     // Every redraw saves, toggle or not (the screen's start thus saves three times).
-    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
+    if (SavedGame* save = SavedGame::current) save->UpdateSavedData();
     if (haptics) haptics->SetEnabled(current);
 }
 

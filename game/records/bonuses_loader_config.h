@@ -3,8 +3,8 @@
 // record asset named "BonusesLoaderConfig" in the content folder, read by name.
 
 #include "engine/assets/field_visitor.h"
-#include "game/ads/bonus_type.h"
-#include "game/core/weapon_data.h"
+#include "game/records/bonus_type.h"
+#include "game/records/weapon_data.h"
 
 #include <string_view>
 #include <vector>
@@ -43,5 +43,9 @@ struct BonusesLoaderConfig {
 
     void Fields(engine::FieldVisitor& v) { v.Field("bonusDatas", bonusDatas); }
 };
+
+/// The weapon `bonus` equips, from the bonus table of `engine`'s content; nullptr for none, for a
+/// bonus without a weapon (dualKnife) and without a table.
+[[nodiscard]] WeaponData* WeaponOfBonus(engine::Engine& engine, BonusType bonus);
 
 } // namespace game

@@ -5,13 +5,14 @@
 #include "engine/core/ref.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/behaviour.h"
+#include "game/records/instance_slot.h"
 
 namespace game {
 
 class GameplayCamera final : public engine::Behaviour {
 public:
     /// Set when its object is created, cleared when it goes.
-    static GameplayCamera* Current;
+    static inline InstanceSlot<GameplayCamera> Current{"GameplayCamera::Current"};
 
     /// The gameplay camera: Current's authored camera, or when none is set the first camera on
     /// its object or its active children; nullptr when there is no gameplay camera.

@@ -1,5 +1,5 @@
 // The bonus table, looked up in the content's assets.
-#include "game/ads/bonuses_loader_config.h"
+#include "game/records/bonuses_loader_config.h"
 
 #include "engine/assets/content.h"
 
@@ -21,6 +21,12 @@ WeaponData* BonusesLoaderConfig::GetBonusWeapon(BonusType bonusType) const {
         if (row.bonusType == bonusType) return row.weaponData.Get();
     }
     return nullptr;
+}
+
+WeaponData* WeaponOfBonus(engine::Engine& engine, BonusType bonus) {
+    if (bonus == BonusType::none) return nullptr;
+    BonusesLoaderConfig* config = BonusesLoaderConfig::Instance(engine);
+    return config != nullptr ? config->GetBonusWeapon(bonus) : nullptr;
 }
 
 } // namespace game

@@ -9,20 +9,23 @@
 #include "engine/scene/behaviour.h"
 #include "engine/time/routine.h"
 #include "engine/ui/sprite.h"
-#include "game/core/player_data.h"
-#include "game/core/weapon_data.h"
-#include "game/core/world_data.h"
+#include "game/records/instance_slot.h"
+#include "game/records/links.h"
+#include "game/records/player_data.h"
+#include "game/records/weapon_data.h"
+#include "game/records/world_data.h"
 
 #include <string_view>
 #include <vector>
 
 namespace game {
 
-class GameCore final : public engine::Behaviour {
+class GameCore final : public engine::Behaviour, public GameRecords, public GameFlow {
 public:
     // --- the one instance ---
-    /// Set when its object is created, cleared when it goes; other parts reach GameCore here.
-    static GameCore* instance;
+    /// Set when its object is created, cleared when it goes; the flow's top layer (the app, the
+    /// developer panel) reaches GameCore here, the layers below through GameRecords and GameFlow.
+    static inline InstanceSlot<GameCore> instance{"GameCore::instance"};
 
     // --- progress and catalog (authored) ---
     engine::AssetRef<PlayerData> playerData;           ///< the run-time progress
@@ -47,40 +50,46 @@ public:
     /// active, uncovers the screen and opens the main menu with the level bar.
     engine::Routine LoadingSceneByPlayerSceneID();
     /// The start control was pressed: reports the level start and lets the level run.
-    void ActivateGameLevel();
+    void ActivateGameLevel() override;
     /// The level was won (hostages evacuated): reports it, opens the finish screen, advances
     /// the world and level counters, pays the level's money and saves.
-    void LevelWasWin();
+    void LevelWasWin() override;
     /// The level was lost: reports the share of enemies killed and opens the failed screen.
-    void LevelWasLose();
+    void LevelWasLose() override;
     /// Next (or return) was pressed: hands out a weapon if one is due and moves on. A press
     /// while a move is under way is ignored.
-    void ProceedToNextLevel();
+    void ProceedToNextLevel() override;
     /// Unloads the level scene, empties the entity world and loads the current level's scene.
     engine::Routine ToNextLevel();
     /// Unlocks and equips the first weapon not yet available, saves and shows it.
     void DropNewWeaponOpenMenuAndEquip();
     /// Icon of the next weapon to unlock; the first weapon's when every one is available.
-    [[nodiscard]] engine::AssetRef<engine::Sprite> NextWeaponSprite();
+    [[nodiscard]] engine::AssetRef<engine::Sprite> NextWeaponSprite() override;
     /// Equips the catalog weapon whose name the save holds (needs SaveManager).
-    void SetMyWeaponAsSaveDataAsks();
+    void SetMyWeaponAsSaveDataAsks() override;
     /// World position of the vital spot of the first enemy of the first wave of the current
     /// level's pattern; zero when there is none.
-    [[nodiscard]] engine::Vec3 SetAimTarget();
+    [[nodiscard]] engine::Vec3 SetAimTarget() override;
     /// Destroys every entity of the entity world (voxel fragments, the entity floor).
     void CleanWorldFromEntities();
 
     // --- queries ---
     /// The emoji pool of `keyword` ("abuse", "free", "death", "killed", "bully", "hit"; exact
     /// case), or nullptr for any other word.
-    [[nodiscard]] const std::vector<engine::TemplateRef>* EmojiPool(std::string_view keyword) const;
+    [[nodiscard]] const std::vector<engine::TemplateRef>*
+    EmojiPool(std::string_view keyword) const override;
+    /// The run-time progress, or nullptr when none is set.
+    [[nodiscard]] PlayerData* Progress() const override { return playerData.Get(); }
+    [[nodiscard]] const std::vector<engine::AssetRef<WeaponData>>& Catalog() const override {
+        return allGuns;
+    }
     /// The LevelData of the current world and level. The loading routine has put the progress
     /// back in the table (KeepProgressInWorldTable) before anything asks.
     [[nodiscard]] const LevelData& CurrentLevelData() const;
     /// A weapon is due at the next proceed (the last world was just completed).
     [[nodiscard]] bool NewDropRequired() const noexcept { return newDropRequired; }
     /// A move to the next (or the same) level is under way.
-    [[nodiscard]] bool MovingToNextLevel() const noexcept { return toNextLevel; }
+    [[nodiscard]] bool MovingToNextLevel() const noexcept override { return toNextLevel; }
     /// Build index of the level scene loaded last.
     [[nodiscard]] int LoadedSceneIndex() const noexcept { return scene; }
 

@@ -1,29 +1,27 @@
 // The preferences screen's start, its three switches and its close control.
-#include "game/save/preferences_manager.h"
+#include "game/ui/preferences_manager.h"
 
 #include "engine/core/engine.h"
-#include "game/save/save_manager.h"
+#include "game/records/links.h"
 #include "game/ui/ui_controller.h"
 #include "sdk/services/platform_services.h"
 
 namespace game {
 
-PreferencesManager* PreferencesManager::instance = nullptr;
-
 void PreferencesManager::WhenCreated() {
-    instance = this;
+    instance.Take(*this, GetEngine());
     vibro.DriveHaptics(&GetEngine().Module<sdk::PlatformServices>().GetHaptics());
 }
 
 void PreferencesManager::StartStep() {
     // Each redraw saves: the stored switches (and progress) must be in the live state first,
     // whichever start step of the base scene runs earlier.
-    if (SaveManager::instance) SaveManager::instance->EnsureLoaded();
+    if (SavedGame* save = SavedGame::current) save->EnsureLoaded();
     SetPreferencesOnDefault();
 }
 
 void PreferencesManager::WhenDestroyed() {
-    if (instance == this) instance = nullptr;
+    instance.Release(*this);
 }
 
 void PreferencesManager::SetPreferencesOnDefault() {
