@@ -11,7 +11,7 @@
 #include "sdk/ads/local_ad_network.h"
 #include "sdk/analytics/local_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -8,7 +8,7 @@
 #include "game/ui/main_menu.h"
 #include "game/weapons/tnt_grenade.h"
 #include "sdk/ads/scripted_ad_mediation.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 

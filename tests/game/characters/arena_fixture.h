@@ -1,8 +1,10 @@
 #pragma once
-// A small level built in code for the character and weapon tests: a level controller with one
-// pattern of one wave, the player's character with a hand, a disabled game core holding the
-// emoji pools and the progress record, and enemies and hostages placed where a test wants them.
-// Templates (weapons, effects, emoji) come from tests/data/game/characters.
+// A small arena built in code for the character and weapon tests: the player's character with a
+// hand, enemies and hostages placed where a test wants them, and in place of the managers above
+// the characters, stand-ins for the links they call up through: a level that records every
+// report, the records (emoji pools, the progress), the saved sound switch and a second-chance
+// window the test decides. Templates (weapons, effects, emoji) come from
+// tests/data/game/characters.
 
 #include "engine/anim/animation_types.h"
 #include "engine/assets/content.h"
@@ -28,9 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game::testing {
 
@@ -38,20 +42,136 @@ using tapstrike::testing_support::QuietEngineConfig;
 
 inline constexpr float ArenaDt = 1.0f / 60.0f;
 
+/// Takes a link's slot for as long as it lives.
+template <typename Link> struct LinkStandIn : Link {
+    engine::Engine& engine;
+    explicit LinkStandIn(engine::Engine& engine) : engine(engine) {
+        Link::current.Take(*this, engine);
+    }
+    LinkStandIn(const LinkStandIn&) = delete;
+    LinkStandIn& operator=(const LinkStandIn&) = delete;
+    ~LinkStandIn() { Link::current.Release(*this); }
+};
+
+/// The level: records what the characters and weapons report, as they report it.
+struct RecordingLevel final : LinkStandIn<LevelEvents> {
+    struct Report {
+        HumanType kind = HumanType::Hostage;
+        bool alive = false;
+    };
+    std::vector<Report> reports; ///< CalculateKills with a character, in order
+    int emptyReports = 0;        ///< CalculateKills with nothing
+    int weaponHits = 0;
+    int weaponsSpawned = 0;
+    int losses = 0;
+    Player* player = nullptr;
+
+    using LinkStandIn::LinkStandIn;
+    void CalculateKills(Character* killed) override {
+        if (!killed) {
+            ++emptyReports;
+            return;
+        }
+        const auto* human = dynamic_cast<const Human*>(killed);
+        reports.push_back({killed->Kind(), human && human->alive});
+    }
+    void HumanWeaponHitEmoji(Character&) override { ++weaponHits; }
+    void PlayerWeaponJustSpawned() override { ++weaponsSpawned; }
+    void Lose() override { ++losses; }
+    [[nodiscard]] Character* PlayerCharacter() const override { return player; }
+
+    /// Reports of an enemy that had died.
+    [[nodiscard]] int EnemyDeaths() const {
+        int count = 0;
+        for (const Report& report : reports)
+            count += report.kind == HumanType::Enemy && !report.alive ? 1 : 0;
+        return count;
+    }
+    [[nodiscard]] int HostageReports() const {
+        int count = 0;
+        for (const Report& report : reports)
+            count += report.kind == HumanType::Hostage ? 1 : 0;
+        return count;
+    }
+};
+
+/// The records the game core would hold: the progress and the emoji pools.
+struct StandInRecords final : LinkStandIn<GameRecords> {
+    PlayerData* progress = nullptr;
+    std::vector<engine::TemplateRef> pool{engine::TemplateRef{"TestEmojiA"},
+                                          engine::TemplateRef{"TestEmojiB"}};
+    std::vector<engine::AssetRef<WeaponData>> catalog;
+
+    using LinkStandIn::LinkStandIn;
+    [[nodiscard]] PlayerData* Progress() const override { return progress; }
+    [[nodiscard]] const std::vector<engine::AssetRef<WeaponData>>& Catalog() const override {
+        return catalog;
+    }
+    [[nodiscard]] const std::vector<engine::TemplateRef>*
+    EmojiPool(std::string_view keyword) const override {
+        for (const char* known : {"abuse", "free", "death", "killed", "bully", "hit"}) {
+            if (keyword == known) return &pool;
+        }
+        return nullptr;
+    }
+    [[nodiscard]] engine::AssetRef<engine::Sprite> NextWeaponSprite() override { return {}; }
+};
+
+/// The saved sound switch.
+struct StandInSave final : LinkStandIn<SavedGame> {
+    bool sound = true;
+    int saves = 0;
+
+    using LinkStandIn::LinkStandIn;
+    [[nodiscard]] bool SoundOn() const noexcept override { return sound; }
+    void UpdateSavedData() override { ++saves; }
+    void EnsureLoaded() override {}
+};
+
+/// A second-chance window whose choice the test makes.
+struct StandInSecondChance final : LinkStandIn<SecondChanceOffer> {
+    std::function<void()> onFail;
+    std::function<void()> onSuccess;
+    bool open = false;
+    int offers = 0; ///< requests that opened the window
+
+    using LinkStandIn::LinkStandIn;
+    void ShowSecondChanceWindow(std::function<void()> fail,
+                                std::function<void()> success) override {
+        if (open) return; // the real window ignores a request while it is open
+        open = true;
+        ++offers;
+        onFail = std::move(fail);
+        onSuccess = std::move(success);
+    }
+    void SaveHumanPoses() override {}
+    void Decline() { Close(onFail); }
+    void Rescue() { Close(onSuccess); }
+
+private:
+    void Close(std::function<void()>& outcome) {
+        open = false;
+        std::function<void()> run = std::move(outcome);
+        onFail = nullptr;
+        onSuccess = nullptr;
+        if (run) run();
+    }
+};
+
 struct Arena {
     engine::Engine engine{QuietEngineConfig()};
     engine::Content& content = engine.Module<engine::Content>();
     sdk::PlatformServices& services = engine.Module<sdk::PlatformServices>();
     std::optional<engine::Engine::HookBatch> batch; // open until Start: the level is built first
 
-    engine::SceneObject* levelObject = nullptr;
+    RecordingLevel level{engine};
+    std::optional<StandInRecords> records{std::in_place, engine};
+    std::optional<StandInSave> save;                 ///< none: no save, as a level run alone
+    std::optional<StandInSecondChance> secondChance; ///< none: a fatal hit takes effect at once
     engine::SceneObject* playerObject = nullptr;
     engine::SceneObject* hand = nullptr;
-    GameCore* core = nullptr;
     Player* player = nullptr;
-    LevelController* level = nullptr;
     PlayerData* progress = nullptr;
-    std::vector<engine::Ref<Human>> wave;
 
     Arena() {
         engine::ContentTypes& types = content.Types();
@@ -61,17 +181,9 @@ struct Arena {
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         batch.emplace(engine);
 
-        // The game core only holds the pools and the progress; it does not run.
-        engine::SceneObject& coreObject = engine.CreateObject("Core");
-        core = &coreObject.AddBehaviour<GameCore>();
-        core->SetEnabled(false);
         progress = &content.Assets().Add<PlayerData>("TestProgress");
         progress->currentWeapon = content.Assets().Reference<WeaponData>("TestKnifeData");
-        core->playerData = content.Assets().Reference<PlayerData>("TestProgress");
-        for (auto* pool : {&core->abuseEmojies, &core->freeEmojies, &core->deathEmojies,
-                           &core->bullyEmojies, &core->killedEnemyEmojies, &core->hitEmojies}) {
-            *pool = {engine::TemplateRef{"TestEmojiA"}, engine::TemplateRef{"TestEmojiB"}};
-        }
+        records->progress = progress;
 
         playerObject = &engine.CreateObject("Player");
         playerObject->SetPosition({0.0f, 0.0f, 0.0f});
@@ -80,6 +192,7 @@ struct Arena {
         hand = &engine.CreateObject("Hand", playerObject);
         hand->SetLocalPosition({0.5f, 1.5f, 0.5f});
         player->weaponPosition = hand;
+        level.player = player;
     }
 
     /// An enemy at `position`: a solid main body with a kinematic rigid body, a head with a
@@ -106,7 +219,6 @@ struct Arena {
         gunBody.isKinematic = true;
         gun.AddBehaviour<engine::BoxCollider>().size = {0.1f, 0.1f, 0.4f};
         enemy.myGun = gunBody;
-        wave.emplace_back(enemy);
         return enemy;
     }
 
@@ -123,30 +235,11 @@ struct Arena {
         engine::SceneObject& anchor = engine.CreateObject("EmojiAnchor", &object);
         anchor.SetLocalPosition({0.0f, 2.5f, 0.0f});
         hostage.emojiSpawnPos = anchor;
-        wave.emplace_back(hostage);
         return hostage;
     }
 
-    /// Lays the level out (its set-up runs as the batch closes) and runs the first frame.
+    /// Ends the set-up (the created hooks run as the batch closes) and runs the first frame.
     void Start() {
-        levelObject = &engine.CreateObject("Level");
-        engine::SceneObject& land = engine.CreateObject("Land", levelObject);
-        engine::SceneObject& start = engine.CreateObject("Start", levelObject);
-        start.SetPosition(playerObject->Position());
-        start.SetRotation(playerObject->Rotation());
-        engine::SceneObject& stop = engine.CreateObject("Stop", levelObject);
-        stop.SetPosition(playerObject->Position());
-        level = &levelObject->AddBehaviour<LevelController>();
-        level->player = *player;
-        Level pattern;
-        pattern.levelLand = land;
-        pattern.startPosition = start;
-        pattern.evacuationPoint = stop;
-        LevelInfo info;
-        info.humans = wave;
-        info.reachPlayerPosition = stop;
-        pattern.levelIterations.push_back(info);
-        level->levels.push_back(pattern);
         batch.reset();
         engine.Frame(ArenaDt);
     }

@@ -32,7 +32,7 @@ TEST(EnemyTest, WaitsUntilItsWaveIsReachedThenWalksLevelAndStrikesAfterThreeSeco
     EXPECT_NEAR(arena.engine.GetTime().GameTime() - reached, 3.0, 0.05);
     // No second-chance window in this level: the blow is final and the level is lost.
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
-    EXPECT_FALSE(arena.level->startGame);
+    EXPECT_EQ(arena.level.losses, 1);
 }
 
 TEST(EnemyTest, TheCountdownIsGameTimeAndStandsStillWhileTheGameIsFrozen) {
@@ -95,7 +95,7 @@ TEST_P(EnemyDeathTest, ADeathDropsTheGunCountsAKillAsksForOneBurstAndRemovesTheE
     arena.Frames(3);
 
     EXPECT_EQ(object.IsGone(), c.dies) << c.name;
-    EXPECT_EQ(arena.level->CurrentKilled(), c.reports);
+    EXPECT_EQ(arena.level.EnemyDeaths(), c.reports);
     engine::World& world = arena.engine.Module<engine::EntityWorldModule>().GetWorld();
     const int kills = GameplayAnalytics::Instance(arena.engine).enemiesKilledOnLevel - killsBefore;
     if (c.dies) {
@@ -143,7 +143,7 @@ TEST(EnemyTest, TheBurstTakesTheAnimatedBodysHeadingAndHeightAndTheOffset) {
         EXPECT_NEAR(ev.RotationY, 210.0f, 1e-3f);
         EXPECT_NEAR(ev.Scale, 1.2f, 1e-5f);
     });
-    EXPECT_EQ(arena.level->CurrentKilled(), 2); // both calls reported
+    EXPECT_EQ(arena.level.EnemyDeaths(), 2); // both calls reported
 }
 
 } // namespace

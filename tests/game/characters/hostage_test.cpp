@@ -1,7 +1,7 @@
 // The hostage: fear once the wave is reached, relief once per freeing, and the fatal hit with the
-// second-chance window deciding between death (and the loss) and a rescue.
+// second-chance window deciding between death (reported to the level, which loses) and a rescue.
 #include "engine/render_data/mesh_renderer.h"
-#include "tests/game/characters/window_arena.h"
+#include "tests/game/characters/arena_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -46,49 +46,52 @@ TEST(HostageTest, WithoutAWindowAHitIsFatalAtOnce) {
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
 }
 
-TEST(HostageTest, DecliningTheSecondChanceLetsItFallWithTheDeathLookAndLosesTheLevelOnce) {
-    WindowArena arena;
+TEST(HostageTest, DecliningTheSecondChanceLetsItFallWithTheDeathLookAndIsReportedOnce) {
+    Arena arena;
+    arena.secondChance.emplace(arena.engine);
     Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
     auto& renderer = hostage.Object().AddBehaviour<engine::MeshRenderer>();
     renderer.SetMaterials({arena.content.Assets().Reference<engine::Material>("TestSkin")});
     hostage.meshes = {engine::Ref<engine::MeshRenderer>(renderer)};
     hostage.myDeathMaterial = arena.content.Assets().Reference<engine::Material>("TestDeath");
     arena.Start();
-    arena.LoadAdverts();
-    arena.level->startGame = true;
 
     hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
-    EXPECT_TRUE(arena.window->IsOpen());
+    EXPECT_TRUE(arena.secondChance->open);
     EXPECT_TRUE(hostage.alive);
     hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f)); // ignored by the open window
+    EXPECT_EQ(arena.secondChance->offers, 1);
 
-    Tap(*arena.decline);
+    arena.secondChance->Decline();
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
     EXPECT_FALSE(hostage.alive);
-    EXPECT_FALSE(arena.level->startGame);
+    // Reported while it still counts as alive (the level loses on any hostage report).
+    ASSERT_EQ(arena.level.reports.size(), 1u);
+    EXPECT_EQ(arena.level.reports[0].kind, HumanType::Hostage);
+    EXPECT_TRUE(arena.level.reports[0].alive);
     EXPECT_EQ(renderer.Materials()[0].Name(), "TestDeath");
     EXPECT_EQ(Emoji(hostage), 1); // "death"
     arena.Frames(30);
     EXPECT_EQ(Emoji(hostage), 1); // a dead hostage shows nothing more
     hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f); // a hit on a dead one does nothing
+    EXPECT_EQ(arena.level.HostageReports(), 1);
 }
 
-TEST(HostageTest, ARescueKeepsItAliveAtItsStartPositionAndResumesTime) {
-    WindowArena arena;
+TEST(HostageTest, ARescueKeepsItAliveRemovesTheWeaponAndResumesTime) {
+    Arena arena;
+    arena.secondChance.emplace(arena.engine);
     Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+    engine::SceneObject& knife = arena.engine.CreateObject("Knife");
     arena.Start();
-    arena.LoadAdverts();
-    arena.level->startGame = true;
-    hostage.Object().SetPosition({-4.0f, 0.0f, 2.0f});
 
-    hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
-    arena.Rescue();
+    hostage.GetDamageAndCheckAlive(40.0f, &knife, false, Vec3(0.0f));
+    arena.secondChance->Rescue();
     EXPECT_TRUE(hostage.alive);
-    EXPECT_TRUE(arena.level->startGame);
+    EXPECT_TRUE(knife.IsBeingDestroyed());
+    EXPECT_TRUE(arena.level.reports.empty());
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
-    EXPECT_EQ(hostage.Object().Position(), Vec3(-5.0f, 0.0f, 2.0f));
 }
 
 } // namespace

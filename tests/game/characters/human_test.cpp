@@ -109,9 +109,9 @@ TEST(HumanTest, AnyHitKillsAndIsReportedToTheLevelEveryTime) {
     ASSERT_TRUE(human.alive);
     human.GetDamageAndCheckAlive(0.0f, nullptr, false, Vec3(0.0f));
     EXPECT_FALSE(human.alive);
-    EXPECT_EQ(arena.level->CurrentKilled(), 1);
+    EXPECT_EQ(arena.level.EnemyDeaths(), 1);
     human.GetDamageAndCheckAlive(0.0f, nullptr, false, Vec3(0.0f)); // a dead one reports again
-    EXPECT_EQ(arena.level->CurrentKilled(), 2);
+    EXPECT_EQ(arena.level.EnemyDeaths(), 2);
 }
 
 TEST(HumanTest, LieDownLetsTheAnimationGoAndPushesTheFirstBodyUpAndBack) {
@@ -176,7 +176,7 @@ TEST(HumanTest, EmojiWithoutAGameCoreDoesNothing) {
     Arena arena;
     Hostage& hostage = arena.AddHostage({-10, 0, 0});
     arena.Start();
-    arena.core->Object().Destroy();
+    arena.records.reset();
     arena.engine.Frame(ArenaDt);
     hostage.SpawnEmoji("hit");
     EXPECT_EQ(hostage.emojiSpawnPos->ChildCount(), 0u);

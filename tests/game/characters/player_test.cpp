@@ -3,10 +3,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/render_data/particle_system.h"
 #include "game/characters/throw_gun.h"
-#include "game/save/save_manager.h"
 #include "game/weapons/weapon_double.h"
 #include "game/weapons/weapon_logic.h"
-#include "tests/game/characters/window_arena.h"
+#include "tests/game/characters/arena_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,11 +84,9 @@ TEST_P(PlayerSoundTest, TheThrowIsHeardOnlyWithTheSavedSoundSwitchOn) {
     Arena arena;
     auto& source = arena.playerObject->AddBehaviour<engine::AudioSource>();
     source.clip = arena.content.Assets().Reference<engine::AudioClip>("TestThud");
-    SaveManager* save = c.withSaveManager
-                            ? &arena.engine.CreateObject("Save").AddBehaviour<SaveManager>()
-                            : nullptr;
+    if (c.withSaveManager) arena.save.emplace(arena.engine);
     arena.Start();
-    if (save) save->saveData.preferences.sound = c.soundOn;
+    if (arena.save) arena.save->sound = c.soundOn;
 
     arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
     EXPECT_EQ(source.IsPlaying(), c.plays);
@@ -153,23 +150,23 @@ TEST(PlayerTest, TheWinEffectsPlayInOrder) {
 
 TEST(PlayerTest, AFatalBlowFreezesTimeADeclineLosesTheLevelOnceAndARescueLivesOn) {
     for (const bool rescued : {false, true}) {
-        WindowArena arena;
+        Arena arena;
+        arena.secondChance.emplace(arena.engine);
         arena.Start();
-        arena.LoadAdverts();
-        arena.level->startGame = true;
         arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));
         EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f);
-        EXPECT_TRUE(arena.window->IsOpen());
+        EXPECT_TRUE(arena.secondChance->open);
         arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false,
                                              Vec3(0.0f)); // ignored meanwhile
+        EXPECT_EQ(arena.secondChance->offers, 1);
         if (rescued) {
-            arena.Rescue();
+            arena.secondChance->Rescue();
         } else {
-            Tap(*arena.decline);
+            arena.secondChance->Decline();
         }
         EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f) << rescued;
         EXPECT_EQ(arena.player->alive, rescued);
-        EXPECT_EQ(arena.level->startGame, rescued);
+        EXPECT_EQ(arena.level.losses, rescued ? 0 : 1);
     }
 }
 

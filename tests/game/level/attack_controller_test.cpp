@@ -8,7 +8,7 @@
 #include "game/level/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "game/weapons/weapon_logic.h"
-#include "tests/game/core/game_test_engine.h"
+#include "tests/game/flow/game_test_engine.h"
 
 #include <gtest/gtest.h>
 

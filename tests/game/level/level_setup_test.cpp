@@ -4,7 +4,7 @@
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/level_controller.h"
-#include "tests/game/core/game_test_engine.h"
+#include "tests/game/flow/game_test_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/ui/rect_layout.h"
 #include "game/ui/control_binding.h"
 #include "game/weapons/weapon_logic.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 

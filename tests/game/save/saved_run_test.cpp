@@ -8,7 +8,7 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/preferences_manager.h"
 #include "sdk/services/platform_services.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 #include "tests/game/ui/screens_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/entities/conversion/debris_physics_system.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "game/voxel/explosion_components.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 

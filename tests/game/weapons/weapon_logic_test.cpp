@@ -109,7 +109,7 @@ TEST_P(WeaponHitTest, ACharacterHitGetsTheBlowTheEffectThePulseTheSoundAndTheWea
     }
     EXPECT_EQ(arena.services.GetHaptics().PulseCount(), pulses + 1);
     EXPECT_TRUE(weapon.Object().FindBehaviour<engine::AudioSource>()->IsPlaying());
-    EXPECT_EQ(arena.level->weaponHitCount, 1);
+    EXPECT_EQ(arena.level.weaponHits, 1);
     EXPECT_EQ(arena.CountNamed("Test hit"), 1);
     // Stuck: attached to the struck part, its own collider off, the flight over.
     EXPECT_EQ(weapon.Object().Parent(), &part);
@@ -137,7 +137,7 @@ TEST(WeaponLogicTest, ThePlayersOwnCharacterTakesNoDamageFromAWeapon) {
     arena.player->ThrowWeaponSpecific(&body, body.Position());
     ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0));
     EXPECT_TRUE(target.hits.empty());
-    EXPECT_EQ(arena.level->weaponHitCount, 1); // still counted, and stuck
+    EXPECT_EQ(arena.level.weaponHits, 1); // still counted, and stuck
     EXPECT_EQ(weapon.Object().Parent(), &body);
 }
 

@@ -18,7 +18,7 @@
 #include "game/weapons/death_blow.h"
 #include "game/weapons/weapon_logic.h"
 #include "game/weapons/weapons_types.h"
-#include "tests/game/core/game_test_engine.h"
+#include "tests/game/flow/game_test_engine.h"
 
 #include <gtest/gtest.h>
 

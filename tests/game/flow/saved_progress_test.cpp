@@ -2,7 +2,7 @@
 // has: the game starts again at its first level instead of failing, keeps the rest of the
 // save, and stores the mended progress so the next start is clean.
 #include "engine/storage/storage.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

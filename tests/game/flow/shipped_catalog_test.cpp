@@ -4,7 +4,7 @@
 #include "engine/ui/image.h"
 #include "game/records/bonuses_loader_config.h"
 #include "game/ui/main_menu.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/new_weapon_menu.h"
 #include "game/weapons/weapon_logic.h"
-#include "tests/game/core/shipped_game.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 
