@@ -75,7 +75,7 @@ void GatherMeshes(engine::Engine& engine, SceneFrame& frame) {
     for (const engine::MeshRenderer* renderer : CollectFromScenes<engine::MeshRenderer>(engine)) {
         if (!renderer->IsEnabled()) continue;
         const engine::Mesh& mesh = renderer->GetMesh();
-        if (mesh.indices.empty()) continue;
+        if (mesh.Indices().empty()) continue;
         const engine::Material* material = renderer->FirstMaterial();
         if (material == nullptr) material = &fallback;
         const Mat4 model = renderer->Object().LocalToWorld();

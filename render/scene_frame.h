@@ -13,7 +13,7 @@
 namespace engine {
 class Camera;
 class Engine;
-struct Mesh;
+class Mesh;
 struct Sprite;
 } // namespace engine
 

@@ -10,7 +10,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace render {
@@ -28,20 +27,6 @@ struct QuadVertex {
     float uv[2];
     float colour[4];
 };
-
-/// A cheap summary of a mesh's data: counts and a few sampled positions.
-std::uint64_t Fingerprint(const engine::Mesh& mesh) {
-    std::uint64_t h = 1469598103934665603ull ^ (mesh.vertices.size() * 31 + mesh.indices.size());
-    const std::size_t n = mesh.vertices.size();
-    for (std::size_t i : {std::size_t{0}, n / 2, n > 0 ? n - 1 : 0}) {
-        if (i >= n) continue;
-        std::uint32_t bits[3];
-        std::memcpy(bits, &mesh.vertices[i].position, sizeof bits);
-        for (std::uint32_t b : bits)
-            h = (h ^ b) * 1099511628211ull;
-    }
-    return h;
-}
 
 void VertexLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(engine::MeshVertex));
@@ -89,11 +74,7 @@ std::pair<Vec3, Vec3> CameraRightAndUp(const Mat4& view) {
 } // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vertexArray);
-        glDeleteBuffers(1, &m.vertexBuffer);
-        glDeleteBuffers(1, &m.indexBuffer);
-    }
+    meshes.Clear(FreeGpuMesh);
     const GLuint arrays[] = {emptyVertexArray, cubeVertexArray, quadVertexArray};
     glDeleteVertexArrays(3, arrays);
     const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer,
@@ -129,15 +110,15 @@ bool SceneRenderer::Initialise(std::string& error) {
     glGenBuffers(1, &cubeVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, cubeVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(cube.vertices.size() * sizeof(engine::MeshVertex)),
-                 cube.vertices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(cube.Vertices().size() * sizeof(engine::MeshVertex)),
+                 cube.Vertices().data(), GL_STATIC_DRAW);
     VertexLayout();
     glGenBuffers(1, &cubeIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(cube.indices.size() * sizeof(std::uint32_t)),
-                 cube.indices.data(), GL_STATIC_DRAW);
-    cubeIndexCount = static_cast<GLsizei>(cube.indices.size());
+                 static_cast<GLsizeiptr>(cube.Indices().size() * sizeof(std::uint32_t)),
+                 cube.Indices().data(), GL_STATIC_DRAW);
+    cubeIndexCount = static_cast<GLsizei>(cube.Indices().size());
     glGenBuffers(1, &cubeInstanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer);
     const auto instanceStride = static_cast<GLsizei>(sizeof(CubeInstance));
@@ -189,46 +170,32 @@ bool SceneRenderer::Initialise(std::string& error) {
     return true;
 }
 
-SceneRenderer::GpuMesh& SceneRenderer::Upload(const engine::Mesh& mesh) {
-    const std::uint64_t print = Fingerprint(mesh);
-    GpuMesh& gpu = meshes[&mesh];
-    gpu.lastUsedFrame = frame;
-    if (gpu.vertexArray != 0 && gpu.fingerprint == print && gpu.vertexCount == mesh.vertices.size())
-        return gpu;
+void SceneRenderer::FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh) {
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
+    const auto& vertices = mesh.Vertices();
+    const auto& indices = mesh.Indices();
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(engine::MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(vertices.size() * sizeof(engine::MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     VertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
-    gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    gpu.vertexCount = mesh.vertices.size();
-    gpu.fingerprint = print;
-    return gpu;
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
 }
 
-void SceneRenderer::ReleaseUnused() {
-    // Meshes of destroyed renderers: dropped after two seconds at 60 frames a second unseen.
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (frame - it->second.lastUsedFrame > 120) {
-            glDeleteVertexArrays(1, &it->second.vertexArray);
-            glDeleteBuffers(1, &it->second.vertexBuffer);
-            glDeleteBuffers(1, &it->second.indexBuffer);
-            it = meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void SceneRenderer::FreeGpuMesh(GpuMesh& gpu) {
+    glDeleteVertexArrays(1, &gpu.vertexArray);
+    glDeleteBuffers(1, &gpu.vertexBuffer);
+    glDeleteBuffers(1, &gpu.indexBuffer);
 }
 
 std::vector<SceneRenderer::MeshDraw>
@@ -236,7 +203,7 @@ SceneRenderer::UploadMeshes(const std::vector<MeshDrawItem>& items) {
     std::vector<MeshDraw> draws;
     draws.reserve(items.size());
     for (const MeshDrawItem& item : items)
-        draws.push_back({&Upload(*item.mesh), &item});
+        draws.push_back({&meshes.Use(*item.mesh, frame, FillGpuMesh), &item});
     return draws;
 }
 
@@ -286,7 +253,7 @@ void SceneRenderer::DrawFrame(const SceneFrame& scene, const std::vector<CubeIns
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     stats.cubes = static_cast<int>(cubes.size());
-    ReleaseUnused();
+    meshes.ReleaseUnused(frame, FreeGpuMesh);
 }
 
 void SceneRenderer::ClearTarget(int width, int height) {

@@ -9,6 +9,7 @@
 #include "engine/assets/colour.h"
 #include "engine/math/math.h"
 #include "render/gl_program.h"
+#include "render/mesh_cache.h"
 #include "render/scene_frame.h"
 
 #include <GLES3/gl3.h>
@@ -16,13 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class Camera;
 class Engine;
-struct Mesh;
+class Mesh;
 } // namespace engine
 
 namespace render {
@@ -80,9 +80,6 @@ private:
     struct GpuMesh {
         GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
-        std::size_t vertexCount = 0;
-        std::uint64_t fingerprint = 0; // guards against a new mesh at a freed mesh's address
-        std::uint64_t lastUsedFrame = 0;
     };
     /// A mesh item with its GPU copy, as the passes draw it.
     struct MeshDraw {
@@ -91,8 +88,8 @@ private:
     };
 
     // --- GPU copies ---
-    GpuMesh& Upload(const engine::Mesh& mesh);
-    void ReleaseUnused();
+    static void FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh);
+    static void FreeGpuMesh(GpuMesh& gpu);
     [[nodiscard]] std::vector<MeshDraw> UploadMeshes(const std::vector<MeshDrawItem>& items);
     void UploadCubes(const std::vector<CubeInstance>& cubes);
 
@@ -122,7 +119,7 @@ private:
     std::size_t cubeInstanceCapacity = 0;
     GLuint quadVertexArray = 0, quadVertexBuffer = 0; // particles and billboards, rebuilt per frame
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
-    std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
+    MeshCache<GpuMesh> meshes; // by mesh identity; entries undrawn for a while are freed
 };
 
 } // namespace render
