@@ -1,27 +1,16 @@
-// The 3D view: sky, shadow pass, opaque meshes and cubes, blended meshes, particles, billboards.
+// The 3D view's GL side: sky, shadow pass, opaque meshes and cubes, blended meshes, particles,
+// billboards, drawn from a gathered frame; and the GPU copies of its meshes.
 #include "render/scene_renderer.h"
 
-#include "engine/core/engine.h"
-#include "engine/render_data/camera.h"
-#include "engine/render_data/directional_light.h"
 #include "engine/render_data/mesh.h"
-#include "engine/render_data/mesh_renderer.h"
-#include "engine/render_data/particle_system.h"
-#include "engine/render_data/scene_look.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/scene_object.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/image.h"
+#include "engine/ui/sprite.h"
 #include "render/scene_shaders.h"
 #include "render/texture_cache.h"
 
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace render {
 namespace {
@@ -38,20 +27,6 @@ struct QuadVertex {
     float uv[2];
     float colour[4];
 };
-
-/// A cheap summary of a mesh's data: counts and a few sampled positions.
-std::uint64_t Fingerprint(const engine::Mesh& mesh) {
-    std::uint64_t h = 1469598103934665603ull ^ (mesh.vertices.size() * 31 + mesh.indices.size());
-    const std::size_t n = mesh.vertices.size();
-    for (std::size_t i : {std::size_t{0}, n / 2, n > 0 ? n - 1 : 0}) {
-        if (i >= n) continue;
-        std::uint32_t bits[3];
-        std::memcpy(bits, &mesh.vertices[i].position, sizeof bits);
-        for (std::uint32_t b : bits)
-            h = (h ^ b) * 1099511628211ull;
-    }
-    return h;
-}
 
 void VertexLayout() {
     const auto stride = static_cast<GLsizei>(sizeof(engine::MeshVertex));
@@ -91,24 +66,15 @@ void PushQuad(std::vector<QuadVertex>& out, const Vec3& centre, const Vec3& righ
     }
 }
 
-template <typename T> std::vector<T*> CollectFromScenes(engine::Engine& engine) {
-    std::vector<T*> found;
-    for (const auto& scene : engine.Scenes()) {
-        if (!scene->IsLoaded()) continue;
-        auto part = scene->FindBehaviours<T>();
-        found.insert(found.end(), part.begin(), part.end());
-    }
-    return found;
+/// The camera's right and up in the world, so that quads face it.
+std::pair<Vec3, Vec3> CameraRightAndUp(const Mat4& view) {
+    return {Vec3(view[0][0], view[1][0], view[2][0]), Vec3(view[0][1], view[1][1], view[2][1])};
 }
 
 } // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, m] : meshes) {
-        glDeleteVertexArrays(1, &m.vertexArray);
-        glDeleteBuffers(1, &m.vertexBuffer);
-        glDeleteBuffers(1, &m.indexBuffer);
-    }
+    meshes.Clear(FreeGpuMesh);
     const GLuint arrays[] = {emptyVertexArray, cubeVertexArray, quadVertexArray};
     glDeleteVertexArrays(3, arrays);
     const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer,
@@ -144,15 +110,15 @@ bool SceneRenderer::Initialise(std::string& error) {
     glGenBuffers(1, &cubeVertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, cubeVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(cube.vertices.size() * sizeof(engine::MeshVertex)),
-                 cube.vertices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(cube.Vertices().size() * sizeof(engine::MeshVertex)),
+                 cube.Vertices().data(), GL_STATIC_DRAW);
     VertexLayout();
     glGenBuffers(1, &cubeIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(cube.indices.size() * sizeof(std::uint32_t)),
-                 cube.indices.data(), GL_STATIC_DRAW);
-    cubeIndexCount = static_cast<GLsizei>(cube.indices.size());
+                 static_cast<GLsizeiptr>(cube.Indices().size() * sizeof(std::uint32_t)),
+                 cube.Indices().data(), GL_STATIC_DRAW);
+    cubeIndexCount = static_cast<GLsizei>(cube.Indices().size());
     glGenBuffers(1, &cubeInstanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer);
     const auto instanceStride = static_cast<GLsizei>(sizeof(CubeInstance));
@@ -204,117 +170,44 @@ bool SceneRenderer::Initialise(std::string& error) {
     return true;
 }
 
-SceneRenderer::GpuMesh& SceneRenderer::Upload(const engine::Mesh& mesh) {
-    const std::uint64_t print = Fingerprint(mesh);
-    GpuMesh& gpu = meshes[&mesh];
-    gpu.lastUsedFrame = frame;
-    if (gpu.vertexArray != 0 && gpu.fingerprint == print && gpu.vertexCount == mesh.vertices.size())
-        return gpu;
+void SceneRenderer::FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh) {
     if (gpu.vertexArray == 0) {
         glGenVertexArrays(1, &gpu.vertexArray);
         glGenBuffers(1, &gpu.vertexBuffer);
         glGenBuffers(1, &gpu.indexBuffer);
     }
+    const auto& vertices = mesh.Vertices();
+    const auto& indices = mesh.Indices();
     glBindVertexArray(gpu.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(engine::MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(vertices.size() * sizeof(engine::MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     VertexLayout();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
-    gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
-    gpu.vertexCount = mesh.vertices.size();
-    gpu.fingerprint = print;
-    return gpu;
+    gpu.indexCount = static_cast<GLsizei>(indices.size());
 }
 
-void SceneRenderer::ReleaseUnused() {
-    // Meshes of destroyed renderers: dropped after two seconds at 60 frames a second unseen.
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        if (frame - it->second.lastUsedFrame > 120) {
-            glDeleteVertexArrays(1, &it->second.vertexArray);
-            glDeleteBuffers(1, &it->second.vertexBuffer);
-            glDeleteBuffers(1, &it->second.indexBuffer);
-            it = meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
+void SceneRenderer::FreeGpuMesh(GpuMesh& gpu) {
+    glDeleteVertexArrays(1, &gpu.vertexArray);
+    glDeleteBuffers(1, &gpu.vertexBuffer);
+    glDeleteBuffers(1, &gpu.indexBuffer);
 }
 
-void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera,
-                         const std::vector<CubeInstance>& cubes, TextureCache& textures, int width,
-                         int height, const Vec3& viewOffset) {
-    ++frame;
-    stats = {};
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+std::vector<SceneRenderer::MeshDraw>
+SceneRenderer::UploadMeshes(const std::vector<MeshDrawItem>& items) {
+    std::vector<MeshDraw> draws;
+    draws.reserve(items.size());
+    for (const MeshDrawItem& item : items)
+        draws.push_back({&meshes.Use(*item.mesh, frame, FillGpuMesh), &item});
+    return draws;
+}
 
-    const engine::SceneLook* look = engine::FindSceneLook(engine.ActiveScene());
-    const engine::SceneLook defaults;
-    if (look == nullptr) look = &defaults;
-    DrawSky(look->skyColour);
-    if (camera == nullptr) return; // nothing to look through yet: the sky alone
-
-    const Mat4 view = glm::translate(Mat4(1.0f), -viewOffset) * camera->ViewMatrix();
-    const Mat4 viewProjection = camera->ProjectionMatrix() * view;
-
-    // The sun: the first active light, the active scene's before the others.
-    light = {};
-    light.ambient = Vec3(look->ambientColour.r, look->ambientColour.g, look->ambientColour.b);
-    light.colour = Vec3(0.75f);
-    {
-        auto lights = engine.ActiveScene().FindBehaviours<engine::DirectionalLight>();
-        if (lights.empty()) lights = CollectFromScenes<engine::DirectionalLight>(engine);
-        for (const engine::DirectionalLight* l : lights) {
-            if (!l->IsEnabled()) continue;
-            light.direction = glm::normalize(l->Direction());
-            light.colour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
-            break;
-        }
-        light.direction = glm::normalize(light.direction);
-    }
-    // The shadow box follows the view: centred a little in front of the camera.
-    {
-        const engine::SceneObject& eye = camera->Object();
-        const Vec3 focus = eye.Position() + eye.Forward() * def.shadowFocusDistance;
-        const Vec3 up =
-            std::abs(light.direction.y) > 0.95f ? engine::WorldForward : engine::WorldUp;
-        const float r = def.shadowRadius;
-        const Mat4 lightView = glm::lookAtLH(focus - light.direction * (r * 2.0f), focus, up);
-        light.viewProjection = glm::orthoLH_NO(-r, r, -r, r, 0.05f, r * 4.0f) * lightView;
-    }
-
-    // Gather the mesh renderers.
-    std::vector<MeshDraw> opaque, blended;
-    for (const engine::MeshRenderer* renderer : CollectFromScenes<engine::MeshRenderer>(engine)) {
-        if (!renderer->IsEnabled()) continue;
-        const engine::Mesh& mesh = renderer->GetMesh();
-        if (mesh.indices.empty()) continue;
-        const engine::Material* material = renderer->FirstMaterial();
-        const engine::Material fallback{Colour{0.8f, 0.8f, 0.8f, 1.0f}};
-        if (material == nullptr) material = &fallback;
-        const Mat4 model = renderer->Object().LocalToWorld();
-        const engine::Vec4 inView = view * model[3];
-        MeshDraw draw{&Upload(mesh),
-                      model,
-                      material->colour,
-                      Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
-                          material->emissive.a,
-                      material->shading == engine::Shading::Flat,
-                      inView.z};
-        (material->colour.a < 0.999f ? blended : opaque).push_back(draw);
-    }
-    std::sort(blended.begin(), blended.end(),
-              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
-
+void SceneRenderer::UploadCubes(const std::vector<CubeInstance>& cubes) {
     // Cube instances go up in one buffer.
     glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer);
     if (cubes.size() > cubeInstanceCapacity) {
@@ -327,35 +220,48 @@ void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera,
         glBufferSubData(GL_ARRAY_BUFFER, 0,
                         static_cast<GLsizeiptr>(cubes.size() * sizeof(CubeInstance)), cubes.data());
     }
+}
 
+void SceneRenderer::Draw(engine::Engine& engine, const engine::Camera* camera,
+                         const std::vector<CubeInstance>& cubes, TextureCache& textures, int width,
+                         int height, const Vec3& viewOffset) {
+    const ShadowBoxDef shadowBox{def.shadowRadius, def.shadowFocusDistance};
+    DrawFrame(GatherSceneFrame(engine, camera, shadowBox, viewOffset), cubes, textures, width,
+              height);
+}
+
+void SceneRenderer::DrawFrame(const SceneFrame& scene, const std::vector<CubeInstance>& cubes,
+                              TextureCache& textures, int width, int height) {
+    ++frame;
+    stats = {};
+    ClearTarget(width, height);
+    DrawSky(scene.sky);
+    if (!scene.hasCamera) return; // nothing to look through yet: the sky alone
+
+    const std::vector<MeshDraw> opaque = UploadMeshes(scene.opaque);
+    const std::vector<MeshDraw> blended = UploadMeshes(scene.blended);
+    UploadCubes(cubes);
     if (shadowFramebuffer != 0) {
-        DrawShadowPass(opaque, cubes.size());
+        DrawShadowPass(opaque, cubes.size(), scene.light);
         glViewport(0, 0, width, height);
     }
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Meshes wind counter-clockwise seen from outside in the left-handed world; through the
-    // camera's mirror-free projection that is clockwise on the screen.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    DrawMeshes(opaque, false, viewProjection);
-    DrawCubes(cubes.size(), viewProjection);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    DrawMeshes(blended, true, viewProjection);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
+    DrawSolidsAndBlended(opaque, blended, cubes.size(), scene);
     glDepthMask(GL_FALSE);
-    DrawParticles(engine, view, viewProjection);
-    DrawBillboards(engine, textures, view, viewProjection);
+    DrawParticles(scene);
+    DrawBillboards(scene, textures);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     stats.cubes = static_cast<int>(cubes.size());
-    ReleaseUnused();
+    meshes.ReleaseUnused(frame, FreeGpuMesh);
+}
+
+void SceneRenderer::ClearTarget(int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void SceneRenderer::DrawSky(const Colour& sky) {
@@ -371,7 +277,8 @@ void SceneRenderer::DrawSky(const Colour& sky) {
     ++stats.drawCalls;
 }
 
-void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount) {
+void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount,
+                                   const SunLight& light) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, def.shadowMapSize, def.shadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -385,8 +292,8 @@ void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size
                        glm::value_ptr(light.viewProjection));
     const GLint modelAt = depthProgram.Uniform("uModel");
     for (const MeshDraw& d : draws) {
-        if (d.flat) continue; // flat surfaces (the sky dome, markers) cast nothing
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
+        if (d.item->flat) continue; // flat surfaces (the sky dome, markers) cast nothing
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.item->model));
         glBindVertexArray(d.mesh->vertexArray);
         glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -404,7 +311,27 @@ void SceneRenderer::DrawShadowPass(const std::vector<MeshDraw>& draws, std::size
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::SetLightUniforms(const GlProgram& program) {
+void SceneRenderer::DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
+                                         const std::vector<MeshDraw>& blended,
+                                         std::size_t cubeCount, const SceneFrame& scene) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Meshes wind counter-clockwise seen from outside in the left-handed world; through the
+    // camera's mirror-free projection that is clockwise on the screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    DrawMeshes(opaque, false, scene);
+    DrawCubes(cubeCount, scene);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    DrawMeshes(blended, true, scene);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+void SceneRenderer::SetLightUniforms(const GlProgram& program, const SunLight& light) {
     glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
     glUniform3fv(program.Uniform("uLightColour"), 1, glm::value_ptr(light.colour));
     glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(light.ambient));
@@ -420,22 +347,23 @@ void SceneRenderer::SetLightUniforms(const GlProgram& program) {
 }
 
 void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
-                               const Mat4& viewProjection) {
+                               const SceneFrame& scene) {
     if (draws.empty()) return;
     litProgram.Use();
-    SetLightUniforms(litProgram);
+    SetLightUniforms(litProgram, scene.light);
     glUniformMatrix4fv(litProgram.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+                       glm::value_ptr(scene.viewProjection));
     const GLint modelAt = litProgram.Uniform("uModel"), colourAt = litProgram.Uniform("uColour"),
                 emissiveAt = litProgram.Uniform("uEmissive"), flatAt = litProgram.Uniform("uFlat");
     glDepthMask(blended ? GL_FALSE : GL_TRUE);
     for (const MeshDraw& d : draws) {
+        const MeshDrawItem& item = *d.item;
         // A mirrored placement turns the triangles' winding round.
-        glFrontFace(glm::determinant(engine::Mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(d.model));
-        glUniform4f(colourAt, d.colour.r, d.colour.g, d.colour.b, d.colour.a);
-        glUniform3fv(emissiveAt, 1, glm::value_ptr(d.emissive));
-        glUniform1f(flatAt, d.flat ? 1.0f : 0.0f);
+        glFrontFace(glm::determinant(engine::Mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(modelAt, 1, GL_FALSE, glm::value_ptr(item.model));
+        glUniform4f(colourAt, item.colour.r, item.colour.g, item.colour.b, item.colour.a);
+        glUniform3fv(emissiveAt, 1, glm::value_ptr(item.emissive));
+        glUniform1f(flatAt, item.flat ? 1.0f : 0.0f);
         glBindVertexArray(d.mesh->vertexArray);
         glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -445,12 +373,12 @@ void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::DrawCubes(std::size_t cubeCount, const Mat4& viewProjection) {
+void SceneRenderer::DrawCubes(std::size_t cubeCount, const SceneFrame& scene) {
     if (cubeCount == 0) return;
     litInstancedProgram.Use();
-    SetLightUniforms(litInstancedProgram);
+    SetLightUniforms(litInstancedProgram, scene.light);
     glUniformMatrix4fv(litInstancedProgram.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+                       glm::value_ptr(scene.viewProjection));
     glUniform3f(litInstancedProgram.Uniform("uEmissive"), 0.0f, 0.0f, 0.0f);
     glUniform1f(litInstancedProgram.Uniform("uFlat"), 0.0f);
     glBindVertexArray(cubeVertexArray);
@@ -459,76 +387,44 @@ void SceneRenderer::DrawCubes(std::size_t cubeCount, const Mat4& viewProjection)
     ++stats.drawCalls;
 }
 
-void SceneRenderer::DrawParticles(engine::Engine& engine, const Mat4& view,
-                                  const Mat4& viewProjection) {
-    // The camera's right and up in the world, so every quad faces it.
-    const Vec3 right(view[0][0], view[1][0], view[2][0]);
-    const Vec3 up(view[0][1], view[1][1], view[2][1]);
+void SceneRenderer::DrawParticles(const SceneFrame& scene) {
+    if (scene.particles.empty()) return;
+    const auto [right, up] = CameraRightAndUp(scene.view);
     std::vector<QuadVertex> quads;
-    for (const engine::ParticleSystem* system : CollectFromScenes<engine::ParticleSystem>(engine)) {
-        if (!system->IsEnabled()) continue;
-        for (const engine::Particle& p : system->Particles()) {
-            const float half = system->SizeOf(p) * 0.5f;
-            if (half <= 0.0f) continue;
-            PushQuad(quads, p.position, right * half, up * half, system->ColourOf(p));
-        }
-    }
-    if (quads.empty()) return;
+    quads.reserve(scene.particles.size() * 6);
+    for (const ParticleDrawItem& p : scene.particles)
+        PushQuad(quads, p.centre, right * p.halfSize, up * p.halfSize, p.colour);
     particleProgram.Use();
     glUniformMatrix4fv(particleProgram.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+                       glm::value_ptr(scene.viewProjection));
     glBindVertexArray(quadVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(QuadVertex)),
                  quads.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
     ++stats.drawCalls;
-    stats.particles = static_cast<int>(quads.size() / 6);
+    stats.particles = static_cast<int>(scene.particles.size());
 }
 
-void SceneRenderer::DrawBillboards(engine::Engine& engine, TextureCache& textures, const Mat4& view,
-                                   const Mat4& viewProjection) {
-    const Vec3 right(view[0][0], view[1][0], view[2][0]);
-    const Vec3 up(view[0][1], view[1][1], view[2][1]);
-    struct Board {
-        GLuint texture;
-        float depth;
-        std::vector<QuadVertex> quad;
-    };
-    std::vector<Board> boards;
-    for (const engine::Image* image : CollectFromScenes<engine::Image>(engine)) {
-        // An image outside any canvas stands in the world: a picture facing the camera.
-        if (!image->IsEnabled() ||
-            image->Object().FindBehaviourInParents<engine::Canvas>() != nullptr)
-            continue;
-        const engine::SceneObject& object = image->Object();
-        const Vec3 scale = object.LossyScale();
-        engine::Colour colour = image->colour;
-        colour.a *= engine::GroupAlpha(object);
-        if (colour.a <= 0.0f) continue;
-        const GLuint texture = image->sprite ? textures.Sprite(image->sprite->file) : 0;
-        Board board{texture != 0 ? texture : textures.ShapeMask(image->shape),
-                    (view * engine::Vec4(object.Position(), 1.0f)).z,
-                    {}};
-        PushQuad(board.quad, object.Position(), right * (0.5f * std::abs(scale.x)),
-                 up * (0.5f * std::abs(scale.y)), colour);
-        boards.push_back(std::move(board));
-    }
-    if (boards.empty()) return;
-    std::sort(boards.begin(), boards.end(),
-              [](const Board& a, const Board& b) { return a.depth > b.depth; });
+void SceneRenderer::DrawBillboards(const SceneFrame& scene, TextureCache& textures) {
+    if (scene.billboards.empty()) return;
+    const auto [right, up] = CameraRightAndUp(scene.view);
     billboardProgram.Use();
     glUniformMatrix4fv(billboardProgram.Uniform("uViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(viewProjection));
+                       glm::value_ptr(scene.viewProjection));
     glUniform1i(billboardProgram.Uniform("uPicture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quadVertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer);
-    for (const Board& b : boards) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.quad.size() * sizeof(QuadVertex)),
-                     b.quad.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.quad.size()));
+    std::vector<QuadVertex> quad;
+    for (const BillboardDrawItem& b : scene.billboards) {
+        const GLuint picture = b.sprite != nullptr ? textures.Sprite(b.sprite->file) : 0;
+        glBindTexture(GL_TEXTURE_2D, picture != 0 ? picture : textures.ShapeMask(b.shape));
+        quad.clear();
+        PushQuad(quad, b.centre, right * b.halfSize.x, up * b.halfSize.y, b.colour);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quad.size() * sizeof(QuadVertex)),
+                     quad.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quad.size()));
         ++stats.drawCalls;
         ++stats.billboards;
     }

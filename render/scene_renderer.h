@@ -3,24 +3,26 @@
 // look, every active mesh renderer of the loaded scenes with its first material, the voxel cubes
 // of the entity world as instances of one cube (a draw call or two for thousands), a soft
 // directional light with a shadow map, particles as camera-facing quads and world-space images
-// (emoji over the characters' heads) as picture billboards.
+// (emoji over the characters' heads) as picture billboards. What to draw is gathered first
+// (scene_frame.h, no GL); the passes here only draw that list.
 
 #include "engine/assets/colour.h"
 #include "engine/math/math.h"
 #include "render/gl_program.h"
+#include "render/mesh_cache.h"
+#include "render/scene_frame.h"
 
 #include <GLES3/gl3.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class Camera;
 class Engine;
-struct Mesh;
+class Mesh;
 } // namespace engine
 
 namespace render {
@@ -62,11 +64,15 @@ public:
     /// when a shader does not build.
     [[nodiscard]] bool Initialise(std::string& error);
 
-    /// Draws the frame into the bound framebuffer of `width`×`height` pixels. `viewOffset` moves
-    /// the camera in its own space (the haptic shake).
+    /// Gathers what `camera` sees of `engine` and draws it with `cubes` into the bound
+    /// framebuffer of `width`×`height` pixels. `viewOffset` moves the camera in its own space
+    /// (the haptic shake).
     void Draw(engine::Engine& engine, const engine::Camera* camera,
               const std::vector<CubeInstance>& cubes, TextureCache& textures, int width, int height,
               const engine::Vec3& viewOffset = engine::Vec3(0.0f));
+    /// Draws a gathered frame with `cubes` into the bound framebuffer.
+    void DrawFrame(const SceneFrame& scene, const std::vector<CubeInstance>& cubes,
+                   TextureCache& textures, int width, int height);
 
     [[nodiscard]] const SceneFrameStats& Stats() const noexcept { return stats; }
 
@@ -74,42 +80,36 @@ private:
     struct GpuMesh {
         GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
-        std::size_t vertexCount = 0;
-        std::uint64_t fingerprint = 0; // guards against a new mesh at a freed mesh's address
-        std::uint64_t lastUsedFrame = 0;
     };
+    /// A mesh item with its GPU copy, as the passes draw it.
     struct MeshDraw {
         const GpuMesh* mesh;
-        engine::Mat4 model;
-        engine::Colour colour;
-        engine::Vec3 emissive;
-        bool flat;
-        float depth; // view depth, for sorting blended surfaces
-    };
-    struct Light {
-        engine::Vec3 direction{0.3f, -1.0f, 0.4f};
-        engine::Vec3 colour{1.0f};
-        engine::Vec3 ambient{0.4f};
-        engine::Mat4 viewProjection{1.0f};
+        const MeshDrawItem* item;
     };
 
-    GpuMesh& Upload(const engine::Mesh& mesh);
-    void ReleaseUnused();
+    // --- GPU copies ---
+    static void FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh);
+    static void FreeGpuMesh(GpuMesh& gpu);
+    [[nodiscard]] std::vector<MeshDraw> UploadMeshes(const std::vector<MeshDrawItem>& items);
+    void UploadCubes(const std::vector<CubeInstance>& cubes);
+
+    // --- passes ---
+    void ClearTarget(int width, int height);
     void DrawSky(const engine::Colour& sky);
-    void DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount);
-    void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
-                    const engine::Mat4& viewProjection);
-    void DrawCubes(std::size_t cubeCount, const engine::Mat4& viewProjection);
-    void SetLightUniforms(const GlProgram& program);
-    void DrawParticles(engine::Engine& engine, const engine::Mat4& view,
-                       const engine::Mat4& viewProjection);
-    void DrawBillboards(engine::Engine& engine, TextureCache& textures, const engine::Mat4& view,
-                        const engine::Mat4& viewProjection);
+    void DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount,
+                        const SunLight& light);
+    void DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
+                              const std::vector<MeshDraw>& blended, std::size_t cubeCount,
+                              const SceneFrame& scene);
+    void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended, const SceneFrame& scene);
+    void DrawCubes(std::size_t cubeCount, const SceneFrame& scene);
+    void SetLightUniforms(const GlProgram& program, const SunLight& light);
+    void DrawParticles(const SceneFrame& scene);
+    void DrawBillboards(const SceneFrame& scene, TextureCache& textures);
 
     SceneRendererDef def;
     SceneFrameStats stats;
     std::uint64_t frame = 0;
-    Light light;
 
     GlProgram skyProgram, litProgram, litInstancedProgram, depthProgram, depthInstancedProgram,
         particleProgram, billboardProgram;
@@ -119,7 +119,7 @@ private:
     std::size_t cubeInstanceCapacity = 0;
     GLuint quadVertexArray = 0, quadVertexBuffer = 0; // particles and billboards, rebuilt per frame
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
-    std::unordered_map<const engine::Mesh*, GpuMesh> meshes;
+    MeshCache<GpuMesh> meshes; // by mesh identity; entries undrawn for a while are freed
 };
 
 } // namespace render

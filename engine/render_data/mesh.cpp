@@ -1,7 +1,10 @@
-// Generation of the primitive and voxel meshes.
+// Mesh identity and editing, and generation of the primitive and voxel meshes.
 #include "engine/render_data/mesh.h"
 
+#include "engine/core/assert.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -11,13 +14,20 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
+/// Mesh ids are shared by every Engine in the process, like component type numbers: an id only
+/// tells meshes apart and holds no state a test could see.
+std::uint64_t NextMeshId() noexcept {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 /// Adds a quad a-b-c-d (counter-clockwise seen from where `normal` points).
 void AddQuad(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal, Colour colour = {}) {
-    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
-    for (const Vec3& p : {a, b, c, d})
-        mesh.vertices.push_back({p, normal, colour});
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-        mesh.indices.push_back(base + i);
+    const std::uint32_t base = mesh.AddVertex({a, normal, colour});
+    for (const Vec3& p : {b, c, d})
+        mesh.AddVertex({p, normal, colour});
+    mesh.AddTriangle(base, base + 1, base + 2);
+    mesh.AddTriangle(base, base + 2, base + 3);
 }
 
 /// The face of a unit cube centred on `centre` whose outward normal is `axis` (±x, ±y, ±z).
@@ -44,7 +54,7 @@ Mesh Revolve(const std::vector<std::tuple<float, float, Vec2>>& profile, int seg
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * Pi * static_cast<float>(s) / static_cast<float>(segments);
             const Vec3 out{std::sin(a), 0.0f, std::cos(a)};
-            mesh.vertices.push_back(
+            mesh.AddVertex(
                 {out * radius + Vec3(0, y, 0), glm::normalize(out * n.x + Vec3(0, n.y, 0)), {}});
         }
     }
@@ -54,33 +64,76 @@ Mesh Revolve(const std::vector<std::tuple<float, float, Vec2>>& profile, int seg
             const std::uint32_t a =
                 static_cast<std::uint32_t>(r) * stride + static_cast<std::uint32_t>(s);
             const std::uint32_t b = a + stride;
-            for (std::uint32_t i : {a, a + 1, b + 1, a, b + 1, b})
-                mesh.indices.push_back(i);
+            mesh.AddTriangle(a, a + 1, b + 1);
+            mesh.AddTriangle(a, b + 1, b);
         }
     }
     return mesh;
 }
 
 void AddDisc(Mesh& mesh, float radius, float y, bool up, int segments) {
-    const auto centre = static_cast<std::uint32_t>(mesh.vertices.size());
     const Vec3 normal{0.0f, up ? 1.0f : -1.0f, 0.0f};
-    mesh.vertices.push_back({{0, y, 0}, normal, {}});
+    const std::uint32_t centre = mesh.AddVertex({{0, y, 0}, normal, {}});
     for (int s = 0; s <= segments; ++s) {
         const float a = 2.0f * Pi * static_cast<float>(s) / static_cast<float>(segments);
-        mesh.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, normal, {}});
+        mesh.AddVertex({{std::sin(a) * radius, y, std::cos(a) * radius}, normal, {}});
     }
     for (int s = 0; s < segments; ++s) {
         const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(s);
         if (up)
-            for (std::uint32_t i : {centre, a, a + 1})
-                mesh.indices.push_back(i);
+            mesh.AddTriangle(centre, a, a + 1);
         else
-            for (std::uint32_t i : {centre, a + 1, a})
-                mesh.indices.push_back(i);
+            mesh.AddTriangle(centre, a + 1, a);
     }
 }
 
 } // namespace
+
+Mesh::Mesh() noexcept : id(NextMeshId()) {}
+
+Mesh::Mesh(const Mesh& other)
+    : vertices(other.vertices), indices(other.indices), id(NextMeshId()) {}
+
+Mesh::Mesh(Mesh&& other) noexcept
+    : vertices(std::move(other.vertices)), indices(std::move(other.indices)), id(NextMeshId()) {
+    other.vertices.clear();
+    other.indices.clear();
+    ++other.version;
+}
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    vertices = other.vertices;
+    indices = other.indices;
+    ++version;
+    return *this;
+}
+
+Mesh& Mesh::operator=(Mesh&& other) noexcept {
+    if (this == &other) return *this;
+    vertices = std::move(other.vertices);
+    indices = std::move(other.indices);
+    other.vertices.clear();
+    other.indices.clear();
+    ++version;
+    ++other.version;
+    return *this;
+}
+
+std::uint32_t Mesh::AddVertex(const MeshVertex& vertex) {
+    vertices.push_back(vertex);
+    ++version;
+    return static_cast<std::uint32_t>(vertices.size() - 1);
+}
+
+void Mesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    const std::size_t count = vertices.size();
+    ENGINE_ASSERT(a < count && b < count && c < count,
+                  "triangle {}-{}-{} names a vertex past the mesh's {}; add the vertices first", a,
+                  b, c, count);
+    indices.insert(indices.end(), {a, b, c});
+    ++version;
+}
 
 Mesh MakeBox(const Vec3& size) {
     Mesh mesh;

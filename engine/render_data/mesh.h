@@ -1,7 +1,8 @@
 #pragma once
-// Triangle meshes as plain vertex and index data: the primitives (box, sphere, capsule,
-// cylinder, plane, each about the origin with unit size) and voxel models (coloured cubes with
-// the faces between neighbours left out). Triangles wind counter-clockwise seen from outside.
+// Triangle meshes: vertex and index data with an identity the renderer keys its GPU copies by.
+// The primitives (box, sphere, capsule, cylinder, plane, each about the origin with unit size)
+// and voxel models (coloured cubes with the faces between neighbours left out). Triangles wind
+// counter-clockwise seen from outside.
 
 #include "engine/assets/colour.h"
 #include "engine/assets/field_visitor.h"
@@ -19,10 +20,42 @@ struct MeshVertex {
     Colour colour; ///< vertex colour, multiplied by the material's
 };
 
-struct Mesh {
-    std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices; ///< three per triangle
+/// Triangles with an identity. Every mesh, a copy included, gets an id of its own when it is
+/// made, never reused in the process, so a GPU copy found by id is never another mesh's, even at
+/// a freed mesh's address. Its version moves on with every change (through the editing calls or
+/// an assignment), so a copy that holds an older version is known to be stale.
+class Mesh {
+public:
+    Mesh() noexcept;
+    Mesh(const Mesh& other);
+    Mesh(Mesh&& other) noexcept; ///< a new mesh; `other` is left empty, its version moved on
+    Mesh& operator=(const Mesh& other);
+    Mesh& operator=(Mesh&& other) noexcept;
+    ~Mesh() = default;
+
+    // --- the data ---
+    [[nodiscard]] const std::vector<MeshVertex>& Vertices() const noexcept { return vertices; }
+    /// Three per triangle.
+    [[nodiscard]] const std::vector<std::uint32_t>& Indices() const noexcept { return indices; }
     [[nodiscard]] std::size_t TriangleCount() const noexcept { return indices.size() / 3; }
+
+    // --- editing (each moves the version on) ---
+    /// Appends a vertex and returns its index.
+    std::uint32_t AddVertex(const MeshVertex& vertex);
+    /// Appends the triangle a-b-c, counter-clockwise seen from outside; the vertices must exist.
+    void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+
+    // --- identity ---
+    /// Unique for the process's lifetime; never 0.
+    [[nodiscard]] std::uint64_t Id() const noexcept { return id; }
+    /// Changes since the mesh was made.
+    [[nodiscard]] std::uint64_t Version() const noexcept { return version; }
+
+private:
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::uint64_t id;
+    std::uint64_t version = 0;
 };
 
 enum class PrimitiveShape : std::uint8_t { None, Box, Sphere, Capsule, Cylinder, Plane };

@@ -30,9 +30,9 @@ TEST(MeshRenderers, ReplacingTheFirstMaterialKeepsTheOthers) {
     EXPECT_EQ(now[2].Name(), "Boots");
 
     body.primitive = PrimitiveShape::Capsule;
-    const std::size_t capsule = body.GetMesh().vertices.size();
+    const std::size_t capsule = body.GetMesh().Vertices().size();
     body.primitive = PrimitiveShape::Box;
-    EXPECT_EQ(body.GetMesh().vertices.size(), 24u);
+    EXPECT_EQ(body.GetMesh().Vertices().size(), 24u);
     EXPECT_NE(capsule, 24u);
     body.SetMesh(std::make_shared<const Mesh>(MakeVoxelMesh({{{0, 0, 0}, {}}})));
     EXPECT_EQ(body.GetMesh().TriangleCount(), 12u);

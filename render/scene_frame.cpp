@@ -1,0 +1,148 @@
+// Gathering a frame of the 3D view from the scenes: a walk over their behaviours, no GL.
+#include "render/scene_frame.h"
+
+#include "engine/core/engine.h"
+#include "engine/render_data/camera.h"
+#include "engine/render_data/directional_light.h"
+#include "engine/render_data/mesh.h"
+#include "engine/render_data/mesh_renderer.h"
+#include "engine/render_data/particle_system.h"
+#include "engine/render_data/scene_look.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace render {
+namespace {
+
+using engine::Colour;
+using engine::Mat4;
+using engine::Vec3;
+
+template <typename T> std::vector<T*> CollectFromScenes(engine::Engine& engine) {
+    std::vector<T*> found;
+    for (const auto& scene : engine.Scenes()) {
+        if (!scene->IsLoaded()) continue;
+        auto part = scene->FindBehaviours<T>();
+        found.insert(found.end(), part.begin(), part.end());
+    }
+    return found;
+}
+
+/// Sorts far to near, for blending back to front.
+template <typename Item> void SortFarToNear(std::vector<Item>& items) {
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.depth > b.depth; });
+}
+
+/// The sun: the first enabled light, the active scene's before the others.
+SunLight FindSun(engine::Engine& engine, const engine::SceneLook& look) {
+    SunLight light;
+    light.ambient = Vec3(look.ambientColour.r, look.ambientColour.g, look.ambientColour.b);
+    light.colour = Vec3(0.75f);
+    auto lights = engine.ActiveScene().FindBehaviours<engine::DirectionalLight>();
+    if (lights.empty()) lights = CollectFromScenes<engine::DirectionalLight>(engine);
+    for (const engine::DirectionalLight* l : lights) {
+        if (!l->IsEnabled()) continue;
+        light.direction = glm::normalize(l->Direction());
+        light.colour = Vec3(l->colour.r, l->colour.g, l->colour.b) * l->intensity;
+        break;
+    }
+    light.direction = glm::normalize(light.direction);
+    return light;
+}
+
+/// The shadow box follows the view: centred a little in front of the camera.
+Mat4 ShadowViewProjection(const engine::Camera& camera, const Vec3& lightDirection,
+                          const ShadowBoxDef& box) {
+    const engine::SceneObject& eye = camera.Object();
+    const Vec3 focus = eye.Position() + eye.Forward() * box.focusDistance;
+    const Vec3 up = std::abs(lightDirection.y) > 0.95f ? engine::WorldForward : engine::WorldUp;
+    const float r = box.radius;
+    const Mat4 lightView = glm::lookAtLH(focus - lightDirection * (r * 2.0f), focus, up);
+    return glm::orthoLH_NO(-r, r, -r, r, 0.05f, r * 4.0f) * lightView;
+}
+
+void GatherMeshes(engine::Engine& engine, SceneFrame& frame) {
+    const engine::Material fallback{Colour{0.8f, 0.8f, 0.8f, 1.0f}};
+    for (const engine::MeshRenderer* renderer : CollectFromScenes<engine::MeshRenderer>(engine)) {
+        if (!renderer->IsEnabled()) continue;
+        const engine::Mesh& mesh = renderer->GetMesh();
+        if (mesh.Indices().empty()) continue;
+        const engine::Material* material = renderer->FirstMaterial();
+        if (material == nullptr) material = &fallback;
+        const Mat4 model = renderer->Object().LocalToWorld();
+        const engine::Vec4 inView = frame.view * model[3];
+        const MeshDrawItem item{
+            &mesh,
+            model,
+            material->colour,
+            Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
+                material->emissive.a,
+            material->shading == engine::Shading::Flat,
+            inView.z};
+        (material->colour.a < 0.999f ? frame.blended : frame.opaque).push_back(item);
+    }
+    SortFarToNear(frame.blended);
+}
+
+void GatherParticles(engine::Engine& engine, SceneFrame& frame) {
+    for (const engine::ParticleSystem* system : CollectFromScenes<engine::ParticleSystem>(engine)) {
+        if (!system->IsEnabled()) continue;
+        for (const engine::Particle& p : system->Particles()) {
+            const float half = system->SizeOf(p) * 0.5f;
+            if (half <= 0.0f) continue;
+            frame.particles.push_back({p.position, half, system->ColourOf(p)});
+        }
+    }
+}
+
+void GatherBillboards(engine::Engine& engine, SceneFrame& frame) {
+    for (const engine::Image* image : CollectFromScenes<engine::Image>(engine)) {
+        // An image outside any canvas stands in the world.
+        if (!image->IsEnabled() ||
+            image->Object().FindBehaviourInParents<engine::Canvas>() != nullptr)
+            continue;
+        const engine::SceneObject& object = image->Object();
+        Colour colour = image->colour;
+        colour.a *= engine::GroupAlpha(object);
+        if (colour.a <= 0.0f) continue;
+        const Vec3 scale = object.LossyScale();
+        frame.billboards.push_back(
+            {image->sprite.Get(), image->shape, object.Position(),
+             engine::Vec2(0.5f * std::abs(scale.x), 0.5f * std::abs(scale.y)), colour,
+             (frame.view * engine::Vec4(object.Position(), 1.0f)).z});
+    }
+    SortFarToNear(frame.billboards);
+}
+
+} // namespace
+
+SceneFrame GatherSceneFrame(engine::Engine& engine, const engine::Camera* camera,
+                            const ShadowBoxDef& shadowBox, const Vec3& viewOffset) {
+    SceneFrame frame;
+    const engine::SceneLook defaults;
+    const engine::SceneLook* look = engine::FindSceneLook(engine.ActiveScene());
+    if (look == nullptr) look = &defaults;
+    frame.sky = look->skyColour;
+    if (camera == nullptr) return frame;
+
+    frame.hasCamera = true;
+    frame.view = glm::translate(Mat4(1.0f), -viewOffset) * camera->ViewMatrix();
+    frame.viewProjection = camera->ProjectionMatrix() * frame.view;
+    frame.light = FindSun(engine, *look);
+    frame.light.viewProjection = ShadowViewProjection(*camera, frame.light.direction, shadowBox);
+    GatherMeshes(engine, frame);
+    GatherParticles(engine, frame);
+    GatherBillboards(engine, frame);
+    return frame;
+}
+
+} // namespace render
