@@ -10,12 +10,12 @@ CommandBuffer& CommandBuffer::operator=(CommandBuffer&&) noexcept = default;
 
 void CommandBuffer::Record(Operation operation, Entity target, std::uint32_t type,
                            std::uint32_t payload) {
-    TAPSTRIKE_ENTITY_CHECK(!target.IsNull(), "CommandBuffer: a command on the null entity; "
-                                             "record commands for a real or placeholder entity");
-    TAPSTRIKE_ENTITY_CHECK(!target.IsPlaceholder() || target.Index <= placeholderCount,
-                           "CommandBuffer: ", target,
-                           " was not created by this buffer; placeholders are valid only in the "
-                           "buffer that made them, before it is applied");
+    ENGINE_ASSERT(!target.IsNull(), "CommandBuffer: a command on the null entity; record commands "
+                                    "for a real or placeholder entity");
+    ENGINE_ASSERT(!target.IsPlaceholder() || target.Index <= placeholderCount,
+                  "CommandBuffer: {} was not created by this buffer; placeholders are valid only "
+                  "in the buffer that made them, before it is applied",
+                  ToString(target));
     commands.push_back(Command{operation, type, target, payload});
 }
 
@@ -39,9 +39,9 @@ void CommandBuffer::Destroy(Entity entity) {
 Entity CommandBuffer::Resolve(const void* resolvedTable, Entity entity) {
     if (!entity.IsPlaceholder()) return entity;
     const auto& table = *static_cast<const std::vector<Entity>*>(resolvedTable);
-    TAPSTRIKE_ENTITY_CHECK(entity.Index < table.size() && !table[entity.Index].IsNull(),
-                           "CommandBuffer: ", entity,
-                           " in a component value was not created earlier in this buffer");
+    ENGINE_ASSERT(entity.Index < table.size() && !table[entity.Index].IsNull(),
+                  "CommandBuffer: {} in a component value was not created earlier in this buffer",
+                  ToString(entity));
     return table[entity.Index];
 }
 

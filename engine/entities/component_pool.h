@@ -11,9 +11,9 @@
 // into the hole, so dense order changes on removal only.
 #pragma once
 
+#include "engine/core/assert.h"
 #include "engine/entities/component_type.h"
 #include "engine/entities/entity.h"
-#include "engine/entities/entity_check.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -61,10 +61,11 @@ public:
     void Unlock() noexcept { --locks; }
     [[nodiscard]] bool IsLocked() const noexcept { return locks != 0; }
     void CheckUnlocked(const char* operation, Entity entity) const {
-        TAPSTRIKE_ENTITY_CHECK(locks == 0, operation, " of component ", name, " on ", entity,
-                               " while a query over ", name,
-                               " is running; record it in a CommandBuffer (a system's "
-                               "Commands()) and let it apply after the query");
+        ENGINE_ASSERT(locks == 0,
+                      "{0} of component {1} on {2} while a query over {1} is running; record it "
+                      "in a CommandBuffer (a system's Commands()) and let it apply after the "
+                      "query",
+                      operation, name, ToString(entity));
     }
 
     // --- type-erased structural operations ---

@@ -10,9 +10,8 @@ bool System::ShouldRun() const {
 }
 
 World& System::GetWorld() const {
-    TAPSTRIKE_ENTITY_CHECK(world != nullptr, "System::GetWorld called before the system joined "
-                                             "a world; reach the world from Created, not the "
-                                             "constructor");
+    ENGINE_ASSERT(world != nullptr, "System::GetWorld called before the system joined a world; "
+                                    "reach the world from Created, not the constructor");
     return *world;
 }
 

@@ -4,7 +4,6 @@
 #include "engine/entities/system.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
 namespace engine {
@@ -20,8 +19,8 @@ Entity World::Create() {
         index = freeSlots.back();
         freeSlots.pop_back();
     } else {
-        TAPSTRIKE_ENTITY_CHECK(slots.size() < std::numeric_limits<std::uint32_t>::max(),
-                               "Create: the world ran out of entity indices");
+        ENGINE_ASSERT(slots.size() < std::numeric_limits<std::uint32_t>::max(),
+                      "Create: the world ran out of entity indices");
         index = static_cast<std::uint32_t>(slots.size());
         slots.emplace_back();
     }
@@ -37,10 +36,11 @@ void World::ReportNotAlive(Entity entity, const char* operation,
                       : entity.IsPlaceholder() ? "it is a command-buffer placeholder; use it only "
                                                  "in later commands of the same buffer"
                                                : "it was destroyed, or belongs to another world";
-    TAPSTRIKE_ENTITY_CHECK(false, operation, typeName.empty() ? "" : "<", typeName,
-                           typeName.empty() ? "" : ">", ": ", entity, " is not alive (", why,
-                           "); check IsAlive before using a stored entity");
-    std::abort(); // not reached: the check above always fails
+    const std::string typed = typeName.empty() ? std::string() : "<" + typeName + ">";
+    AssertFailed("IsAlive(entity)", __FILE__, __LINE__,
+                 fmt::format("{}{}: {} is not alive ({}); check IsAlive before using a stored "
+                             "entity",
+                             operation, typed, ToString(entity), why));
 }
 
 void World::Destroy(Entity entity) {
@@ -75,9 +75,10 @@ void World::DestroyWithGroup(Entity root) {
 void World::DestroyAll() {
     for (const auto& pool : pools) {
         if (pool) {
-            TAPSTRIKE_ENTITY_CHECK(!pool->IsLocked(), "DestroyAll while a query over ",
-                                   pool->Name(),
-                                   " is running; call it between queries (outside Each)");
+            ENGINE_ASSERT(!pool->IsLocked(),
+                          "DestroyAll while a query over {} is running; call it between queries "
+                          "(outside Each)",
+                          pool->Name());
         }
     }
     for (const auto& pool : pools) {
@@ -121,9 +122,10 @@ Entity World::CreateFromTemplate(Entity root) {
         copySources.push_back(root);
     }
     for (const Entity member : copySources) {
-        TAPSTRIKE_ENTITY_CHECK(IsAlive(member), "CreateFromTemplate: ", root, " lists ", member,
-                               " in its LinkedGroup but that entity is not alive; keep every "
-                               "member of a template alive (or remove it from the group)");
+        ENGINE_ASSERT(IsAlive(member),
+                      "CreateFromTemplate: {} lists {} in its LinkedGroup but that entity is not "
+                      "alive; keep every member of a template alive (or remove it from the group)",
+                      ToString(root), ToString(member));
     }
 
     // Stamp the source -> copy map; a new stamp invalidates every older entry at once.
@@ -135,8 +137,9 @@ Entity World::CreateFromTemplate(Entity root) {
     copyTargets.clear();
     for (const Entity source : copySources) {
         CopyMapEntry& entry = copyMap[source.Index];
-        TAPSTRIKE_ENTITY_CHECK(entry.stamp != copyStamp, "CreateFromTemplate: ", root, " lists ",
-                               source, " twice in its LinkedGroup; list each once");
+        ENGINE_ASSERT(entry.stamp != copyStamp,
+                      "CreateFromTemplate: {} lists {} twice in its LinkedGroup; list each once",
+                      ToString(root), ToString(source));
         copyTargets.push_back(Create());
         entry = CopyMapEntry{copyStamp, source.Generation, copyTargets.back()};
     }
@@ -162,8 +165,8 @@ Entity World::CreateFromTemplate(Entity root) {
 // --- systems ----------------------------------------------------------------------------------
 
 void World::InsertSystem(std::size_t position, std::unique_ptr<System> system) {
-    TAPSTRIKE_ENTITY_CHECK(!updating, "AddSystem during World::Update; add systems between "
-                                      "updates (a system cannot add another from its step)");
+    ENGINE_ASSERT(!updating, "AddSystem during World::Update; add systems between updates (a "
+                             "system cannot add another from its step)");
     System& added = *system;
     added.world = this;
     systems.insert(systems.begin() + static_cast<std::ptrdiff_t>(position), std::move(system));
@@ -172,16 +175,17 @@ void World::InsertSystem(std::size_t position, std::unique_ptr<System> system) {
 }
 
 std::size_t World::IndexOfSystem(const System& system) const {
-    for (std::size_t i = 0; i < systems.size(); ++i) {
-        if (systems[i].get() == &system) return i;
-    }
-    TAPSTRIKE_ENTITY_CHECK(false, "AddSystemBefore: the anchor system does not belong to this "
-                                  "world; pass a system returned by this world's AddSystem");
-    return 0;
+    const auto found = std::find_if(systems.begin(), systems.end(), [&](const auto& candidate) {
+        return candidate.get() == &system;
+    });
+    ENGINE_ASSERT(found != systems.end(), "AddSystemBefore: the anchor system does not belong to "
+                                          "this world; pass a system returned by this world's "
+                                          "AddSystem");
+    return static_cast<std::size_t>(found - systems.begin());
 }
 
 void World::Update(float frameSeconds) {
-    TAPSTRIKE_ENTITY_CHECK(!updating, "World::Update called from inside a system's step");
+    ENGINE_ASSERT(!updating, "World::Update called from inside a system's step");
     updating = true;
     for (const auto& system : systems) {
         if (!system->ShouldRun()) continue;

@@ -1,15 +1,16 @@
 // The entity world: entities, their components in sparse-set pools, queries, entity templates
 // with linked groups, unique (one-per-world) components and the ordered group of systems.
 //
-// The engine/entities layer depends on nothing but the standard library. Everything runs on the
-// main thread. Each World owns all of its state; many may exist in one process.
+// The engine/entities layer depends only on the engine core's assertions and the standard library.
+// Everything runs on the main thread. Each World owns all of its state; many may exist in one
+// process.
 #pragma once
 
+#include "engine/core/assert.h"
 #include "engine/entities/builtin_components.h"
 #include "engine/entities/component_pool.h"
 #include "engine/entities/component_type.h"
 #include "engine/entities/entity.h"
-#include "engine/entities/entity_check.h"
 #include "engine/entities/query.h"
 
 #include <array>
@@ -183,6 +184,7 @@ private:
             ReportNotAlive(entity, operation, ComponentName<T>());
         }
     }
+    /// CheckAlive's failure path, out of line: composes the why and fails through AssertFailed.
     [[noreturn]] void ReportNotAlive(Entity entity, const char* operation,
                                      const std::string& typeName) const;
     void InsertSystem(std::size_t position, std::unique_ptr<System> system);
@@ -223,10 +225,10 @@ template <ComponentType T> entity_internal::ComponentPool<T>& World::PoolFor() {
 template <ComponentType T> void World::Register(std::string name) {
     const bool known = FindPool<T>() != nullptr;
     auto& pool = PoolFor<T>();
-    TAPSTRIKE_ENTITY_CHECK(!known || pool.Name() == name ||
-                               pool.Name() == DefaultComponentName<T>(),
-                           "Register: component type ", pool.Name(),
-                           " is already registered; register each type once, as '", name, "'");
+    ENGINE_ASSERT(!known || pool.Name() == name || pool.Name() == DefaultComponentName<T>(),
+                  "Register: component type {} is already registered; register each type once, "
+                  "as '{}'",
+                  pool.Name(), name);
     pool.Rename(std::move(name));
 }
 
@@ -238,8 +240,9 @@ template <ComponentType T> std::string World::ComponentName() const {
 template <ComponentType T> T& World::Add(Entity entity, T value) {
     auto& pool = PoolFor<T>();
     CheckAlive<T>(entity, "Add");
-    TAPSTRIKE_ENTITY_CHECK(!pool.Contains(entity.Index), "Add<", pool.Name(), ">: ", entity,
-                           " already has a ", pool.Name(), "; use Set to overwrite it");
+    ENGINE_ASSERT(!pool.Contains(entity.Index),
+                  "Add<{}>: {} already has a {}; use Set to overwrite it", pool.Name(),
+                  ToString(entity), pool.Name());
     pool.CheckUnlocked("Add", entity);
     return pool.Emplace(entity, std::move(value));
 }
@@ -258,9 +261,8 @@ template <ComponentType T> T& World::Set(Entity entity, T value) {
 
 template <ComponentType T> T& World::Get(Entity entity) {
     T* value = TryGet<T>(entity);
-    TAPSTRIKE_ENTITY_CHECK(value != nullptr, "Get<", ComponentName<T>(), ">: ", entity, " has no ",
-                           ComponentName<T>(), "; check Has<", ComponentName<T>(),
-                           "> first or use TryGet");
+    ENGINE_ASSERT(value != nullptr, "Get<{0}>: {1} has no {0}; check Has<{0}> first or use TryGet",
+                  ComponentName<T>(), ToString(entity));
     return *value;
 }
 
@@ -422,10 +424,10 @@ template <ComponentType T> Entity World::GetUniqueEntity() const {
         ++count;
         return true;
     });
-    TAPSTRIKE_ENTITY_CHECK(count == 1, "GetUnique<", ComponentName<T>(),
-                           ">: expected exactly one entity with ", ComponentName<T>(),
-                           " (templates not counted), found ", count,
-                           "; create it once per world (or use TryGetUnique)");
+    ENGINE_ASSERT(count == 1,
+                  "GetUnique<{0}>: expected exactly one entity with {0} (templates not counted), "
+                  "found {1}; create it once per world (or use TryGetUnique)",
+                  ComponentName<T>(), count);
     return found;
 }
 

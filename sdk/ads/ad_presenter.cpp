@@ -1,13 +1,13 @@
 // Headless advert presentation.
 #include "sdk/ads/ad_presenter.h"
 
-#include "sdk/core/sdk_assert.h"
+#include "engine/core/assert.h"
 
 namespace sdk {
 
 void HeadlessAdPresenter::Begin(const AdPresentation& advert) {
-    SDK_ASSERT(!presenting, "HeadlessAdPresenter: Begin while an advert is presented; wait for "
-                            "the finished progress first");
+    ENGINE_ASSERT(!presenting, "HeadlessAdPresenter: Begin while an advert is presented; wait for "
+                               "the finished progress first");
     current = advert;
     elapsedSeconds = 0.0;
     presenting = true;

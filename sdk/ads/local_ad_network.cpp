@@ -1,7 +1,7 @@
 // Local advert network: load timers, fill and failure draws, presentation, event queue.
 #include "sdk/ads/local_ad_network.h"
 
-#include "sdk/core/sdk_assert.h"
+#include "engine/core/assert.h"
 #include "sdk/core/secret_text.h"
 
 #include <cmath>
@@ -12,8 +12,9 @@ LocalAdNetwork::LocalAdNetwork(AdSettings settings, std::uint64_t seed,
                                std::unique_ptr<AdPresenter> presenter, LogSink log)
     : behaviour(settings.localNetwork), configuredKey(std::move(settings.sdkKey)), random(seed),
       presenter(std::move(presenter)), log(std::move(log)) {
-    SDK_ASSERT(this->presenter != nullptr,
-               "LocalAdNetwork: no presenter; pass a HeadlessAdPresenter when there is no display");
+    ENGINE_ASSERT(
+        this->presenter != nullptr,
+        "LocalAdNetwork: no presenter; pass a HeadlessAdPresenter when there is no display");
     UnitOf(AdFormat::Interstitial).id = std::move(settings.interstitialAdUnitId);
     UnitOf(AdFormat::Rewarded).id = std::move(settings.rewardedAdUnitId);
 }
@@ -105,8 +106,8 @@ void LocalAdNetwork::Show(AdFormat format, std::string_view adUnitId) {
 }
 
 void LocalAdNetwork::Pump(double realSecondsElapsed) {
-    SDK_ASSERT(std::isfinite(realSecondsElapsed) && realSecondsElapsed >= 0.0,
-               "LocalAdNetwork::Pump: elapsed seconds must be finite and not negative");
+    ENGINE_ASSERT(std::isfinite(realSecondsElapsed) && realSecondsElapsed >= 0.0,
+                  "LocalAdNetwork::Pump: elapsed seconds must be finite and not negative");
     for (std::size_t i = 0; i < units.size(); ++i) {
         Unit& unit = units[i];
         if (unit.state != UnitState::Loading) continue;

@@ -1,7 +1,7 @@
 // Appending analytics events as JSON lines.
 #include "sdk/analytics/local_analytics_reporter.h"
 
-#include "sdk/core/sdk_assert.h"
+#include "engine/core/assert.h"
 
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
@@ -80,12 +80,12 @@ LocalAnalyticsReporter::~LocalAnalyticsReporter() {
 
 std::string LocalAnalyticsReporter::FormatLine(std::string_view eventName,
                                                const AnalyticsParameters& parameters) {
-    SDK_ASSERT(!eventName.empty(), "LocalAnalyticsReporter: an event needs a name");
+    ENGINE_ASSERT(!eventName.empty(), "LocalAnalyticsReporter: an event needs a name");
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     for (const AnalyticsParameter& parameter : parameters) {
-        SDK_ASSERT(!params.contains(parameter.name),
-                   "LocalAnalyticsReporter: a parameter name appears twice in one event; give "
-                   "each parameter its own name");
+        ENGINE_ASSERT(!params.contains(parameter.name),
+                      "LocalAnalyticsReporter: a parameter name appears twice in one event; give "
+                      "each parameter its own name");
         std::visit([&](const auto& value) { params[parameter.name] = value; }, parameter.value);
     }
     nlohmann::ordered_json line = nlohmann::ordered_json::object();

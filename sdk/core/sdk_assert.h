@@ -1,15 +1,9 @@
-// Always-on checks of the SDK stand-ins' preconditions: a broken contract stops the program with a
-// message that names the object and the fix, also in release builds.
+// Transitional spelling of ENGINE_ASSERT for the one caller outside sdk/ that still uses it
+// (render/window_ad_presenter.cpp). It is not a separate family: it fails through
+// engine::AssertFailed. Delete this header once that call reads ENGINE_ASSERT.
 #pragma once
 
-#include <string_view>
+#include "engine/core/assert.h"
 
-namespace sdk::internal {
-[[noreturn]] void AssertionFailed(std::string_view message, const char* file, int line);
-} // namespace sdk::internal
-
-/// Stops the program with `message` unless `condition` holds.
-#define SDK_ASSERT(condition, message)                                                             \
-    do {                                                                                           \
-        if (!(condition)) ::sdk::internal::AssertionFailed(message, __FILE__, __LINE__);           \
-    } while (false)
+/// Same as ENGINE_ASSERT(condition, "{}", message).
+#define SDK_ASSERT(condition, message) ENGINE_ASSERT(condition, "{}", message)

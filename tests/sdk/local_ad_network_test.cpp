@@ -212,6 +212,16 @@ TEST_F(LocalAdNetworkTest, RefusedRequests) {
     EXPECT_EQ(errors.size(), 1u);
 }
 
+TEST(LocalAdNetworkDeathTest, BrokenPreconditionsStopWithTheFix) {
+    EXPECT_DEATH(LocalAdNetwork(Settings({}), 1, nullptr, {}),
+                 "LocalAdNetwork: no presenter; pass a HeadlessAdPresenter");
+    LocalAdNetwork network(Settings({}), 1, std::make_unique<HeadlessAdPresenter>(), {});
+    EXPECT_DEATH(network.Pump(-Frame), "elapsed seconds must be finite and not negative");
+    HeadlessAdPresenter presenter;
+    presenter.Begin({});
+    EXPECT_DEATH(presenter.Begin({}), "Begin while an advert is presented; wait for the finished");
+}
+
 TEST_F(LocalAdNetworkTest, HandlersThatLoadAgainAreAnsweredOnLaterFrames) {
     LocalAdNetworkSettings behaviour;
     behaviour.loadDelaySeconds = 0.0;

@@ -77,6 +77,13 @@ TEST(AnalyticsLine, KeepsParameterOrderAndKinds) {
     }
 }
 
+TEST(AnalyticsLineDeathTest, EventsNeedANameAndDistinctParameters) {
+    EXPECT_DEATH((void)LocalAnalyticsReporter::FormatLine("", {}), "an event needs a name");
+    EXPECT_DEATH((void)LocalAnalyticsReporter::FormatLine("level_start",
+                                                          {{"level_count", 1}, {"level_count", 2}}),
+                 "a parameter name appears twice in one event; give each parameter its own name");
+}
+
 TEST_F(LocalAnalyticsReporterTest, AppendsOneLinePerEventAcrossRuns) {
     {
         AnalyticsOpenResult opened = LocalAnalyticsReporter::Open(directory / "data", {});

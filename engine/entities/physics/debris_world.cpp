@@ -3,26 +3,17 @@
 
 #include "engine/entities/physics/debris_world.h"
 
+#include "engine/core/assert.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace engine {
 namespace {
-
-// Programmer errors stop the program in every build: a stale id or a bad definition would
-// otherwise corrupt the simulation silently.
-void Require(bool ok, const char* message) {
-    if (!ok) {
-        std::fprintf(stderr, "DebrisWorld: %s\n", message);
-        std::abort();
-    }
-}
 
 bool IsFinite(const glm::vec3& v) noexcept {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -52,17 +43,19 @@ constexpr std::size_t MinBuckets = 1024;
 // construction and slots
 
 DebrisWorld::DebrisWorld(const DebrisWorldDef& settings) : def(settings) {
-    Require(settings.fixedStepSeconds > 0 && std::isfinite(settings.fixedStepSeconds),
-            "DebrisWorldDef::fixedStepSeconds must be a positive number of seconds");
-    Require(settings.maxStepsPerFrame >= 1, "DebrisWorldDef::maxStepsPerFrame must be at least 1");
-    Require(settings.substeps >= 1, "DebrisWorldDef::substeps must be at least 1");
-    Require(settings.contactHertz > 0 && settings.contactDampingRatio >= 0,
-            "DebrisWorldDef: contactHertz must be positive, contactDampingRatio not negative");
-    Require(settings.cellSize > 0, "DebrisWorldDef::cellSize must be positive");
-    Require(settings.speculativeDistance >= 0 &&
-                settings.maxSpeculativeDistance >= settings.speculativeDistance,
-            "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
-    Require(IsFinite(settings.gravity), "DebrisWorldDef::gravity must be finite");
+    ENGINE_ASSERT(settings.fixedStepSeconds > 0 && std::isfinite(settings.fixedStepSeconds),
+                  "DebrisWorldDef::fixedStepSeconds must be a positive number of seconds");
+    ENGINE_ASSERT(settings.maxStepsPerFrame >= 1,
+                  "DebrisWorldDef::maxStepsPerFrame must be at least 1");
+    ENGINE_ASSERT(settings.substeps >= 1, "DebrisWorldDef::substeps must be at least 1");
+    ENGINE_ASSERT(
+        settings.contactHertz > 0 && settings.contactDampingRatio >= 0,
+        "DebrisWorldDef: contactHertz must be positive, contactDampingRatio not negative");
+    ENGINE_ASSERT(settings.cellSize > 0, "DebrisWorldDef::cellSize must be positive");
+    ENGINE_ASSERT(settings.speculativeDistance >= 0 &&
+                      settings.maxSpeculativeDistance >= settings.speculativeDistance,
+                  "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
+    ENGINE_ASSERT(IsFinite(settings.gravity), "DebrisWorldDef::gravity must be finite");
     RebuildGrid(settings.cellSize, MinBuckets);
     solverBodies.push_back({});
     solverInertias.push_back(glm::mat3(0.0f));
@@ -75,7 +68,7 @@ std::uint32_t DebrisWorld::AllocateSlot() {
         return slot;
     }
     const auto slot = static_cast<std::uint32_t>(generations.size());
-    Require(slot < StaticKeyBit, "AddBody: too many bodies in one world");
+    ENGINE_ASSERT(slot < StaticKeyBit, "DebrisWorld::AddBody: too many bodies in one world");
     positions.emplace_back();
     rotations.emplace_back();
     linearVelocities.emplace_back();
@@ -105,13 +98,11 @@ std::uint32_t DebrisWorld::AllocateSlot() {
 }
 
 void DebrisWorld::CheckId(DebrisBodyId id, const char* operation) const {
-    if (IsValid(id)) return;
-    std::fprintf(stderr,
-                 "DebrisWorld::%s: body id (index %u, generation %u) is null or stale; the body "
-                 "was removed or the id is from another world. Keep ids only while the body "
-                 "lives.\n",
-                 operation, id.index, id.generation);
-    std::abort();
+    ENGINE_ASSERT(IsValid(id),
+                  "DebrisWorld::{}: body id (index {}, generation {}) is null or stale; the body "
+                  "was removed or the id is from another world. Keep ids only while the body "
+                  "lives.",
+                  operation, id.index, id.generation);
 }
 
 bool DebrisWorld::IsValid(DebrisBodyId id) const noexcept {
@@ -129,15 +120,17 @@ debris::OrientedBox DebrisWorld::BoxOf(std::uint32_t slot) const noexcept {
 }
 
 DebrisBodyId DebrisWorld::AddBody(const DebrisBodyDef& body) {
-    Require(body.halfExtents.x > 0 && body.halfExtents.y > 0 && body.halfExtents.z > 0 &&
-                IsFinite(body.halfExtents),
-            "AddBody: halfExtents must be positive and finite");
-    Require(body.mass > 0 && std::isfinite(body.mass), "AddBody: mass must be positive (kg)");
-    Require(IsFinite(body.position) && IsFinite(body.rotation) && IsFinite(body.linearVelocity) &&
-                IsFinite(body.angularVelocity),
-            "AddBody: position, rotation and velocities must be finite");
+    ENGINE_ASSERT(body.halfExtents.x > 0 && body.halfExtents.y > 0 && body.halfExtents.z > 0 &&
+                      IsFinite(body.halfExtents),
+                  "DebrisWorld::AddBody: halfExtents must be positive and finite");
+    ENGINE_ASSERT(body.mass > 0 && std::isfinite(body.mass),
+                  "DebrisWorld::AddBody: mass must be positive (kg)");
+    ENGINE_ASSERT(IsFinite(body.position) && IsFinite(body.rotation) &&
+                      IsFinite(body.linearVelocity) && IsFinite(body.angularVelocity),
+                  "DebrisWorld::AddBody: position, rotation and velocities must be finite");
     const float rotationLength = glm::length(body.rotation);
-    Require(rotationLength > 0.5f, "AddBody: rotation must be a unit quaternion");
+    ENGINE_ASSERT(rotationLength > 0.5f,
+                  "DebrisWorld::AddBody: rotation must be a unit quaternion");
 
     const std::uint32_t slot = AllocateSlot();
     const glm::vec3 e = body.halfExtents;
@@ -262,8 +255,9 @@ std::uint64_t DebrisWorld::UserData(DebrisBodyId id) const {
 void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
                                const glm::quat& rotation) {
     CheckId(id, "SetPlacement");
-    Require(IsFinite(position) && IsFinite(rotation) && glm::length(rotation) > 0.5f,
-            "SetPlacement: position must be finite and rotation a unit quaternion");
+    ENGINE_ASSERT(
+        IsFinite(position) && IsFinite(rotation) && glm::length(rotation) > 0.5f,
+        "DebrisWorld::SetPlacement: position must be finite and rotation a unit quaternion");
     const std::uint32_t slot = id.index;
     WakeNeighbours(slot);
     positions[slot] = position;
@@ -274,7 +268,8 @@ void DebrisWorld::SetPlacement(DebrisBodyId id, const glm::vec3& position,
 
 void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear, const glm::vec3& angular) {
     CheckId(id, "SetVelocity");
-    Require(IsFinite(linear) && IsFinite(angular), "SetVelocity: velocities must be finite");
+    ENGINE_ASSERT(IsFinite(linear) && IsFinite(angular),
+                  "DebrisWorld::SetVelocity: velocities must be finite");
     linearVelocities[id.index] = linear;
     angularVelocities[id.index] = angular;
     WakeSlot(id.index);
@@ -282,7 +277,7 @@ void DebrisWorld::SetVelocity(DebrisBodyId id, const glm::vec3& linear, const gl
 
 void DebrisWorld::ApplyImpulse(DebrisBodyId id, const glm::vec3& impulse) {
     CheckId(id, "ApplyImpulse");
-    Require(IsFinite(impulse), "ApplyImpulse: impulse must be finite");
+    ENGINE_ASSERT(IsFinite(impulse), "DebrisWorld::ApplyImpulse: impulse must be finite");
     linearVelocities[id.index] += impulse * inverseMasses[id.index];
     WakeSlot(id.index);
 }
@@ -290,8 +285,8 @@ void DebrisWorld::ApplyImpulse(DebrisBodyId id, const glm::vec3& impulse) {
 void DebrisWorld::ApplyImpulseAtPoint(DebrisBodyId id, const glm::vec3& impulse,
                                       const glm::vec3& point) {
     CheckId(id, "ApplyImpulseAtPoint");
-    Require(IsFinite(impulse) && IsFinite(point),
-            "ApplyImpulseAtPoint: impulse and point must be finite");
+    ENGINE_ASSERT(IsFinite(impulse) && IsFinite(point),
+                  "DebrisWorld::ApplyImpulseAtPoint: impulse and point must be finite");
     const std::uint32_t slot = id.index;
     const glm::mat3 axes = glm::mat3_cast(rotations[slot]);
     const glm::mat3 inverseInertia = axes *
@@ -392,18 +387,18 @@ void DebrisWorld::WakeBodiesInBox(const glm::vec3& aabbMin, const glm::vec3& aab
 // static boxes
 
 DebrisStaticBoxId DebrisWorld::AddStaticBox(const DebrisStaticBoxDef& box) {
-    Require(box.halfExtents.x > 0 && box.halfExtents.y > 0 && box.halfExtents.z > 0 &&
-                IsFinite(box.halfExtents) && IsFinite(box.position) && IsFinite(box.rotation) &&
-                glm::length(box.rotation) > 0.5f,
-            "AddStaticBox: halfExtents must be positive, placement finite, rotation a unit "
-            "quaternion");
+    ENGINE_ASSERT(box.halfExtents.x > 0 && box.halfExtents.y > 0 && box.halfExtents.z > 0 &&
+                      IsFinite(box.halfExtents) && IsFinite(box.position) &&
+                      IsFinite(box.rotation) && glm::length(box.rotation) > 0.5f,
+                  "DebrisWorld::AddStaticBox: halfExtents must be positive, placement finite, "
+                  "rotation a unit quaternion");
     std::uint32_t index = 0;
     if (!freeStatics.empty()) {
         index = freeStatics.back();
         freeStatics.pop_back();
     } else {
         index = static_cast<std::uint32_t>(statics.size());
-        Require(index < StaticKeyBit, "AddStaticBox: too many static boxes");
+        ENGINE_ASSERT(index < StaticKeyBit, "DebrisWorld::AddStaticBox: too many static boxes");
         statics.emplace_back();
     }
     StaticBox& s = statics[index];
@@ -417,13 +412,10 @@ DebrisStaticBoxId DebrisWorld::AddStaticBox(const DebrisStaticBoxDef& box) {
 }
 
 void DebrisWorld::RemoveStaticBox(DebrisStaticBoxId id) {
-    if (!IsValid(id)) {
-        std::fprintf(stderr,
-                     "DebrisWorld::RemoveStaticBox: static box id (index %u, generation %u) is "
-                     "null or stale; it was removed already or is from another world.\n",
-                     id.index, id.generation);
-        std::abort();
-    }
+    ENGINE_ASSERT(IsValid(id),
+                  "DebrisWorld::RemoveStaticBox: static box id (index {}, generation {}) is null "
+                  "or stale; it was removed already or is from another world.",
+                  id.index, id.generation);
     StaticBox& s = statics[id.index];
     s.alive = false;
     ++s.generation;
@@ -495,8 +487,9 @@ void DebrisWorld::RebuildGrid(float newCellSize, std::size_t bucketCount) {
 // stepping
 
 int DebrisWorld::Step(float frameSeconds) {
-    Require(std::isfinite(frameSeconds) && frameSeconds >= 0,
-            "Step: frameSeconds must be a finite, non-negative number of seconds");
+    ENGINE_ASSERT(
+        std::isfinite(frameSeconds) && frameSeconds >= 0,
+        "DebrisWorld::Step: frameSeconds must be a finite, non-negative number of seconds");
     accumulatedSeconds += frameSeconds;
     const double h = def.fixedStepSeconds;
     int steps = 0;
