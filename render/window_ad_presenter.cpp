@@ -1,7 +1,7 @@
 // The windowed advert: timing, taps and drawing.
 #include "render/window_ad_presenter.h"
 
-#include "sdk/core/sdk_assert.h"
+#include "engine/core/assert.h"
 
 #include <imgui.h>
 
@@ -12,8 +12,9 @@
 namespace render {
 
 void WindowAdPresenter::Begin(const sdk::AdPresentation& advert) {
-    SDK_ASSERT(!presenting, "WindowAdPresenter: Begin while an advert is presented; wait for the "
-                            "finished progress first");
+    ENGINE_ASSERT(!presenting,
+                  "WindowAdPresenter: Begin while an advert is presented; wait for the "
+                  "finished progress first");
     current = advert;
     elapsedSeconds = 0.0;
     presenting = true;
