@@ -89,6 +89,43 @@ constexpr float RestingHop = 1.0f;
 /// must not touch, for the characters' moves while it flies.
 constexpr float MissClearance = 0.3f;
 
+/// An enemy still standing in the scene: the only kind of character the bot throws at.
+bool IsLiveEnemy(const game::Human* human) {
+    return human && !human->Object().IsBeingDestroyed() &&
+           human->humanType == game::HumanType::Enemy && human->alive;
+}
+
+/// Where to tap for `spot`: in front of the camera and clear of the screen's edges, if it is.
+std::optional<engine::Vec2> TapPointOf(const engine::Camera& camera, const engine::Vec3& spot) {
+    const engine::Vec2 screen = camera.ScreenSize();
+    const engine::Vec3 onScreen = camera.WorldToScreenPoint(spot);
+    if (onScreen.z <= 0.0f || onScreen.x < EdgeMargin || onScreen.y < EdgeMargin ||
+        onScreen.x > screen.x - EdgeMargin || onScreen.y > screen.y - EdgeMargin) {
+        return std::nullopt;
+    }
+    return engine::Vec2{onScreen.x, onScreen.y};
+}
+
+/// The distance from the hand to where a tap at `point` lands on `enemy`, when the shot is
+/// clear: the tap's ray reaches this enemy first (no hostage, wall or other body before it),
+/// and no hostage stands in the weapon's path from the hand.
+std::optional<float> ClearShot(engine::PhysicsWorld& physics, const engine::Camera& camera,
+                               const engine::Vec3& hand, const game::Human& enemy,
+                               const engine::Vec2& point) {
+    const std::optional<engine::RayHit> tapHit = physics.RayCast(camera.ScreenPointToRay(point));
+    if (!tapHit || HumanHit(*tapHit) != &enemy) return std::nullopt;
+    const engine::Vec3 towards = tapHit->point - hand;
+    const float distance = glm::length(towards);
+    if (distance > 1e-3f) {
+        const engine::Ray path{hand, towards / distance};
+        if (const auto pathHit = physics.RayCast(path, distance); pathHit) {
+            const game::Human* inTheWay = HumanHit(*pathHit);
+            if (inTheWay && inTheWay->humanType == game::HumanType::Hostage) return std::nullopt;
+        }
+    }
+    return distance;
+}
+
 /// The radius of a ball around the collider's centre that holds all of it, in world units.
 float ReachOf(const engine::Collider& collider) {
     const engine::Vec3 scale = glm::abs(collider.Object().LossyScale());
@@ -313,45 +350,25 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
     const engine::Camera* camera = game::GameplayCamera::main();
     game::LevelInfo* wave = level ? level->CurrentWave() : nullptr;
     if (!camera || !wave || !game::Player::Current) return found;
-    const engine::Vec2 screen = camera->ScreenSize();
     auto& physics = engine.Module<engine::PhysicsWorld>();
     const engine::Vec3 hand = HandPosition(*game::Player::Current);
 
     for (const engine::Ref<game::Human>& ref : wave->humans) {
         game::Human* enemy = ref.Get();
-        if (!enemy || enemy->Object().IsBeingDestroyed() ||
-            enemy->humanType != game::HumanType::Enemy || !enemy->alive) {
-            continue;
-        }
-        if (std::any_of(inFlight.begin(), inFlight.end(),
-                        [&](const InFlight& f) { return f.enemy.Get() == enemy; })) {
-            continue;
-        }
+        if (!IsLiveEnemy(enemy) || IsInFlightTo(*enemy)) continue;
         const std::optional<engine::Vec3> spot = VitalSpot(*enemy);
         if (!spot) continue;
-        const engine::Vec3 onScreen = camera->WorldToScreenPoint(*spot);
-        if (onScreen.z <= 0.0f || onScreen.x < EdgeMargin || onScreen.y < EdgeMargin ||
-            onScreen.x > screen.x - EdgeMargin || onScreen.y > screen.y - EdgeMargin) {
-            continue;
-        }
-        const engine::Vec2 point{onScreen.x, onScreen.y};
-        // The tap's ray must reach this enemy first (no hostage, wall or other body before it)...
-        const std::optional<engine::RayHit> tapHit =
-            physics.RayCast(camera->ScreenPointToRay(point));
-        if (!tapHit || HumanHit(*tapHit) != enemy) continue;
-        // ...and so must the weapon's path from the hand.
-        const engine::Vec3 towards = tapHit->point - hand;
-        const float distance = glm::length(towards);
-        if (distance > 1e-3f) {
-            const engine::Ray path{hand, towards / distance};
-            if (const auto pathHit = physics.RayCast(path, distance); pathHit) {
-                const game::Human* inTheWay = HumanHit(*pathHit);
-                if (inTheWay && inTheWay->humanType == game::HumanType::Hostage) continue;
-            }
-        }
-        found.push_back({ref, point, distance});
+        const std::optional<engine::Vec2> point = TapPointOf(*camera, *spot);
+        if (!point) continue;
+        if (const std::optional<float> distance = ClearShot(physics, *camera, hand, *enemy, *point))
+            found.push_back({ref, *point, *distance});
     }
     return found;
+}
+
+bool AutoplayBot::IsInFlightTo(const game::Human& enemy) const {
+    return std::any_of(inFlight.begin(), inFlight.end(),
+                       [&](const InFlight& f) { return f.enemy.Get() == &enemy; });
 }
 
 std::optional<engine::Vec2> AutoplayBot::MissBeside(const engine::Vec2& point) {

@@ -104,6 +104,8 @@ private:
     bool PressButton(engine::Button* button, const std::string& key);
     void Play();
     [[nodiscard]] std::vector<Target> Targets() const;
+    /// A weapon thrown at `enemy` has not had time to land yet.
+    [[nodiscard]] bool IsInFlightTo(const game::Human& enemy) const;
     /// A tap beside `point` whose throw touches no character and no explosive, if one is found.
     [[nodiscard]] std::optional<engine::Vec2> MissBeside(const engine::Vec2& point);
     /// True when the weapon in hand, thrown for a tap at `point`, touches no character and no

@@ -34,30 +34,43 @@ GameSession::GameSession(const SessionSettings& settings) : settings(settings) {
 GameSession::~GameSession() = default;
 
 GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
-    OpenResult result;
     std::unique_ptr<GameSession> session(new GameSession(settings));
+    OpenResult result;
+    result.error = session->SetUp();
+    if (result.error.empty()) result.session = std::move(session);
+    return result;
+}
 
-    // Settings first: nothing is created on disk for a run that cannot start.
+// Settings first: nothing is created on disk for a run that cannot start.
+std::string GameSession::SetUp() {
+    if (std::string error = ReadAdSettings(); !error.empty()) return error;
+    if (std::string error = CreateDataDirectory(); !error.empty()) return error;
+    StartEngine();
+    if (std::string error = OpenStore(); !error.empty()) return error;
+    if (std::string error = OpenServices(); !error.empty()) return error;
+    MakeModules();
+    return OpenContent();
+}
+
+std::string GameSession::ReadAdSettings() {
     sdk::AdSettingsResult ads = sdk::LoadAdSettings(settings.adSettingsFile);
-    if (!ads.error.empty()) {
-        result.error = ads.error;
-        return result;
-    }
+    if (!ads.error.empty()) return ads.error;
     if (settings.adNetwork) ads.settings.localNetwork = *settings.adNetwork;
     // A device without internet gets no adverts: every load comes back unfilled.
     if (settings.offline) ads.settings.localNetwork.fillProbability = 0.0;
-    session->adSettings = ads.settings;
+    adSettings = ads.settings;
+    return {};
+}
 
-    if (settings.dataDirectory) {
-        std::error_code ec;
-        std::filesystem::create_directories(*settings.dataDirectory, ec);
-        if (ec) {
-            result.error = settings.dataDirectory->string() +
-                           ": cannot create the data directory: " + ec.message();
-            return result;
-        }
-    }
+std::string GameSession::CreateDataDirectory() const {
+    if (!settings.dataDirectory) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(*settings.dataDirectory, ec);
+    if (!ec) return {};
+    return settings.dataDirectory->string() + ": cannot create the data directory: " + ec.message();
+}
 
+void GameSession::StartEngine() {
     engine::EngineConfig config;
     config.seed = settings.seed;
     config.log.console = settings.logToConsole;
@@ -69,55 +82,58 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     config.application.versionText = TAPSTRIKE_VERSION;
     if (settings.offline)
         config.application.reachability = engine::InternetReachability::NotReachable;
-    session->engine = std::make_unique<engine::Engine>(config);
-    engine::Engine& e = *session->engine;
+    engine = std::make_unique<engine::Engine>(config);
+}
 
-    // The store.
+/// The data directory's store (else the engine's in-memory one), with the values asked for
+/// written in before the game reads them.
+std::string GameSession::OpenStore() {
+    engine::Engine& e = *engine;
     if (settings.dataDirectory) {
         engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
             *settings.dataDirectory, [&e](std::string_view line) { e.GetLog().Error(line); });
-        if (!store.error.empty()) {
-            result.error = store.error;
-            return result;
-        }
+        if (!store.error.empty()) return store.error;
         e.Module<engine::Storage>().SetStore(std::move(store.store));
     }
     engine::KeyValueStore& store = e.Module<engine::Storage>().Store();
     if (settings.storedValues) WriteStoredValues(store, *settings.storedValues);
-    session->startingStore = ReadStoredValues(store);
+    startingStore = ReadStoredValues(store);
+    return {};
+}
 
-    // The platform's services.
-    auto& services = e.Module<sdk::PlatformServices>();
+/// The platform's services: analytics, adverts and social sign-in, counted into the tally.
+std::string GameSession::OpenServices() {
+    auto& services = engine->Module<sdk::PlatformServices>();
     std::unique_ptr<sdk::AnalyticsReporter> events;
     if (settings.dataDirectory) {
         sdk::AnalyticsOpenResult opened =
             sdk::LocalAnalyticsReporter::Open(*settings.dataDirectory, services.EngineLogSink());
-        if (!opened.error.empty()) {
-            result.error = opened.error;
-            return result;
-        }
+        if (!opened.error.empty()) return opened.error;
         events = std::move(opened.reporter);
     }
-    services.SetAnalytics(std::make_unique<TallyingAnalytics>(std::move(events), session->tally));
+    services.SetAnalytics(std::make_unique<TallyingAnalytics>(std::move(events), tally));
     std::unique_ptr<sdk::AdPresenter> presenter =
         settings.makePresenter ? settings.makePresenter()
                                : std::make_unique<sdk::HeadlessAdPresenter>();
     services.SetAds(std::make_unique<sdk::LocalAdNetwork>(
-        ads.settings, settings.seed,
-        std::make_unique<TallyingAdPresenter>(std::move(presenter), session->tally),
+        adSettings, settings.seed,
+        std::make_unique<TallyingAdPresenter>(std::move(presenter), tally),
         services.EngineLogSink()));
     services.SetSocial(std::make_unique<sdk::LocalSocialSdk>(services.EngineLogSink()));
-    if (std::string refused = e.Module<game::AdvertSettings>().Use(ads.settings);
+    if (std::string refused = engine->Module<game::AdvertSettings>().Use(adSettings);
         !refused.empty()) {
-        result.error = settings.adSettingsFile.string() + ": " + refused;
-        return result;
+        return settings.adSettingsFile.string() + ": " + refused;
     }
+    return {};
+}
 
-    // Every module the game uses exists before the first frame. Made on first use instead, a
-    // module would be added while the frame walks the module list (a collider of a scene that
-    // finishes loading in the input phase makes the physics world), which that walk does not
-    // survive. The order is the frame's: the pointer before the screens' UI module, which
-    // presses buttons with its sample, and loads finishing before anything steps.
+// Every module the game uses exists before the first frame. Made on first use instead, a module
+// would be added while the frame walks the module list (a collider of a scene that finishes
+// loading in the input phase makes the physics world), which that walk does not survive. The
+// order is the frame's: the pointer before the screens' UI module, which presses buttons with
+// its sample, and loads finishing before anything steps.
+void GameSession::MakeModules() {
+    engine::Engine& e = *engine;
     e.Module<engine::Screen>();
     e.Module<engine::PointerInput>();
     e.Module<engine::UiModule>();
@@ -128,20 +144,20 @@ GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     e.Module<engine::EntityWorldModule>();
     e.Module<engine::EntityConversion>();
     e.Module<game::ScreenCapture>();
+}
 
-    // The content and the base scene.
-    auto& content = e.Module<engine::Content>();
+/// Opens the content folder and starts loading the base scene (it finishes in a later frame).
+std::string GameSession::OpenContent() {
+    auto& content = engine->Module<engine::Content>();
     content.Types() = game::AllContentTypes();
     if (const engine::ContentErrors errors = content.Open(settings.contentFolder);
         !errors.empty()) {
-        result.error = engine::FormatErrors(errors) + std::to_string(errors.size()) +
-                       (errors.size() == 1 ? " content error in " : " content errors in ") +
-                       settings.contentFolder.string();
-        return result;
+        return engine::FormatErrors(errors) + std::to_string(errors.size()) +
+               (errors.size() == 1 ? " content error in " : " content errors in ") +
+               settings.contentFolder.string();
     }
-    session->baseScene = content.LoadSceneAsync(0);
-    result.session = std::move(session);
-    return result;
+    baseScene = content.LoadSceneAsync(0);
+    return {};
 }
 
 std::string GameSession::BaseSceneError() const {

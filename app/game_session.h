@@ -72,6 +72,16 @@ public:
 private:
     explicit GameSession(const SessionSettings& settings);
 
+    // --- set-up, in this order; each says what went wrong, empty on success ---
+    [[nodiscard]] std::string SetUp();
+    [[nodiscard]] std::string ReadAdSettings();
+    [[nodiscard]] std::string CreateDataDirectory() const;
+    void StartEngine();
+    [[nodiscard]] std::string OpenStore();
+    [[nodiscard]] std::string OpenServices();
+    void MakeModules();
+    [[nodiscard]] std::string OpenContent();
+
     SessionSettings settings;
     RunTally tally; // before the engine: the engine's reporters point at it
     sdk::AdSettings adSettings;

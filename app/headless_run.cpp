@@ -1,279 +1,338 @@
-// The headless run loop.
+// The headless run loop: set-up (session, record file, pointer, bot), the frames until a stop
+// condition holds, and the report at the end (summary, record file's end, replay verdict).
 #include "app/headless_run.h"
 
+#include "app/error_log_watch.h"
+#include "app/interrupt_guard.h"
 #include "app/options.h"
+#include "app/run_limits.h"
 #include "app/state_hash.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace app {
 
 namespace {
 
-/// Exit status of a run stopped by Ctrl+C, as shells expect.
-constexpr int InterruptedStatus = 130;
-
-// Set by the signal handler: the run stops after the frame in progress and still reports.
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void OnInterrupt(int) {
-    interruptRequested = 1;
-}
-
-/// Installs the Ctrl+C handler for the run and puts the previous one back afterwards.
-class InterruptGuard {
-public:
-    InterruptGuard() : previous(std::signal(SIGINT, OnInterrupt)) { interruptRequested = 0; }
-    ~InterruptGuard() { std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*previous)(int);
-};
-
-/// How many error-log lines a run without files repeats at its end.
-constexpr std::size_t ErrorLinesShown = 10;
-
-/// Error-log lines of a run: drained from the capture of a run without files, or the growth of
-/// errors.log in the data directory.
-class ErrorLogWatch {
-public:
-    explicit ErrorLogWatch(const std::optional<std::filesystem::path>& directory) {
-        if (directory) {
-            file = *directory / "errors.log";
-            startSize = SizeOf(*file);
-        }
-    }
-    /// Takes the captured lines (keeping memory flat over a long run).
-    void Drain(engine::Log& log) {
-        if (file) return;
-        for (const std::string& line : log.ErrorLines()) {
-            if (shown.size() < ErrorLinesShown) shown.push_back(line);
-            ++count;
-        }
-        log.ClearCapture();
-    }
-    void Report(std::ostream& err) const {
-        if (file) {
-            if (SizeOf(*file) > startSize)
-                err << "the error log has new lines: " << file->string() << "\n";
-            return;
-        }
-        if (count == 0) return;
-        err << count << (count == 1 ? " line" : " lines") << " in the error log";
-        err << (count > shown.size() ? ", the first ones:\n" : ":\n");
-        for (const std::string& line : shown)
-            err << "  " << line << "\n";
-    }
-
-private:
-    static std::uintmax_t SizeOf(const std::filesystem::path& path) {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(path, ec);
-        return ec ? 0 : size;
-    }
-    std::optional<std::filesystem::path> file;
-    std::uintmax_t startSize = 0;
-    std::vector<std::string> shown;
-    std::size_t count = 0;
-};
-
 enum class StopReason { Levels, Quit, FrameLimit, ReplayEnd, Interrupted, Stalled };
 
-} // namespace
+/// What the frame loop keeps from its first frame to the report. Made just before the first
+/// frame, so that the wall clock and the Ctrl+C handler cover the frames and not the set-up.
+struct FrameLoop {
+    explicit FrameLoop(const HeadlessRunSettings& settings)
+        : progress(settings.progressBar ? stderr : nullptr, settings.levels),
+          errorLog(settings.session.dataDirectory) {}
 
-HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out,
-                               std::ostream& err) {
-    HeadlessRunOutcome outcome;
+    ProgressBar progress;
+    FrameTimes frameTimes;
+    ErrorLogWatch errorLog;
+    InterruptGuard interruptGuard;
+    std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+    std::uint64_t frames = 0;
+    int levelEndsSeen = 0;     ///< to notice the next level end
+    double lastLevelEnd = 0.0; ///< real seconds; a bot long without one is stuck
+};
+
+/// A failure after the first one keeps the first one's status.
+void MarkFailed(HeadlessRunOutcome& outcome) {
+    if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
+}
+
+/// One headless run: its session and who plays it — a replayed recording, or the bot tapping
+/// with a scripted finger — with the recorder listening when asked.
+class HeadlessRun {
+public:
+    HeadlessRun(const HeadlessRunSettings& settings, std::ostream& out, std::ostream& err)
+        : settings(settings), limits{settings.levels, settings.maxFrames}, out(out), err(err) {}
+
+    /// Opens the session and the record file and puts the pointer in place; false (told on
+    /// `err`) when the session or the record file cannot be opened.
+    [[nodiscard]] bool SetUp();
+    /// Plays frames until a stop condition holds, then reports the run.
+    [[nodiscard]] HeadlessRunOutcome PlayAndReport();
+
+private:
+    // --- set-up ---
+    [[nodiscard]] bool OpenSession();
+    [[nodiscard]] bool OpenRecorder();
+    [[nodiscard]] RunStart RecordedStart();
+    void AttachPointer();
+    [[nodiscard]] std::unique_ptr<engine::PointerSource> ReplaySource();
+    [[nodiscard]] std::unique_ptr<engine::PointerSource> FingerSource();
+
+    // --- the frames ---
+    [[nodiscard]] std::optional<StopReason> StopCondition(FrameLoop& loop);
+    [[nodiscard]] bool Stalled(const FrameLoop& loop);
+    void PlayFrame(FrameLoop& loop);
+
+    // --- the end ---
+    [[nodiscard]] HeadlessRunOutcome BaseSceneFailure(const std::string& failed);
+    [[nodiscard]] HeadlessRunOutcome Report(FrameLoop& loop, StopReason reason);
+    [[nodiscard]] RunSummary Summarise(const FrameLoop& loop);
+    [[nodiscard]] int StopStatus(StopReason reason, std::uint64_t frames) const;
+    void FinishRecording(HeadlessRunOutcome& outcome);
+    void CompareReplay(HeadlessRunOutcome& outcome);
+    void TellReplayDifference(const RunEnd& recorded, const RunSummary& replayed);
+    void WriteSummaryFile(HeadlessRunOutcome& outcome);
+
+    [[nodiscard]] engine::Engine& GetEngine() { return session->GetEngine(); }
+
+    const HeadlessRunSettings& settings;
+    const RunLimits limits;
+    std::ostream& out;
+    std::ostream& err;
+    // Before the session: the engine's pointer source writes into it until the engine goes.
+    std::unique_ptr<RunRecorder> recorder;
+    std::unique_ptr<GameSession> session;
+    engine::ScriptedPointerSource* finger = nullptr; ///< owned by the engine's pointer input
+    std::uint64_t replayFrames = 0;                  ///< a replay stops after this many frames
+    std::optional<AutoplayBot> bot;
+};
+
+// --- set-up ---
+
+bool HeadlessRun::SetUp() {
+    if (!OpenSession() || !OpenRecorder()) return false;
+    AttachPointer();
+    return true;
+}
+
+bool HeadlessRun::OpenSession() {
     GameSession::OpenResult opened = GameSession::Open(settings.session);
     if (!opened.session) {
         err << opened.error << "\n";
-        outcome.exitStatus = BadInputStatus;
-        return outcome;
+        return false;
     }
-    GameSession& session = *opened.session;
-    engine::Engine& engine = session.GetEngine();
+    session = std::move(opened.session);
+    return true;
+}
 
-    // The pointer: a recording's inputs, or the scripted finger the bot taps with; recorded on
-    // its way in when asked.
-    std::unique_ptr<RunRecorder> recorder;
-    if (settings.record) {
-        RunStart start;
-        start.seed = settings.session.seed;
-        start.frameSeconds = settings.frameSeconds;
-        start.offline = settings.session.offline;
-        start.contentHash = HashFolder(settings.session.contentFolder);
-        start.adNetwork = session.AdSettings().localNetwork;
-        start.store = session.StartingStore();
-        recorder = std::make_unique<RunRecorder>(*settings.record, start);
-        if (!recorder->Error().empty()) {
-            err << recorder->Error() << "\n";
-            outcome.exitStatus = BadInputStatus;
-            return outcome;
-        }
-    }
-    std::unique_ptr<engine::PointerSource> source;
-    engine::ScriptedPointerSource* finger = nullptr;
-    std::uint64_t replayFrames = 0;
-    if (settings.replay) {
-        auto replay = std::make_unique<ReplayPointerSource>(settings.replay->inputs);
-        replayFrames =
-            settings.replay->end ? settings.replay->end->frames : replay->LastInputFrame();
-        source = std::move(replay);
-    } else {
-        auto scripted = std::make_unique<engine::ScriptedPointerSource>();
-        finger = scripted.get();
-        source = std::move(scripted);
-    }
+bool HeadlessRun::OpenRecorder() {
+    if (!settings.record) return true;
+    recorder = std::make_unique<RunRecorder>(*settings.record, RecordedStart());
+    if (recorder->Error().empty()) return true;
+    err << recorder->Error() << "\n";
+    return false;
+}
+
+/// Everything the run depends on besides the content and the code.
+RunStart HeadlessRun::RecordedStart() {
+    RunStart start;
+    start.seed = settings.session.seed;
+    start.frameSeconds = settings.frameSeconds;
+    start.offline = settings.session.offline;
+    start.contentHash = HashFolder(settings.session.contentFolder);
+    start.adNetwork = session->AdSettings().localNetwork;
+    start.store = session->StartingStore();
+    return start;
+}
+
+// The pointer: a recording's inputs, or the scripted finger the bot taps with; recorded on its
+// way in when asked.
+void HeadlessRun::AttachPointer() {
+    std::unique_ptr<engine::PointerSource> source =
+        settings.replay ? ReplaySource() : FingerSource();
     if (recorder) source = std::make_unique<RecordingPointerSource>(std::move(source), *recorder);
-    engine.Module<engine::PointerInput>().SetSource(std::move(source));
-    std::optional<AutoplayBot> bot;
-    if (settings.bot && finger) bot.emplace(engine, *finger, *settings.bot);
+    GetEngine().Module<engine::PointerInput>().SetSource(std::move(source));
+    if (settings.bot && finger) bot.emplace(GetEngine(), *finger, *settings.bot);
+}
 
-    ProgressBar progress(settings.progressBar ? stderr : nullptr, settings.levels);
-    FrameTimes frameTimes;
-    ErrorLogWatch errorLog(settings.session.dataDirectory);
-    InterruptGuard interruptGuard;
-    const auto wallStart = std::chrono::steady_clock::now();
-    std::uint64_t frames = 0;
-    int levelEndsSeen = 0;
-    double lastLevelEnd = 0.0; // real seconds
-    StopReason reason = StopReason::Quit;
+std::unique_ptr<engine::PointerSource> HeadlessRun::ReplaySource() {
+    auto replay = std::make_unique<ReplayPointerSource>(settings.replay->inputs);
+    // A recording cut short has no end line: its replay stops after the last input.
+    replayFrames = settings.replay->end ? settings.replay->end->frames : replay->LastInputFrame();
+    return replay;
+}
 
+std::unique_ptr<engine::PointerSource> HeadlessRun::FingerSource() {
+    auto scripted = std::make_unique<engine::ScriptedPointerSource>();
+    finger = scripted.get();
+    return scripted;
+}
+
+// --- the frames ---
+
+HeadlessRunOutcome HeadlessRun::PlayAndReport() {
+    FrameLoop loop(settings);
     while (true) {
-        const RunTally& tally = session.Tally();
-        if (tally.LevelEnds() != levelEndsSeen) {
-            levelEndsSeen = tally.LevelEnds();
-            lastLevelEnd = engine.GetTime().RealTime();
+        if (const std::optional<StopReason> reason = StopCondition(loop)) {
+            loop.progress.Finish();
+            return Report(loop, *reason);
         }
-        if (settings.replay) {
-            if (frames >= replayFrames) {
-                reason = StopReason::ReplayEnd;
-                break;
-            }
-        } else if (settings.levels && tally.LevelEnds() >= *settings.levels) {
-            reason = StopReason::Levels;
-            break;
+        // Checked after the stop conditions: a run that was to stop anyway reports as usual.
+        if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
+            loop.progress.Finish();
+            return BaseSceneFailure(failed);
         }
-        if (engine.GetApplication().IsQuitRequested()) {
-            reason = StopReason::Quit;
-            break;
-        }
-        if (interruptRequested) {
-            reason = StopReason::Interrupted;
-            break;
-        }
-        if (settings.maxFrames && frames >= *settings.maxFrames) {
-            reason = StopReason::FrameLimit;
-            break;
-        }
-        if (bot && engine.GetTime().RealTime() - lastLevelEnd > settings.stallSeconds) {
-            reason = StopReason::Stalled;
-            break;
-        }
-        if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
-            progress.Finish();
-            err << failed << "the base scene of " << settings.session.contentFolder.string()
-                << " did not load\n";
-            outcome.exitStatus = BadInputStatus;
-            return outcome;
-        }
-
-        if (bot) bot->BeforeFrame();
-        const auto before = std::chrono::steady_clock::now();
-        engine.Frame(settings.frameSeconds);
-        const auto after = std::chrono::steady_clock::now();
-        frameTimes.Add(std::chrono::duration<double, std::milli>(after - before).count());
-        ++frames;
-        errorLog.Drain(engine.GetLog());
-        progress.Update(session.Tally().LevelEnds(), frames);
+        PlayFrame(loop);
     }
-    progress.Finish();
-    errorLog.Drain(engine.GetLog());
-    errorLog.Report(err);
+}
 
-    RunSummary& summary = outcome.summary;
-    summary.tally = session.Tally();
-    summary.money = session.Money();
-    summary.frames = frames;
-    summary.frameMsP50 = frameTimes.Percentile(0.50);
-    summary.frameMsP99 = frameTimes.Percentile(0.99);
-    summary.frameMsMax = frameTimes.Max();
-    summary.stateHash = StateHash(engine);
-    summary.gameSeconds = engine.GetTime().GameTime();
-    summary.wallSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (bot) outcome.bot = bot->Counts();
+/// Why the run stops before the next frame, if it does; the first reason in this order wins.
+std::optional<StopReason> HeadlessRun::StopCondition(FrameLoop& loop) {
+    const RunTally& tally = session->Tally();
+    if (tally.LevelEnds() != loop.levelEndsSeen) {
+        loop.levelEndsSeen = tally.LevelEnds();
+        loop.lastLevelEnd = GetEngine().GetTime().RealTime();
+    }
+    // A replay ends where its recording did, whatever --levels says.
+    if (settings.replay) {
+        if (loop.frames >= replayFrames) return StopReason::ReplayEnd;
+    } else if (limits.LevelsPlayed(tally)) {
+        return StopReason::Levels;
+    }
+    if (GetEngine().GetApplication().IsQuitRequested()) return StopReason::Quit;
+    if (loop.interruptGuard.Requested()) return StopReason::Interrupted;
+    if (limits.FramesPlayed(loop.frames)) return StopReason::FrameLimit;
+    if (Stalled(loop)) return StopReason::Stalled;
+    return std::nullopt;
+}
 
-    PrintSummary(out, summary);
+/// The bot has gone the stall time without a level end (a screen it cannot get past).
+bool HeadlessRun::Stalled(const FrameLoop& loop) {
+    return bot && GetEngine().GetTime().RealTime() - loop.lastLevelEnd > settings.stallSeconds;
+}
+
+void HeadlessRun::PlayFrame(FrameLoop& loop) {
+    if (bot) bot->BeforeFrame();
+    const auto before = std::chrono::steady_clock::now();
+    GetEngine().Frame(settings.frameSeconds);
+    const auto after = std::chrono::steady_clock::now();
+    loop.frameTimes.Add(std::chrono::duration<double, std::milli>(after - before).count());
+    ++loop.frames;
+    loop.errorLog.Drain(GetEngine().GetLog());
+    loop.progress.Update(session->Tally().LevelEnds(), loop.frames);
+}
+
+// --- the end ---
+
+/// Without its base scene the game cannot run: no summary, nothing to compare.
+HeadlessRunOutcome HeadlessRun::BaseSceneFailure(const std::string& failed) {
+    err << failed << "the base scene of " << settings.session.contentFolder.string()
+        << " did not load\n";
+    HeadlessRunOutcome outcome;
+    outcome.exitStatus = BadInputStatus;
+    return outcome;
+}
+
+/// Each step after the summary may fail on its own; every failure is told, the first sets the
+/// exit status.
+HeadlessRunOutcome HeadlessRun::Report(FrameLoop& loop, StopReason reason) {
+    loop.errorLog.Drain(GetEngine().GetLog());
+    loop.errorLog.Report(err);
+    HeadlessRunOutcome outcome;
+    outcome.summary = Summarise(loop);
+    PrintSummary(out, outcome.summary);
     if (bot) {
+        outcome.bot = bot->Counts();
         out << "bot: " << outcome.bot.throws << " throws, " << outcome.bot.misses
             << " misses on purpose, " << outcome.bot.presses << " controls pressed\n";
     }
+    outcome.exitStatus = StopStatus(reason, loop.frames);
+    FinishRecording(outcome);
+    CompareReplay(outcome);
+    WriteSummaryFile(outcome);
+    return outcome;
+}
 
+RunSummary HeadlessRun::Summarise(const FrameLoop& loop) {
+    RunSummary summary;
+    summary.tally = session->Tally();
+    summary.money = session->Money();
+    summary.frames = loop.frames;
+    summary.frameMsP50 = loop.frameTimes.Percentile(0.50);
+    summary.frameMsP99 = loop.frameTimes.Percentile(0.99);
+    summary.frameMsMax = loop.frameTimes.Max();
+    summary.stateHash = StateHash(GetEngine());
+    summary.gameSeconds = GetEngine().GetTime().GameTime();
+    summary.wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loop.wallStart).count();
+    return summary;
+}
+
+/// The exit status the stop itself gives, told on `err` when it is not a success.
+int HeadlessRun::StopStatus(StopReason reason, std::uint64_t frames) const {
     switch (reason) {
     case StopReason::Interrupted:
         err << "interrupted after " << frames << " frames\n";
-        outcome.exitStatus = InterruptedStatus;
-        break;
+        return InterruptedStatus;
     case StopReason::Stalled:
         err << "the bot made no progress for " << settings.stallSeconds
             << " s of game-clock real time (" << (bot ? bot->Describe() : std::string("no bot"))
             << "); the run stopped\n";
-        outcome.exitStatus = RunFailedStatus;
-        break;
+        return RunFailedStatus;
     case StopReason::Levels:
     case StopReason::Quit:
     case StopReason::FrameLimit:
     case StopReason::ReplayEnd:
         break;
     }
+    return 0;
+}
 
-    if (recorder) {
-        const RunEnd end{frames, HexDigits(summary.stateHash), summary.tally.levelsWon,
-                         summary.tally.levelsLost};
-        if (!recorder->Finish(end)) {
-            err << recorder->Error() << "\n";
-            if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
-        }
+void HeadlessRun::FinishRecording(HeadlessRunOutcome& outcome) {
+    if (!recorder) return;
+    const RunSummary& summary = outcome.summary;
+    const RunEnd end{summary.frames, HexDigits(summary.stateHash), summary.tally.levelsWon,
+                     summary.tally.levelsLost};
+    if (!recorder->Finish(end)) {
+        err << recorder->Error() << "\n";
+        MarkFailed(outcome);
     }
-    if (settings.replay) {
-        if (!settings.replay->end) {
-            out << "replay: the recording has no end line (cut short); nothing to compare the "
-                   "final state with\n";
-        } else if (settings.replay->end->stateHash == HexDigits(summary.stateHash) &&
-                   settings.replay->end->frames == frames) {
-            outcome.replayMatched = true;
-            out << "replay: the final state matches the recording ("
-                << settings.replay->end->stateHash << ")\n";
-        } else {
-            err << "replay: the final state differs from the recording: recorded "
-                << settings.replay->end->stateHash << " after " << settings.replay->end->frames
-                << " frames, replayed " << HexDigits(summary.stateHash) << " after " << frames
-                << " frames\n";
-            if (HashFolder(settings.session.contentFolder) != settings.replay->start.contentHash) {
-                err << "replay: the content folder has changed since the recording\n";
-            }
-            if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
-        }
+}
+
+/// A replay of a whole recording must end in the recorded state after the recorded frames.
+void HeadlessRun::CompareReplay(HeadlessRunOutcome& outcome) {
+    if (!settings.replay) return;
+    const std::optional<RunEnd>& recorded = settings.replay->end;
+    if (!recorded) {
+        out << "replay: the recording has no end line (cut short); nothing to compare the "
+               "final state with\n";
+    } else if (recorded->stateHash == HexDigits(outcome.summary.stateHash) &&
+               recorded->frames == outcome.summary.frames) {
+        outcome.replayMatched = true;
+        out << "replay: the final state matches the recording (" << recorded->stateHash << ")\n";
+    } else {
+        TellReplayDifference(*recorded, outcome.summary);
+        MarkFailed(outcome);
     }
-    if (settings.summaryJson) {
-        if (const std::string failed = WriteSummaryJson(*settings.summaryJson, summary);
-            !failed.empty()) {
-            err << failed << "\n";
-            if (outcome.exitStatus == 0) outcome.exitStatus = RunFailedStatus;
-        }
+}
+
+void HeadlessRun::TellReplayDifference(const RunEnd& recorded, const RunSummary& replayed) {
+    err << "replay: the final state differs from the recording: recorded " << recorded.stateHash
+        << " after " << recorded.frames << " frames, replayed " << HexDigits(replayed.stateHash)
+        << " after " << replayed.frames << " frames\n";
+    // The likeliest cause, worth saying: the content is not what was recorded with.
+    if (HashFolder(settings.session.contentFolder) != settings.replay->start.contentHash)
+        err << "replay: the content folder has changed since the recording\n";
+}
+
+void HeadlessRun::WriteSummaryFile(HeadlessRunOutcome& outcome) {
+    if (!settings.summaryJson) return;
+    if (const std::string failed = WriteSummaryJson(*settings.summaryJson, outcome.summary);
+        !failed.empty()) {
+        err << failed << "\n";
+        MarkFailed(outcome);
     }
-    return outcome;
+}
+
+} // namespace
+
+HeadlessRunOutcome RunHeadless(const HeadlessRunSettings& settings, std::ostream& out,
+                               std::ostream& err) {
+    HeadlessRun run(settings, out, err);
+    if (!run.SetUp()) {
+        HeadlessRunOutcome failed;
+        failed.exitStatus = BadInputStatus;
+        return failed;
+    }
+    return run.PlayAndReport();
 }
 
 } // namespace app

@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #ifndef TAPSTRIKE_VERSION
 #define TAPSTRIKE_VERSION "0.0.0"
@@ -19,49 +21,67 @@ constexpr const char* Description =
     "With a display it opens a window; without one (or with --headless) it runs on a fixed frame\n"
     "clock. `tapstrike` alone on a machine without a display plays a short demo.";
 
-} // namespace
-
-ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                              std::ostream& err) {
-    ParseOutcome outcome;
-    AppOptions& o = outcome.options;
-    o.noArguments = arguments.empty();
-
-    CLI::App cli{Description, "tapstrike"};
-    cli.set_version_flag("--version", "Tapstrike " TAPSTRIKE_VERSION);
-
+/// The options that others name in their exclusions, and the answers parsed into something
+/// other than AppOptions first. CLI11 writes into it while it parses, so it outlives the parse.
+struct Declared {
     // --- how the run goes ---
+    CLI::Option* autoplay = nullptr;
+    CLI::Option* levels = nullptr;
+    CLI::Option* seed = nullptr;
+    CLI::Option* frameDt = nullptr;
+    CLI::Option* maxFrames = nullptr;
+    // --- outputs ---
+    CLI::Option* record = nullptr;
+    CLI::Option* replay = nullptr;
+    CLI::Option* printSave = nullptr;
+    bool printSaveWanted = false; ///< turned into Command::PrintSave
+    // --- the bot ---
+    CLI::Option* accuracy = nullptr;
+    CLI::Option* rescue = nullptr;
+    std::string rescueAnswer = "yes"; ///< "yes" or "no", turned into AppOptions::botRescue
+    // --- the window and the tools ---
+    CLI::Option* screenshot = nullptr;
+    CLI::App* checkContent = nullptr;
+};
+
+/// Digits only, so that a signed or negative seed is refused with a message saying what is
+/// expected.
+CLI::Validator WholeNumber() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return text.find_first_not_of("0123456789") == std::string::npos
+                       ? std::string()
+                       : "expected a whole number from 0 to 18446744073709551615, got " + text;
+        },
+        "");
+}
+
+// Each group below declares its options in the order --help lists them.
+
+void AddRunOptions(CLI::App& cli, AppOptions& o, Declared& d) {
     cli.add_flag("--headless", o.headless,
                  "no window: a fixed frame clock, as fast as the machine goes");
-    CLI::Option* autoplay =
+    d.autoplay =
         cli.add_flag("--autoplay", o.autoplay, "the bot plays, through the same taps as a player");
-    CLI::Option* levels =
-        cli.add_option("--levels", o.levels, "stop after N level ends (won or lost)")
-            ->type_name("N")
-            ->check(CLI::Range(1, 100000000));
-    CLI::Option* seed =
+    d.levels = cli.add_option("--levels", o.levels, "stop after N level ends (won or lost)")
+                   ->type_name("N")
+                   ->check(CLI::Range(1, 100000000));
+    d.seed =
         cli.add_option("--seed", o.seed, "seed of the game's, the bot's and the adverts' chance")
             ->type_name("S")
-            ->check(CLI::Validator(
-                [](const std::string& text) {
-                    return text.find_first_not_of("0123456789") == std::string::npos
-                               ? std::string()
-                               : "expected a whole number from 0 to 18446744073709551615, got " +
-                                     text;
-                },
-                ""));
-    CLI::Option* frameDt = cli.add_option("--frame-dt", o.frameSeconds,
-                                          "frame time of headless runs in seconds (default 1/60)")
-                               ->type_name("SECONDS")
-                               ->check(CLI::Range(0.0001f, 0.25f));
-    CLI::Option* maxFrames =
-        cli.add_option("--max-frames", o.maxFrames, "stop the run after N frames")
-            ->type_name("N")
-            ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
+            ->check(WholeNumber());
+    d.frameDt = cli.add_option("--frame-dt", o.frameSeconds,
+                               "frame time of headless runs in seconds (default 1/60)")
+                    ->type_name("SECONDS")
+                    ->check(CLI::Range(0.0001f, 0.25f));
+    d.maxFrames = cli.add_option("--max-frames", o.maxFrames, "stop the run after N frames")
+                      ->type_name("N")
+                      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
     cli.add_flag("--offline", o.offline,
                  "the device reports that the internet is not reachable (and no advert loads)");
+}
 
-    // --- where things are ---
+void AddDataLocations(CLI::App& cli, AppOptions& o) {
     cli.add_option("--data-dir", o.dataDir,
                    "where the save, the analytics events and the logs live\n"
                    "(default: $XDG_DATA_HOME/tapstrike or ~/.local/share/tapstrike)")
@@ -75,88 +95,130 @@ ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::os
                    "(default: the shipped sdk/ads/default_ad_settings.json)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile.description(""));
+}
 
-    // --- outputs ---
+void AddOutputs(CLI::App& cli, AppOptions& o, Declared& d) {
     cli.add_option("--summary-json", o.summaryJson,
                    "write the end-of-run summary as JSON (implies --headless)")
         ->type_name("FILE");
-    CLI::Option* record =
+    d.record =
         cli.add_option("--record", o.record,
                        "write the seed, frame time and every input of the run (implies --headless)")
             ->type_name("FILE");
-    CLI::Option* replay =
-        cli.add_option("--replay", o.replay,
-                       "play a recorded run again, exactly, and compare its final state (implies "
-                       "--headless;\n"
-                       "the save it starts from is the recorded one, kept in memory)")
-            ->type_name("FILE")
-            ->check(CLI::ExistingFile.description(""));
-    bool printSaveWanted = false;
-    CLI::Option* printSave = cli.add_flag("--print-save", printSaveWanted,
-                                          "print the saved game document (\"GameData\") and exit");
+    d.replay = cli.add_option("--replay", o.replay,
+                              "play a recorded run again, exactly, and compare its final state "
+                              "(implies --headless;\n"
+                              "the save it starts from is the recorded one, kept in memory)")
+                   ->type_name("FILE")
+                   ->check(CLI::ExistingFile.description(""));
+    d.printSave = cli.add_flag("--print-save", d.printSaveWanted,
+                               "print the saved game document (\"GameData\") and exit");
+}
 
-    // --- the bot ---
-    CLI::Option* accuracy =
-        cli.add_option("--bot-accuracy", o.botAccuracy,
-                       "chance in 0..1 that a bot's throw is aimed at its target")
-            ->type_name("P")
-            ->check(CLI::Range(0.0, 1.0));
-    std::string rescue = "yes";
-    CLI::Option* rescueOption =
-        cli.add_option("--bot-rescue", rescue,
-                       "whether the bot takes the second chance (watches the advert)")
-            ->type_name("yes|no")
-            ->check(CLI::IsMember({"yes", "no"}));
+void AddBotOptions(CLI::App& cli, AppOptions& o, Declared& d) {
+    d.accuracy = cli.add_option("--bot-accuracy", o.botAccuracy,
+                                "chance in 0..1 that a bot's throw is aimed at its target")
+                     ->type_name("P")
+                     ->check(CLI::Range(0.0, 1.0));
+    d.rescue = cli.add_option("--bot-rescue", d.rescueAnswer,
+                              "whether the bot takes the second chance (watches the advert)")
+                   ->type_name("yes|no")
+                   ->check(CLI::IsMember({"yes", "no"}));
+}
 
-    // --- the window ---
-    CLI::Option* screenshot =
-        cli.add_option("--screenshot", o.screenshot,
-                       "windowed: write the frame shown at --at as a PNG, then exit")
-            ->type_name("FILE");
+void AddWindowOptions(CLI::App& cli, AppOptions& o, Declared& d) {
+    d.screenshot = cli.add_option("--screenshot", o.screenshot,
+                                  "windowed: write the frame shown at --at as a PNG, then exit")
+                       ->type_name("FILE");
     cli.add_option("--at", o.screenshotAt,
                    "seconds of the run at which --screenshot is taken: game time, plus real time "
                    "while the game is frozen")
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 86400.0))
-        ->needs(screenshot);
+        ->needs(d.screenshot);
+}
 
-    // --- tools ---
-    CLI::App* check = cli.add_subcommand(
+void AddTools(CLI::App& cli, AppOptions& o, Declared& d) {
+    d.checkContent = cli.add_subcommand(
         "check-content", "check every file of a content folder; exit 2 listing every error");
-    check->add_option("DIR", o.checkDir, "content folder (default: the content folder in use)")
+    d.checkContent
+        ->add_option("DIR", o.checkDir, "content folder (default: the content folder in use)")
         ->check(CLI::ExistingDirectory.description(""));
+}
 
-    accuracy->needs(autoplay);
-    rescueOption->needs(autoplay);
-    replay->excludes(autoplay)
-        ->excludes(record)
-        ->excludes(seed)
-        ->excludes(frameDt)
-        ->excludes(levels)
-        ->excludes(maxFrames);
-    printSave->excludes(autoplay)->excludes(record)->excludes(replay);
-    screenshot->excludes(replay)->excludes(record);
+/// Combinations that cannot mean anything: a replay repeats a recorded run as it was, so it
+/// takes none of the settings the recording fixed.
+void AddExclusions(const Declared& d) {
+    d.accuracy->needs(d.autoplay);
+    d.rescue->needs(d.autoplay);
+    d.replay->excludes(d.autoplay)
+        ->excludes(d.record)
+        ->excludes(d.seed)
+        ->excludes(d.frameDt)
+        ->excludes(d.levels)
+        ->excludes(d.maxFrames);
+    d.printSave->excludes(d.autoplay)->excludes(d.record)->excludes(d.replay);
+    d.screenshot->excludes(d.replay)->excludes(d.record);
+}
 
+void Declare(CLI::App& cli, AppOptions& o, Declared& d) {
+    cli.set_version_flag("--version", "Tapstrike " TAPSTRIKE_VERSION);
+    AddRunOptions(cli, o, d);
+    AddDataLocations(cli, o);
+    AddOutputs(cli, o, d);
+    AddBotOptions(cli, o, d);
+    AddWindowOptions(cli, o, d);
+    AddTools(cli, o, d);
+    AddExclusions(d);
+}
+
+/// Parses into what `cli` declared; the status to exit with when the parse ends the command.
+std::optional<int> Parse(CLI::App& cli, const std::vector<std::string>& arguments,
+                         std::ostream& out, std::ostream& err) {
     std::vector<std::string> reversed(arguments.rbegin(),
                                       arguments.rend()); // CLI11 pops from the back
     try {
         cli.parse(reversed);
     } catch (const CLI::ParseError& e) {
         const int status = cli.exit(e, out, err); // help, the version, or what was wrong
-        outcome.exitStatus = status == 0 ? 0 : BadInputStatus;
-        return outcome;
+        return status == 0 ? 0 : BadInputStatus;
     }
-    o.botRescue = rescue == "yes";
-    if (check->parsed())
+    return std::nullopt;
+}
+
+/// What follows from the parsed answers: the command, the bot's second-chance choice.
+void ApplyParsed(AppOptions& o, const Declared& d) {
+    o.botRescue = d.rescueAnswer == "yes";
+    if (d.checkContent->parsed())
         o.command = Command::CheckContent;
-    else if (printSaveWanted)
+    else if (d.printSaveWanted)
         o.command = Command::PrintSave;
-    if (o.screenshot && o.WantsHeadless()) {
-        err << "--screenshot needs the window; it cannot be combined with --headless, "
-               "--summary-json, "
-               "--record or --replay\n";
-        outcome.exitStatus = BadInputStatus;
-    }
+}
+
+/// A screenshot is taken in the window, so nothing that implies --headless goes with it.
+std::optional<int> CheckCombinations(const AppOptions& o, std::ostream& err) {
+    if (!o.screenshot || !o.WantsHeadless()) return std::nullopt;
+    err << "--screenshot needs the window; it cannot be combined with --headless, "
+           "--summary-json, "
+           "--record or --replay\n";
+    return BadInputStatus;
+}
+
+} // namespace
+
+ParseOutcome ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                              std::ostream& err) {
+    ParseOutcome outcome;
+    AppOptions& o = outcome.options;
+    o.noArguments = arguments.empty();
+
+    CLI::App cli{Description, "tapstrike"};
+    Declared declared;
+    Declare(cli, o, declared);
+    outcome.exitStatus = Parse(cli, arguments, out, err);
+    if (outcome.exitStatus) return outcome;
+    ApplyParsed(o, declared);
+    outcome.exitStatus = CheckCombinations(o, err);
     return outcome;
 }
 

@@ -83,6 +83,13 @@ public:
         return true;
     }
 
+    /// A whole line is wrong: the first error is kept.
+    bool FailLine(std::string_view what) {
+        if (error.empty())
+            error = path.string() + ":" + std::to_string(lineNumber) + ": " + std::string(what);
+        return false;
+    }
+
     bool Fail(std::string_view member, std::string_view what) {
         if (error.empty()) {
             error = path.string() + ":" + std::to_string(lineNumber) + ": \"" +
@@ -97,7 +104,7 @@ private:
     std::string& error;
 };
 
-bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
+bool ReadFormat(const nlohmann::json& j, LineReader& r) {
     std::string format;
     int version = 0;
     if (!r.Get(j, "format", format, "the text \"tapstrike-run\"")) return false;
@@ -106,25 +113,22 @@ bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
     if (!r.Get(j, "version", version, "an integer")) return false;
     if (version != FormatVersion)
         return r.Fail("version", "is " + std::to_string(version) + "; this build reads 1");
-    double frameSeconds = 0.0;
-    if (!r.Get(j, "seed", start.seed, "an unsigned integer")) return false;
-    if (!r.Get(j, "frame_dt", frameSeconds, "a number of seconds")) return false;
-    if (!(frameSeconds > 0.0 && frameSeconds <= 0.25))
-        return r.Fail("frame_dt", "should lie in (0, 0.25] seconds");
-    start.frameSeconds = static_cast<float>(frameSeconds);
-    if (!r.Get(j, "offline", start.offline, "true or false")) return false;
-    if (!r.Get(j, "content_hash", start.contentHash, "a text")) return false;
+    return true;
+}
+
+bool ReadAdNetwork(const nlohmann::json& j, LineReader& r, sdk::LocalAdNetworkSettings& a) {
     nlohmann::json ads;
     if (!r.Get(j, "ad_network", ads, "an object")) return false;
     if (!ads.is_object()) return r.Fail("ad_network", "should be an object");
-    sdk::LocalAdNetworkSettings& a = start.adNetwork;
-    if (!r.Get(ads, "loadDelaySeconds", a.loadDelaySeconds, "a number") ||
-        !r.Get(ads, "fillProbability", a.fillProbability, "a number") ||
-        !r.Get(ads, "displayFailureProbability", a.displayFailureProbability, "a number") ||
-        !r.Get(ads, "advertDurationSeconds", a.advertDurationSeconds, "a number") ||
-        !r.Get(ads, "rewardedViewerClosesEarly", a.rewardedViewerClosesEarly, "true or false")) {
-        return false;
-    }
+    return r.Get(ads, "loadDelaySeconds", a.loadDelaySeconds, "a number") &&
+           r.Get(ads, "fillProbability", a.fillProbability, "a number") &&
+           r.Get(ads, "displayFailureProbability", a.displayFailureProbability, "a number") &&
+           r.Get(ads, "advertDurationSeconds", a.advertDurationSeconds, "a number") &&
+           r.Get(ads, "rewardedViewerClosesEarly", a.rewardedViewerClosesEarly, "true or false");
+}
+
+/// Every key the game reads at start-up gets a value, absent where the file has none.
+bool ReadStore(const nlohmann::json& j, LineReader& r, std::map<std::string, StoredValue>& into) {
     nlohmann::json store;
     if (!r.Get(j, "store", store, "an object")) return false;
     if (!store.is_object()) return r.Fail("store", "should be an object");
@@ -139,8 +143,81 @@ bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
             else
                 return r.Fail("store/" + key, "should be a text, an integer or null");
         }
-        start.store[key] = std::move(value);
+        into[key] = std::move(value);
     }
+    return true;
+}
+
+// The members are read in the order the header writes them, so the first one missing is named.
+bool ReadStart(const nlohmann::json& j, LineReader& r, RunStart& start) {
+    if (!ReadFormat(j, r)) return false;
+    double frameSeconds = 0.0;
+    if (!r.Get(j, "seed", start.seed, "an unsigned integer")) return false;
+    if (!r.Get(j, "frame_dt", frameSeconds, "a number of seconds")) return false;
+    if (!(frameSeconds > 0.0 && frameSeconds <= 0.25))
+        return r.Fail("frame_dt", "should lie in (0, 0.25] seconds");
+    start.frameSeconds = static_cast<float>(frameSeconds);
+    if (!r.Get(j, "offline", start.offline, "true or false")) return false;
+    if (!r.Get(j, "content_hash", start.contentHash, "a text")) return false;
+    return ReadAdNetwork(j, r, start.adNetwork) && ReadStore(j, r, start.store);
+}
+
+/// `end`: the last line's "end" member.
+bool ReadEnd(const nlohmann::json& end, LineReader& r, RunEnd& e) {
+    if (!end.is_object() || !r.Get(end, "frames", e.frames, "an unsigned integer") ||
+        !r.Get(end, "state_hash", e.stateHash, "a text") ||
+        !r.Get(end, "levels_won", e.levelsWon, "an integer") ||
+        !r.Get(end, "levels_lost", e.levelsLost, "an integer")) {
+        return r.Fail("end", "should hold frames, state_hash, levels_won and levels_lost");
+    }
+    return true;
+}
+
+/// One frame's input; frames must rise from line to line, as a replay plays them in order.
+bool ReadInput(const nlohmann::json& j, LineReader& r, std::uint64_t lastFrame,
+               RecordedInput& input) {
+    double x = 0.0;
+    double y = 0.0;
+    if (!r.Get(j, "frame", input.frame, "a frame number from 1") ||
+        !r.Get(j, "x", x, "a number of pixels") || !r.Get(j, "y", y, "a number of pixels") ||
+        !r.Get(j, "down", input.sample.wentDown, "true or false") ||
+        !r.Get(j, "up", input.sample.wentUp, "true or false") ||
+        !r.Get(j, "held", input.sample.pressed, "true or false")) {
+        return false;
+    }
+    if (input.frame == 0 || input.frame <= lastFrame)
+        return r.Fail("frame", "should be above 0 and above the frame of the line before");
+    input.sample.position = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+/// Where reading a record file has got to.
+struct ReadProgress {
+    bool haveStart = false;
+    std::uint64_t lastFrame = 0;
+};
+
+/// Reads one non-empty line into `recording`: the header, an input or the end; false (the
+/// message kept by `r`) at a bad line.
+bool ReadLine(const std::string& text, LineReader& r, ReadProgress& progress,
+              RunRecording& recording) {
+    if (recording.end) return r.Fail("end", "must be the last line");
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return r.FailLine("not a JSON object");
+    if (!progress.haveStart) { // the first line is the header
+        progress.haveStart = true;
+        return ReadStart(j, r, recording.start);
+    }
+    if (const auto end = j.find("end"); end != j.end()) {
+        RunEnd e;
+        if (!ReadEnd(*end, r, e)) return false;
+        recording.end = e;
+        return true;
+    }
+    RecordedInput input;
+    if (!ReadInput(j, r, progress.lastFrame, input)) return false;
+    progress.lastFrame = input.frame;
+    recording.inputs.push_back(input);
     return true;
 }
 
@@ -298,59 +375,14 @@ RecordingReadResult ReadRunRecording(const std::filesystem::path& path) {
         result.error = path.string() + ": cannot open the record file";
         return result;
     }
+    ReadProgress progress;
     std::string text;
-    int lineNumber = 0;
-    bool haveStart = false;
-    std::uint64_t lastFrame = 0;
-    while (std::getline(in, text)) {
-        ++lineNumber;
+    for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
         if (text.empty()) continue;
         LineReader r(path, lineNumber, result.error);
-        if (result.recording.end) {
-            r.Fail("end", "must be the last line");
-            return result;
-        }
-        nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
-            result.error = path.string() + ":" + std::to_string(lineNumber) + ": not a JSON object";
-            return result;
-        }
-        if (!haveStart) {
-            if (!ReadStart(j, r, result.recording.start)) return result;
-            haveStart = true;
-            continue;
-        }
-        if (const auto end = j.find("end"); end != j.end()) {
-            RunEnd e;
-            if (!end->is_object() || !r.Get(*end, "frames", e.frames, "an unsigned integer") ||
-                !r.Get(*end, "state_hash", e.stateHash, "a text") ||
-                !r.Get(*end, "levels_won", e.levelsWon, "an integer") ||
-                !r.Get(*end, "levels_lost", e.levelsLost, "an integer")) {
-                r.Fail("end", "should hold frames, state_hash, levels_won and levels_lost");
-                return result;
-            }
-            result.recording.end = e;
-            continue;
-        }
-        RecordedInput input;
-        double x = 0.0;
-        double y = 0.0;
-        if (!r.Get(j, "frame", input.frame, "a frame number from 1") ||
-            !r.Get(j, "x", x, "a number of pixels") || !r.Get(j, "y", y, "a number of pixels") ||
-            !r.Get(j, "down", input.sample.wentDown, "true or false") ||
-            !r.Get(j, "up", input.sample.wentUp, "true or false") ||
-            !r.Get(j, "held", input.sample.pressed, "true or false")) {
-            return result;
-        }
-        if (input.frame == 0 || input.frame <= lastFrame) {
-            r.Fail("frame", "should be above 0 and above the frame of the line before");
-            return result;
-        }
-        lastFrame = input.frame;
-        input.sample.position = {static_cast<float>(x), static_cast<float>(y)};
-        result.recording.inputs.push_back(input);
+        if (!ReadLine(text, r, progress, result.recording)) return result;
     }
-    if (!haveStart)
+    if (!progress.haveStart)
         result.error = path.string() + ": empty: a record file starts with its header line";
     return result;
 }

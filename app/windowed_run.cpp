@@ -1,11 +1,14 @@
-// The windowed run: window, view, sound, adverts through the window, the frame loop and
-// screenshots.
+// The windowed run: set-up (window, session, pointer and bot, sound, view), the frame loop until
+// a stop condition holds, and the screenshot that ends a screenshot run.
 #include "app/windowed_run.h"
 
 #include "app/app_paths.h"
 #include "app/autoplay_bot.h"
 #include "app/game_session.h"
 #include "app/game_view.h"
+#include "app/run_limits.h"
+#include "app/run_settings.h"
+#include "app/screenshot_moment.h"
 #include "engine/audio/audio_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
@@ -26,172 +29,246 @@
 namespace app {
 namespace {
 
-constexpr int BadInput = 2;
 constexpr int NoWindow = 1;
 /// Screenshot runs step the fixed clock of headless runs, so a moment shows the same each time.
 constexpr float ScreenshotFrameSeconds = 1.0f / 60.0f;
 
-/// The screenshot's moment has come: `at` game seconds, or — when the game's clock stands still
-/// (a paused menu) — as many seconds of the run plus a minute's grace.
-/// The moment of a screenshot run: game seconds, plus the real seconds the game spent frozen
-/// (time scale 0: the second-chance window, an advert), so that `--at` can reach a frozen scene.
-double RunMoment(const engine::Time& time, double frozenSeconds) {
-    return time.GameTime() + frozenSeconds;
-}
+/// One windowed run, from the window's opening to its closing.
+class WindowedRun {
+public:
+    explicit WindowedRun(const WindowedRunRequest& request)
+        : request(request), options(request.options), screenshot(options.screenshot.has_value()),
+          unattended(screenshot || options.autoplay), limits{options.levels, options.maxFrames},
+          moment(options.screenshotAt) {}
 
-bool ScreenshotDue(const engine::Time& time, double frozenSeconds, double at) {
-    return RunMoment(time, frozenSeconds) + 1e-9 >= at || time.RealTime() >= at + 60.0;
-}
+    /// Opens the window, the session, the sound and the view; the exit status when one fails.
+    [[nodiscard]] std::optional<int> SetUp();
+    /// Runs frames until the window closes, Escape, the game quits, a limit is reached or the
+    /// screenshot is written; the exit status.
+    [[nodiscard]] int Play();
 
-} // namespace
+private:
+    // --- set-up ---
+    [[nodiscard]] bool ScreenshotFolderExists() const;
+    [[nodiscard]] bool OpenWindow();
+    [[nodiscard]] bool OpenSession();
+    [[nodiscard]] SessionSettings Settings();
+    void Greet();
+    void AttachPointer();
+    void OpenSound();
+    [[nodiscard]] bool OpenView();
 
-int RunWindowed(const WindowedRunRequest& request) {
-    const AppOptions& options = request.options;
-    const bool screenshot = options.screenshot.has_value();
-    const bool unattended = screenshot || options.autoplay;
-    std::string error;
-    if (screenshot) {
-        const std::filesystem::path folder =
-            std::filesystem::path(*options.screenshot).parent_path();
-        std::error_code ec;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
-            std::cerr << "--screenshot: the folder " << folder.string() << " does not exist\n";
-            return BadInput;
-        }
-    }
-    // A screenshot needs no one watching: without a display, a private one serves.
+    // --- the frames ---
+    [[nodiscard]] bool PlayFrame();
+    void PostBotTap();
+    [[nodiscard]] float FrameSeconds();
+    [[nodiscard]] int TakeScreenshot();
+
+    [[nodiscard]] engine::Engine& GetEngine() { return session->GetEngine(); }
+
+    const WindowedRunRequest& request;
+    const AppOptions& options;
+    const bool screenshot; ///< a screenshot run: quiet, the fixed clock, one frame drawn
+    const bool unattended; ///< nobody is there to press an advert's close control
+    const RunLimits limits;
+    // Torn down in reverse: the session (and its view's GL resources) before the window.
     std::unique_ptr<render::VirtualDisplay> display;
+    std::unique_ptr<render::Window> window;
+    render::WindowAdPresenter* advert = nullptr; ///< owned by the session's advert network
+    std::unique_ptr<GameSession> session;
+    engine::ScriptedPointerSource botFinger; ///< the bot taps here; its taps reach the window
+    std::optional<AutoplayBot> bot;
+    render::View* view = nullptr; ///< owned by the engine's scene
+    // --- the frame loop ---
+    std::chrono::steady_clock::time_point last; ///< the previous frame's start (wall clock)
+    std::uint64_t frames = 0;
+    ScreenshotMoment moment;
+};
+
+// --- set-up ---
+
+std::optional<int> WindowedRun::SetUp() {
+    if (!ScreenshotFolderExists()) return BadInputStatus;
+    if (!OpenWindow()) return NoWindow;
+    if (!OpenSession()) return BadInputStatus;
+    Greet();
+    AttachPointer();
+    if (!screenshot) OpenSound(); // a screenshot run stays quiet
+    if (!OpenView()) return NoWindow;
+    return std::nullopt;
+}
+
+/// Checked first: a run that cannot write its picture should not open a window at all.
+bool WindowedRun::ScreenshotFolderExists() const {
+    if (!screenshot) return true;
+    const std::filesystem::path folder = std::filesystem::path(*options.screenshot).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    std::cerr << "--screenshot: the folder " << folder.string() << " does not exist\n";
+    return false;
+}
+
+bool WindowedRun::OpenWindow() {
+    std::string error;
+    // A screenshot needs no one watching: without a display, a private one serves.
     if (screenshot && !DisplayPresent()) {
         display = render::VirtualDisplay::Start(1080, 1920, error);
         if (!display) {
             std::cerr << error << "\n";
-            return NoWindow;
+            return false;
         }
     }
     render::WindowDef windowDef;
     windowDef.vsync = !screenshot;
-    std::unique_ptr<render::Window> window = render::Window::Open(windowDef, error);
-    if (!window) {
-        std::cerr << error << "\n";
-        return NoWindow;
-    }
+    window = render::Window::Open(windowDef, error);
+    if (!window) std::cerr << error << "\n";
+    return window != nullptr;
+}
 
-    SessionSettings settings;
-    settings.contentFolder = request.contentFolder;
-    settings.adSettingsFile = request.adSettingsFile;
+bool WindowedRun::OpenSession() {
+    GameSession::OpenResult opened = GameSession::Open(Settings());
+    if (!opened.session) {
+        std::cerr << opened.error << "\n";
+        return false;
+    }
+    session = std::move(opened.session);
+    GetEngine().GetLog().Info("render: {}", window->GlDescription());
+    return true;
+}
+
+SessionSettings WindowedRun::Settings() {
+    SessionSettings settings =
+        SessionSettingsFor(options, request.contentFolder, request.adSettingsFile);
     if (!request.dataDirectory.empty()) settings.dataDirectory = request.dataDirectory;
-    settings.seed = options.seed;
-    settings.offline = options.offline;
     settings.logToConsole = true;
     // The engine log's diagnostic lines go to engine.log; the terminal shows errors only.
     settings.engineLogToConsole = !settings.dataDirectory.has_value();
     // The session owns the advert stand-in (inside its advert network); the view draws it.
-    render::WindowAdPresenter* advert = nullptr;
-    settings.makePresenter = [unattended, &advert] {
+    settings.makePresenter = [this] {
         render::WindowAdPresenterDef def;
         def.closesByItself = unattended; // nobody is there to press close
         auto made = std::make_unique<render::WindowAdPresenter>(def);
         advert = made.get();
         return made;
     };
-    GameSession::OpenResult opened = GameSession::Open(settings);
-    if (!opened.session) {
-        std::cerr << opened.error << "\n";
-        return BadInput;
-    }
-    GameSession& session = *opened.session;
-    engine::Engine& engine = session.GetEngine();
-    engine.GetLog().Info("render: {}", window->GlDescription());
-    if (!screenshot) {
-        std::cout << "Tapstrike " << engine.GetApplication().VersionText() << ": ";
-        if (settings.dataDirectory)
-            std::cout << "save and logs in " << settings.dataDirectory->string() << "\n";
-        else
-            std::cout << "nothing saved\n";
-        std::cout << std::flush;
-    }
+    return settings;
+}
 
-    // The pointer is the window's mouse (or finger). The bot's finger moves it too: its taps
-    // become the window's own mouse events, handled as a person's clicks are.
-    engine.Module<engine::PointerInput>().SetSource(window->MakePointerSource());
-    engine::ScriptedPointerSource botFinger;
-    std::optional<AutoplayBot> bot;
-    if (options.autoplay) {
-        BotSettings botSettings;
-        botSettings.accuracy = options.botAccuracy;
-        botSettings.rescue = options.botRescue;
-        botSettings.seed = options.seed;
-        bot.emplace(engine, botFinger, botSettings);
-    }
-    if (!screenshot) { // a screenshot run stays quiet
-        if (auto mixer = render::MixerAudioBackend::Open(error)) {
-            engine.Module<engine::AudioModule>().SetBackend(std::move(mixer));
-        } else {
-            engine.GetLog().Info("{}; playing without sound", error);
-            std::cerr << error << "; playing without sound\n";
-        }
-    }
+/// Where the save goes, for a person at the window; a screenshot run stays quiet.
+void WindowedRun::Greet() {
+    if (screenshot) return;
+    const std::optional<std::filesystem::path>& dataDirectory = session->Settings().dataDirectory;
+    std::cout << "Tapstrike " << GetEngine().GetApplication().VersionText() << ": ";
+    if (dataDirectory)
+        std::cout << "save and logs in " << dataDirectory->string() << "\n";
+    else
+        std::cout << "nothing saved\n";
+    std::cout << std::flush;
+}
 
-    render::View& view = AddGameView(engine, *window, request.contentFolder, advert);
-    if (!view.Initialise(error)) {
+// The pointer is the window's mouse (or finger). The bot's finger moves it too: its taps become
+// the window's own mouse events, handled as a person's clicks are.
+void WindowedRun::AttachPointer() {
+    GetEngine().Module<engine::PointerInput>().SetSource(window->MakePointerSource());
+    if (options.autoplay)
+        bot.emplace(GetEngine(), botFinger, BotSettingsFor(options, options.seed));
+}
+
+void WindowedRun::OpenSound() {
+    std::string error;
+    if (auto mixer = render::MixerAudioBackend::Open(error)) {
+        GetEngine().Module<engine::AudioModule>().SetBackend(std::move(mixer));
+    } else {
+        GetEngine().GetLog().Info("{}; playing without sound", error);
+        std::cerr << error << "; playing without sound\n";
+    }
+}
+
+bool WindowedRun::OpenView() {
+    view = &AddGameView(GetEngine(), *window, request.contentFolder, advert);
+    std::string error;
+    if (!view->Initialise(error)) {
         std::cerr << error << "\n";
-        return NoWindow;
+        return false;
     }
-    engine.Module<sdk::PlatformServices>().GetHaptics().SetPulseListener([&view] { view.Shake(); });
+    render::View* shaken = view;
+    GetEngine().Module<sdk::PlatformServices>().GetHaptics().SetPulseListener(
+        [shaken] { shaken->Shake(); });
+    return true;
+}
 
-    view.SetDrawing(!screenshot); // a screenshot run draws only its frame
-    auto last = std::chrono::steady_clock::now();
-    std::uint64_t frames = 0;
-    double frozenSeconds = 0.0; // real time the game spent at time scale 0
-    while (!window->CloseRequested() && !engine.GetApplication().IsQuitRequested()) {
-        if (const std::string failed = session.BaseSceneError(); !failed.empty()) {
+// --- the frames ---
+
+int WindowedRun::Play() {
+    view->SetDrawing(!screenshot); // a screenshot run draws only its frame
+    last = std::chrono::steady_clock::now();
+    while (!window->CloseRequested() && !GetEngine().GetApplication().IsQuitRequested()) {
+        if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
             std::cerr << failed;
-            return BadInput;
+            return BadInputStatus;
         }
-        if (options.levels && session.Tally().LevelEnds() >= *options.levels) break;
-        if (options.maxFrames && frames >= *options.maxFrames) break;
-        if (bot) {
-            bot->BeforeFrame();
-            const engine::PointerSample tap = botFinger.Sample(engine.GetTime().FrameCount() + 1);
-            if (tap.wentDown || tap.wentUp) window->PostMouse(tap);
-        }
-        window->PumpEvents(view.EventFilter());
-        float dt = ScreenshotFrameSeconds;
-        if (!screenshot) {
-            const auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
-        // Frames are drawn from just before the moment on; should the game's clock outrun that
-        // guess (a time scale above 1), the next frame is drawn and kept instead.
-        if (screenshot &&
-            ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt - 1.5 * dt)) {
-            view.SetDrawing(true);
-        }
-        const bool drawn = view.IsDrawing();
-        engine.Frame(dt);
-        ++frames;
-        if (engine.GetTime().TimeScale() == 0.0f)
-            frozenSeconds += engine.GetTime().UnscaledDeltaTime();
-        if (screenshot && ScreenshotDue(engine.GetTime(), frozenSeconds, options.screenshotAt)) {
-            if (!drawn) {
-                view.SetDrawing(true);
-                continue;
-            }
-            const render::Picture picture =
-                render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
-            if (!render::WritePng(picture, *options.screenshot, error)) {
-                std::cerr << error << "\n";
-                return BadInput;
-            }
-            std::cout << "screenshot at " << RunMoment(engine.GetTime(), frozenSeconds)
-                      << " s: " << *options.screenshot << " (" << picture.width << "x"
-                      << picture.height << ")\n";
-            return EXIT_SUCCESS;
+        if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) break;
+        const bool drawn = PlayFrame();
+        if (screenshot && moment.Due(GetEngine().GetTime())) {
+            if (drawn) return TakeScreenshot();
+            view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
+            continue;
         }
         window->Present();
     }
     return EXIT_SUCCESS;
+}
+
+/// Runs one frame after the bot's tap and the window's events; whether the frame was drawn.
+bool WindowedRun::PlayFrame() {
+    if (bot) PostBotTap();
+    window->PumpEvents(view->EventFilter());
+    const float dt = FrameSeconds();
+    // Frames are drawn from just before the moment on; should the game's clock outrun that
+    // guess (a time scale above 1), the next frame is drawn and kept instead.
+    if (screenshot && moment.Due(GetEngine().GetTime(), 1.5 * dt)) view->SetDrawing(true);
+    const bool drawn = view->IsDrawing();
+    GetEngine().Frame(dt);
+    ++frames;
+    moment.Track(GetEngine().GetTime());
+    return drawn;
+}
+
+void WindowedRun::PostBotTap() {
+    bot->BeforeFrame();
+    const engine::PointerSample tap = botFinger.Sample(GetEngine().GetTime().FrameCount() + 1);
+    if (tap.wentDown || tap.wentUp) window->PostMouse(tap);
+}
+
+/// The wall clock's time since the previous frame; a screenshot run's fixed step.
+float WindowedRun::FrameSeconds() {
+    if (screenshot) return ScreenshotFrameSeconds;
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    return dt;
+}
+
+int WindowedRun::TakeScreenshot() {
+    const render::Picture picture =
+        render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
+    std::string error;
+    if (!render::WritePng(picture, *options.screenshot, error)) {
+        std::cerr << error << "\n";
+        return BadInputStatus;
+    }
+    std::cout << "screenshot at " << moment.Now(GetEngine().GetTime())
+              << " s: " << *options.screenshot << " (" << picture.width << "x" << picture.height
+              << ")\n";
+    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int RunWindowed(const WindowedRunRequest& request) {
+    WindowedRun run(request);
+    if (const std::optional<int> failed = run.SetUp()) return *failed;
+    return run.Play();
 }
 
 } // namespace app
