@@ -98,16 +98,19 @@ void HomeScreen::ShowInterstitial(std::function<void()> onReward, std::string_vi
 
 void HomeScreen::ShowRewardedAd(std::function<void()> onSuccessAction, std::string_view placement,
                                 std::string_view /*replaceParameter1*/,
-                                std::string_view /*replaceParameter2*/) {
+                                std::string_view /*replaceParameter2*/,
+                                std::function<void()> onNoReward) {
     lastRewardedPlacement = std::string(placement);
     if (CanShowRewarded()) {
         ReportRewarded("video_ads_available", placement, "success");
         ReportRewarded("video_ads_started", placement, "success");
         onRewardSeenActions = std::move(onSuccessAction);
+        onRewardMissedAction = std::move(onNoReward);
         Sdk().Show(AdFormat::Rewarded, rewardedAdUnitId);
         return;
     }
     ReportRewarded("video_ads_available", placement, "not_available");
+    if (onNoReward) onNoReward();
 }
 
 bool HomeScreen::CanShowRewarded() const {
@@ -155,9 +158,9 @@ void HomeScreen::RewardedLoadFailed(int errorCode) {
 
 void HomeScreen::RewardedDisplayFailed(int errorCode) {
     GetLog().Info("Rewarded ad failed to display with error code: {}", errorCode);
-    onRewardSeenActions = nullptr;
     ReportRewarded("video_ads_started", lastRewardedPlacement, "failed_display");
     Load(AdFormat::Rewarded);
+    RewardMissed();
 }
 
 void HomeScreen::RewardedDisplayed() {
@@ -171,14 +174,21 @@ void HomeScreen::RewardedClicked() {
 void HomeScreen::RewardedHidden() {
     GetLog().Info("Rewarded ad dismissed");
     // The reward comes before the close; an advert closed without it grants nothing later.
-    onRewardSeenActions = nullptr;
     Load(AdFormat::Rewarded);
+    RewardMissed();
 }
 
 void HomeScreen::RewardedRewardReceived() {
     GetLog().Info("Rewarded ad received reward");
+    onRewardMissedAction = nullptr; // rewarded: its close is no miss
     if (auto completion = Disarm(onRewardSeenActions)) completion();
     RestartInterstitialInterval();
+}
+
+void HomeScreen::RewardMissed() {
+    onRewardSeenActions = nullptr;
+    // After the reload was asked for, so that the requester may find it under way.
+    if (auto missed = Disarm(onRewardMissedAction)) missed();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -198,7 +208,14 @@ void HomeScreen::Load(AdFormat format) {
 void HomeScreen::RetryLoad(AdFormat format, int& retryAttempt) {
     if (retryAttempt < std::numeric_limits<int>::max()) ++retryAttempt;
     const double delaySeconds = static_cast<double>(1 << std::min(MaxRetryExponent, retryAttempt));
-    CallAfter(delaySeconds, [this, format] { Load(format); });
+    StartRoutine(LoadAfter(format, delaySeconds));
+}
+
+// Waits in real time: a delayed call counts game time, which stands still while a frozen game
+// waits for this very advert, and the retry would never come.
+engine::Routine HomeScreen::LoadAfter(AdFormat format, double realSeconds) {
+    co_await engine::RealSeconds{realSeconds};
+    Load(format);
 }
 
 void HomeScreen::RestartInterstitialInterval() {
