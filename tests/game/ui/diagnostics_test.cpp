@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace game::testing {
 namespace {
@@ -44,6 +47,27 @@ TEST(FPSCounter, ShowsFramesPerNominalIntervalRoundedHalvesToEven) {
         EXPECT_EQ(counter.label->text, "") << c.frames;
         counter.engine.Frame(dt);
         EXPECT_EQ(counter.label->text, c.shown) << c.frames;
+    }
+}
+
+TEST(FPSCounter, AnIntervalThatIsNotPositiveIsReportedAndReplaced) {
+    struct Case {
+        float frequency;
+        const char* found;
+    };
+    for (const Case c : {Case{0.0f, "0"}, Case{-2.0f, "-2"}, Case{std::nanf(""), "nan"}}) {
+        SCOPED_TRACE(c.found);
+        Counter counter(c.frequency);
+        for (int frame = 1; frame <= 8; ++frame)
+            counter.engine.Frame(0.125f);
+        EXPECT_EQ(counter.label->text, "8") << "counted over the default half second";
+        EXPECT_EQ(counter.counter->frequency, FPSCounter::DefaultFrequency);
+        EXPECT_EQ(counter.engine.GetLog().ErrorLines(),
+                  std::vector<std::string>{
+                      std::string("FPSCounter on object 'Rate' (Rate): frequency must be a "
+                                  "positive number of seconds, found ") +
+                      c.found + "; counting over 0.5 s instead"})
+            << "reported once";
     }
 }
 
