@@ -85,7 +85,7 @@ void HomeScreen::SetUpRewarded() {
 // ---------------------------------------------------------------- requests
 
 void HomeScreen::ShowInterstitial(std::function<void()> onReward, std::string_view placement) {
-    lastInterstitialPlacement = std::string(placement);
+    lastTryPlacement = std::string(placement);
     if (configured && Sdk().IsReady(AdFormat::Interstitial, interstitialAdUnitId)) {
         ReportInterstitial("video_ads_available", placement, "success");
         onInterstitialSeenAction = std::move(onReward);
@@ -100,7 +100,7 @@ void HomeScreen::ShowRewardedAd(std::function<void()> onSuccessAction, std::stri
                                 std::string_view /*replaceParameter1*/,
                                 std::string_view /*replaceParameter2*/,
                                 std::function<void()> onNoReward) {
-    lastRewardedPlacement = std::string(placement);
+    lastTryPlacement = std::string(placement);
     if (CanShowRewarded()) {
         ReportRewarded("video_ads_available", placement, "success");
         ReportRewarded("video_ads_started", placement, "success");
@@ -132,7 +132,7 @@ void HomeScreen::InterstitialLoadFailed(int errorCode) {
 void HomeScreen::InterstitialDisplayFailed(int errorCode) {
     GetLog().Info("Interstitial failed to display with error code: {}", errorCode);
     onInterstitialSeenAction = nullptr; // never seen: its completion must not run later
-    ReportInterstitial("video_ads_started", lastInterstitialPlacement, "failed_display");
+    ReportInterstitial("video_ads_started", lastTryPlacement, "failed_display");
     Load(AdFormat::Interstitial);
 }
 
@@ -152,13 +152,13 @@ void HomeScreen::RewardedLoaded() {
 
 void HomeScreen::RewardedLoadFailed(int errorCode) {
     GetLog().Info("Rewarded ad failed to load with error code: {}", errorCode);
-    ReportRewarded("video_ads_started", lastRewardedPlacement, "failed_load");
+    ReportRewarded("video_ads_started", lastTryPlacement, "failed_load");
     RetryLoad(AdFormat::Rewarded, rewardedRetryAttempt);
 }
 
 void HomeScreen::RewardedDisplayFailed(int errorCode) {
     GetLog().Info("Rewarded ad failed to display with error code: {}", errorCode);
-    ReportRewarded("video_ads_started", lastRewardedPlacement, "failed_display");
+    ReportRewarded("video_ads_started", lastTryPlacement, "failed_display");
     Load(AdFormat::Rewarded);
     RewardMissed();
 }

@@ -88,9 +88,9 @@ private:
     std::function<void()> onRewardSeenActions;  ///< runs when the shown advert grants its reward
     std::function<void()> onRewardMissedAction; ///< runs when it ends without granting it
 
-    // Placement of each format's most recent request, for failures that arrive later.
-    std::string lastInterstitialPlacement;
-    std::string lastRewardedPlacement;
+    /// Placement of the most recent show request of either format: the failures that arrive
+    /// later (a display failure, a failed rewarded load) are reported with it.
+    std::string lastTryPlacement;
 };
 
 } // namespace game

@@ -196,15 +196,12 @@ TEST_F(HomeScreenTest, EverySdkEventWritesItsLogLine) {
     }
 }
 
-TEST_F(HomeScreenTest, DisplayFailuresReportThePlacementOfTheirOwnFormatsRequest) {
+TEST_F(HomeScreenTest, LateFailuresReportThePlacementOfTheLastRequestOfEitherFormat) {
     MakeBothReady();
     int seen = 0;
     home->ShowInterstitial([&] { ++seen; }, "after-level");
-    game.Ads().SetReady(AdFormat::Rewarded, false);
-    home->ShowRewardedAd([&] { ++seen; }, "bonus"); // a later request of the other format
     game.Reporter().Clear();
     game.Ads().ClearCalls();
-
     game.Ads().FireDisplayFailed(AdFormat::Interstitial, sdk::AdErrorCode::DisplayFailed);
     EXPECT_EQ(
         Texts(game.Reporter()),
@@ -213,23 +210,59 @@ TEST_F(HomeScreenTest, DisplayFailuresReportThePlacementOfTheirOwnFormatsRequest
     EXPECT_EQ(game.Ads().Calls(),
               (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Interstitial, InterstitialUnit}}))
         << "reloaded at once";
-
-    game.Ads().FireLoaded(AdFormat::Rewarded);
-    home->ShowRewardedAd([&] { ++seen; }, "bonus");
-    home->ShowInterstitial([&] { ++seen; }, ""); // none ready now
-    game.Reporter().Clear();
-    game.Ads().ClearCalls();
-    game.Ads().FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
-    EXPECT_EQ(
-        Texts(game.Reporter()),
-        std::vector<std::string>{
-            R"(video_ads_started{ad_type="rewarded", placement="bonus", result="failed_display", connection=true, level_random="False"})"});
-    EXPECT_EQ(game.Ads().Calls(),
-              (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Rewarded, RewardedUnit}}));
-
-    game.Ads().FireRewardReceived(AdFormat::Rewarded);
     game.Ads().FireHidden(AdFormat::Interstitial);
     EXPECT_EQ(seen, 0) << "an advert that failed to display completes nothing";
+
+    // One placement serves both formats: a later request of the other format replaces it.
+    struct Case {
+        const char* story;
+        void (*request)(HomeScreen&, int&);
+        void (*fail)(sdk::ScriptedAdMediation&);
+        const char* report;
+        AdFormat failing;
+        int reloadsAtOnce; // a display failure reloads at once, a load failure later
+    };
+    const Case cases[] = {
+        {"an interstitial failing after a rewarded request",
+         [](HomeScreen& h, int& n) {
+             h.ShowInterstitial([&n] { ++n; }, "after-level");
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+         },
+         [](auto& ads) {
+             ads.FireDisplayFailed(AdFormat::Interstitial, sdk::AdErrorCode::DisplayFailed);
+         },
+         R"(video_ads_started{ad_type="interstitial", placement="bonus", result="failed_display", connection=true, level_random="False"})",
+         AdFormat::Interstitial, 1},
+        {"a rewarded advert failing after an interstitial request",
+         [](HomeScreen& h, int& n) {
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+             h.ShowInterstitial([&n] { ++n; }, "after-level");
+         },
+         [](auto& ads) {
+             ads.FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
+         },
+         R"(video_ads_started{ad_type="rewarded", placement="after-level", result="failed_display", connection=true, level_random="False"})",
+         AdFormat::Rewarded, 1},
+        {"a rewarded load failing after an interstitial request",
+         [](HomeScreen& h, int& n) {
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+             h.ShowInterstitial([&n] { ++n; }, "");
+         },
+         [](auto& ads) { ads.FireLoadFailed(AdFormat::Rewarded, sdk::AdErrorCode::NoFill); },
+         R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})",
+         AdFormat::Rewarded, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        game.Ads().FireLoaded(AdFormat::Interstitial);
+        game.Ads().FireLoaded(AdFormat::Rewarded);
+        c.request(*home, seen);
+        game.Reporter().Clear();
+        const int loads = Loads(c.failing);
+        c.fail(game.Ads());
+        EXPECT_EQ(Texts(game.Reporter()), std::vector<std::string>{c.report});
+        EXPECT_EQ(Loads(c.failing), loads + c.reloadsAtOnce);
+    }
 }
 
 TEST_F(HomeScreenTest, AViewCompletesOnceAndOnlyForItsOwnFormat) {
