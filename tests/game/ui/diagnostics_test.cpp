@@ -98,6 +98,21 @@ TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
     EXPECT_TRUE(world.engine.GetApplication().IsQuitRequested());
 }
 
+TEST(DebugButtons, TheShippedPanelStaysOffUntilSwitchedOnThenCountsFrames) {
+    ScreensWorld world;
+    engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
+    ASSERT_NE(panel, nullptr);
+    auto* rate = panel->FindBehaviourInChildren<engine::TextLabel>(true);
+    ASSERT_NE(rate, nullptr);
+    world.Frames(60);
+    EXPECT_FALSE(panel->ActiveSelf()) << "nothing in the game switches it on";
+    EXPECT_EQ(rate->text, "");
+
+    panel->SetActive(true); // what the developer panel's active box does
+    world.Frames(31);
+    EXPECT_EQ(rate->text, "60");
+}
+
 TEST(Screenshot, WritesThroughTheRenderersWriterOrSaysThereIsNone) {
     ScreensWorld world;
     engine::SceneObject& object = world.engine.CreateObject("Camera");
