@@ -78,7 +78,8 @@ void AdsManager::TryShowInterstitial(std::string_view placement, int level_numbe
 void AdsManager::TryShowRewardedVideo(std::function<void()> onReward, std::string_view placement,
                                       int level_number, std::string_view level_name,
                                       int level_count, std::string_view level_diff,
-                                      bool level_random, std::string_view level_type) {
+                                      bool level_random, std::string_view level_type,
+                                      std::function<void()> onNoReward) {
     AdvertRequest request{std::string(placement),
                           "watched",
                           level_number,
@@ -101,7 +102,7 @@ void AdsManager::TryShowRewardedVideo(std::function<void()> onReward, std::strin
                         request.level_name, request.level_count, request.level_diff,
                         request.level_random, request.level_type);
     };
-    Mediator().ShowRewardedAd(std::move(chain), placement, {}, {});
+    Mediator().ShowRewardedAd(std::move(chain), placement, {}, {}, std::move(onNoReward));
 }
 
 bool AdsManager::CanShowRewarded() const {

@@ -31,11 +31,13 @@ public:
                              std::string_view level_type);
     /// Asks the adapter for a rewarded advert; `onReward` (may be empty) runs when its reward is
     /// granted, before the interval restarts and the view is reported. Callers check
-    /// CanShowRewarded() first.
+    /// CanShowRewarded() first. `onNoReward` (may be empty) runs instead when the request ends
+    /// without a reward (not shown, failed to display, closed early), so a caller that stopped
+    /// its own clock for the advert can start it again.
     void TryShowRewardedVideo(std::function<void()> onReward, std::string_view placement,
                               int level_number, std::string_view level_name, int level_count,
                               std::string_view level_diff, bool level_random,
-                              std::string_view level_type);
+                              std::string_view level_type, std::function<void()> onNoReward = {});
     /// Restarts the interstitial interval from the current game time.
     void ResetTimer();
 

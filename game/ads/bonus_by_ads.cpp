@@ -309,7 +309,7 @@ engine::Routine BonusByAds::AnimateRoll() {
         if (activeFrames[j]) activeFrames[j]->SetLocalScale(engine::Vec3(1.0f));
         if (engine::Image* image = FrameImage(j)) image->colour = ClearWhite;
     }
-    if (target) target->SetLocalScale(engine::Vec3(1.0f)); // the pulse ends a hair above 1
+    // The won tile keeps the pulse's last scale, 1.005: only the frames go back to 1.
     alreadyClosed = true;
     for (const auto& glow : particleImages) {
         if (glow) glow->SetActive(false);

@@ -85,7 +85,7 @@ void HomeScreen::SetUpRewarded() {
 // ---------------------------------------------------------------- requests
 
 void HomeScreen::ShowInterstitial(std::function<void()> onReward, std::string_view placement) {
-    lastInterstitialPlacement = std::string(placement);
+    lastTryPlacement = std::string(placement);
     if (configured && Sdk().IsReady(AdFormat::Interstitial, interstitialAdUnitId)) {
         ReportInterstitial("video_ads_available", placement, "success");
         onInterstitialSeenAction = std::move(onReward);
@@ -98,16 +98,19 @@ void HomeScreen::ShowInterstitial(std::function<void()> onReward, std::string_vi
 
 void HomeScreen::ShowRewardedAd(std::function<void()> onSuccessAction, std::string_view placement,
                                 std::string_view /*replaceParameter1*/,
-                                std::string_view /*replaceParameter2*/) {
-    lastRewardedPlacement = std::string(placement);
+                                std::string_view /*replaceParameter2*/,
+                                std::function<void()> onNoReward) {
+    lastTryPlacement = std::string(placement);
     if (CanShowRewarded()) {
         ReportRewarded("video_ads_available", placement, "success");
         ReportRewarded("video_ads_started", placement, "success");
         onRewardSeenActions = std::move(onSuccessAction);
+        onRewardMissedAction = std::move(onNoReward);
         Sdk().Show(AdFormat::Rewarded, rewardedAdUnitId);
         return;
     }
     ReportRewarded("video_ads_available", placement, "not_available");
+    if (onNoReward) onNoReward();
 }
 
 bool HomeScreen::CanShowRewarded() const {
@@ -129,7 +132,7 @@ void HomeScreen::InterstitialLoadFailed(int errorCode) {
 void HomeScreen::InterstitialDisplayFailed(int errorCode) {
     GetLog().Info("Interstitial failed to display with error code: {}", errorCode);
     onInterstitialSeenAction = nullptr; // never seen: its completion must not run later
-    ReportInterstitial("video_ads_started", lastInterstitialPlacement, "failed_display");
+    ReportInterstitial("video_ads_started", lastTryPlacement, "failed_display");
     Load(AdFormat::Interstitial);
 }
 
@@ -149,15 +152,15 @@ void HomeScreen::RewardedLoaded() {
 
 void HomeScreen::RewardedLoadFailed(int errorCode) {
     GetLog().Info("Rewarded ad failed to load with error code: {}", errorCode);
-    ReportRewarded("video_ads_started", lastRewardedPlacement, "failed_load");
+    ReportRewarded("video_ads_started", lastTryPlacement, "failed_load");
     RetryLoad(AdFormat::Rewarded, rewardedRetryAttempt);
 }
 
 void HomeScreen::RewardedDisplayFailed(int errorCode) {
     GetLog().Info("Rewarded ad failed to display with error code: {}", errorCode);
-    onRewardSeenActions = nullptr;
-    ReportRewarded("video_ads_started", lastRewardedPlacement, "failed_display");
+    ReportRewarded("video_ads_started", lastTryPlacement, "failed_display");
     Load(AdFormat::Rewarded);
+    RewardMissed();
 }
 
 void HomeScreen::RewardedDisplayed() {
@@ -171,14 +174,21 @@ void HomeScreen::RewardedClicked() {
 void HomeScreen::RewardedHidden() {
     GetLog().Info("Rewarded ad dismissed");
     // The reward comes before the close; an advert closed without it grants nothing later.
-    onRewardSeenActions = nullptr;
     Load(AdFormat::Rewarded);
+    RewardMissed();
 }
 
 void HomeScreen::RewardedRewardReceived() {
     GetLog().Info("Rewarded ad received reward");
+    onRewardMissedAction = nullptr; // rewarded: its close is no miss
     if (auto completion = Disarm(onRewardSeenActions)) completion();
     RestartInterstitialInterval();
+}
+
+void HomeScreen::RewardMissed() {
+    onRewardSeenActions = nullptr;
+    // After the reload was asked for, so that the requester may find it under way.
+    if (auto missed = Disarm(onRewardMissedAction)) missed();
 }
 
 // ---------------------------------------------------------------- helpers
@@ -198,7 +208,14 @@ void HomeScreen::Load(AdFormat format) {
 void HomeScreen::RetryLoad(AdFormat format, int& retryAttempt) {
     if (retryAttempt < std::numeric_limits<int>::max()) ++retryAttempt;
     const double delaySeconds = static_cast<double>(1 << std::min(MaxRetryExponent, retryAttempt));
-    CallAfter(delaySeconds, [this, format] { Load(format); });
+    StartRoutine(LoadAfter(format, delaySeconds));
+}
+
+// Waits in real time: a delayed call counts game time, which stands still while a frozen game
+// waits for this very advert, and the retry would never come.
+engine::Routine HomeScreen::LoadAfter(AdFormat format, double realSeconds) {
+    co_await engine::RealSeconds{realSeconds};
+    Load(format);
 }
 
 void HomeScreen::RestartInterstitialInterval() {

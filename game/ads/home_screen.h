@@ -1,8 +1,8 @@
 #pragma once
 // The game's adapter to the advert mediation SDK, and the only code that talks to it: starts the
 // SDK, keeps one interstitial and one rewarded advert loaded (retrying failed loads after 2, 4,
-// ... 64 seconds), shows them when AdsManager asks, reports each step to analytics and runs the
-// requester's completion once the advert has been seen.
+// ... 64 seconds of real time), shows them when AdsManager asks, reports each step to analytics
+// and runs the requester's completion once the advert has been seen.
 
 #include "engine/core/engine.h"
 #include "sdk/ads/ad_mediation.h"
@@ -15,7 +15,8 @@ namespace game {
 
 class HomeScreen final : public engine::Behaviour {
 public:
-    /// Longest wait before a failed load is tried again: 2^6 seconds of game time.
+    /// Longest wait before a failed load is tried again: 2^6 seconds of real time. Real time,
+    /// because the game is frozen while the second-chance window waits for a rewarded advert.
     static constexpr int MaxRetryExponent = 6;
 
     // --- requests (from AdsManager) ---
@@ -24,9 +25,12 @@ public:
     void ShowInterstitial(std::function<void()> onReward, std::string_view placement);
     /// Shows the rewarded advert if one is ready; `onSuccessAction` runs once, when its reward is
     /// granted. Otherwise reports it as not available. The two replace parameters are unused.
+    /// `onNoReward` (may be empty) runs once instead when this request ends without a reward:
+    /// nothing was ready, the advert failed to display or it was closed early.
     void ShowRewardedAd(std::function<void()> onSuccessAction, std::string_view placement,
                         std::string_view replaceParameter1 = {},
-                        std::string_view replaceParameter2 = {});
+                        std::string_view replaceParameter2 = {},
+                        std::function<void()> onNoReward = {});
     /// True when the SDK has a rewarded advert loaded and ready to show.
     [[nodiscard]] bool CanShowRewarded() const;
 
@@ -45,6 +49,9 @@ private:
     void SetUpRewarded();
     void Load(sdk::AdFormat format);
     void RetryLoad(sdk::AdFormat format, int& retryAttempt);
+    engine::Routine LoadAfter(sdk::AdFormat format, double realSeconds);
+    /// The shown rewarded advert ended without its reward: its requester hears of it once.
+    void RewardMissed();
     void RestartInterstitialInterval();
     void ReportInterstitial(std::string_view state, std::string_view placement,
                             std::string_view result);
@@ -78,11 +85,12 @@ private:
     // Completions, one per format and armed only while that format's advert is on screen, so an
     // event of one format never runs the other's, and each runs at most once per view.
     std::function<void()> onInterstitialSeenAction; ///< runs when the shown interstitial closes
-    std::function<void()> onRewardSeenActions; ///< runs when the shown advert grants its reward
+    std::function<void()> onRewardSeenActions;  ///< runs when the shown advert grants its reward
+    std::function<void()> onRewardMissedAction; ///< runs when it ends without granting it
 
-    // Placement of each format's most recent request, for failures that arrive later.
-    std::string lastInterstitialPlacement;
-    std::string lastRewardedPlacement;
+    /// Placement of the most recent show request of either format: the failures that arrive
+    /// later (a display failure, a failed rewarded load) are reported with it.
+    std::string lastTryPlacement;
 };
 
 } // namespace game

@@ -94,9 +94,20 @@ void SecondChance::ShowSecondChanceWindow(std::function<void()> onFail,
     if (auto* group = loseParentWindow->FindBehaviour<engine::CanvasGroup>()) group->alpha = 1.0f;
     failedObj->SetActive(false);
     secondChanceObj->SetActive(true);
+    levelOfHit = engine::Ref<LevelController>(LevelController::instance);
+    leftSeconds = CountdownSeconds;
+    totalSeconds = CountdownSeconds;
+    StartCountdown();
+}
+
+void SecondChance::StartCountdown() {
     state = WindowState::Counting;
-    timerRoutine =
-        StartRoutine(BackCounter(engine::Ref<LevelController>(LevelController::instance)));
+    timerRoutine = StartRoutine(BackCounter(levelOfHit));
+}
+
+void SecondChance::ResumeCountdown() {
+    if (state != WindowState::WaitingForReward) return; // declined or closed meanwhile
+    StartCountdown();
 }
 
 void SecondChance::CloseWindow() {
@@ -117,8 +128,6 @@ void SecondChance::StopCountdown() {
 // so at 60 frames a second a step of 0.02 s takes two frames, and counting steps instead would
 // stretch the five seconds to more than eight.
 engine::Routine SecondChance::BackCounter(engine::Ref<LevelController> level) {
-    leftSeconds = CountdownSeconds;
-    totalSeconds = CountdownSeconds;
     const float step = GetTime().FixedStep();
     const auto levelStillHere = [&level] {
         return level.IsAlive() && LevelController::instance == level.Get();
@@ -157,11 +166,15 @@ void SecondChance::RestoreGame() {
     if (ads == nullptr || !ads->CanShowRewarded()) return; // the countdown goes on
     StopCountdown();
     state = WindowState::WaitingForReward;
+    const engine::Ref<SecondChance> self(*this);
     ads->TryShowRewardedVideo(
-        [self = engine::Ref<SecondChance>(*this)] {
+        [self] {
             if (self) self->RestoreFromAds();
         },
-        "", -1, "", -1, "", false, "");
+        "", -1, "", -1, "", false, "",
+        [self] {
+            if (self) self->ResumeCountdown();
+        });
 }
 
 void SecondChance::RestoreFromAds() {

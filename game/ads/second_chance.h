@@ -57,7 +57,9 @@ public:
     void ShowSecondChanceWindow(std::function<void()> onFail,
                                 std::function<void()> onSuccess) override;
     /// The continue control: when a rewarded advert is ready, stops the countdown and asks for
-    /// it; otherwise does nothing and the countdown goes on.
+    /// it; otherwise does nothing and the countdown goes on. An advert that ends without its
+    /// reward (closed early, failed to display) starts the countdown again from where it stood,
+    /// so the player can try again or decline, and time running out still ends the chance.
     void RestoreGame();
     /// Closes the window, whatever it shows, without running either callback.
     void CloseWindow();
@@ -93,7 +95,11 @@ private:
     /// Where the window is in its story; decides which callback may still run.
     enum class WindowState : std::uint8_t { Closed, Counting, WaitingForReward, Failed };
 
+    /// Counts leftSeconds down to 0 while the level the window opened for is loaded.
     engine::Routine BackCounter(engine::Ref<LevelController> level);
+    void StartCountdown();
+    /// The advert ended without its reward: the chance is on offer again.
+    void ResumeCountdown();
     /// The decline control and the end of the countdown: the hit takes effect.
     void FailChance();
     /// The reward of the advert: the level goes on from its set-up positions.
@@ -103,10 +109,11 @@ private:
 
     static inline InstanceSlot<SecondChance> current{"SecondChance::Current"};
 
-    std::function<void()> onSuccessAction; ///< success callback of the open request
-    std::function<void()> onFailAction;    ///< fail callback of the open request
-    engine::RoutineId timerRoutine;        ///< the running countdown
-    std::vector<HumanInfo> humanInfos;     ///< start positions of the level's characters
+    std::function<void()> onSuccessAction;   ///< success callback of the open request
+    std::function<void()> onFailAction;      ///< fail callback of the open request
+    engine::RoutineId timerRoutine;          ///< the running countdown
+    engine::Ref<LevelController> levelOfHit; ///< the level the open window was asked for
+    std::vector<HumanInfo> humanInfos;       ///< start positions of the level's characters
     float leftSeconds = CountdownSeconds;
     float totalSeconds = CountdownSeconds;
     WindowState state = WindowState::Closed;

@@ -1,6 +1,7 @@
 // Counting frames over an interval and showing the rate.
 #include "game/ui/fps_counter.h"
 
+#include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
 #include "game/ui/number_format.h"
@@ -13,7 +14,17 @@ void FPSCounter::WhenCreated() {
     textMesh = Object().FindBehaviour<engine::TextLabel>();
 }
 
+// Checked when counting rather than once when loaded: the developer panel's inspector edits the
+// field while the game runs.
+void FPSCounter::ReplaceBadFrequency() {
+    GetLog().Error("{} ({}): frequency must be a positive number of seconds, found {}; counting "
+                   "over {} s instead",
+                   Describe(), Object().Path(), frequency, DefaultFrequency);
+    frequency = DefaultFrequency;
+}
+
 void FPSCounter::AfterFrameStep() {
+    if (!(frequency > 0.0f)) ReplaceBadFrequency(); // NaN included
     timer += GetTime().DeltaTime();
     frameCount += 1;
     if (timer < frequency) return;

@@ -10,7 +10,13 @@ namespace game {
 
 class FPSCounter final : public engine::Behaviour {
 public:
-    float frequency = 0.5f; ///< authored: one measuring interval, seconds of frame time (positive)
+    /// The interval used instead of an authored one that is not a positive number of seconds.
+    static constexpr float DefaultFrequency = 0.5f;
+
+    /// Authored: one measuring interval, seconds of frame time. Zero or less would make every
+    /// frame an interval and the rate meaningless: it is reported to the error log and replaced
+    /// by DefaultFrequency.
+    float frequency = DefaultFrequency;
 
     // --- hooks ---
     void WhenCreated() override;
@@ -18,6 +24,8 @@ public:
     void Fields(engine::FieldVisitor& v) override;
 
 private:
+    void ReplaceBadFrequency();
+
     engine::Ref<engine::TextLabel> textMesh; ///< the object's own label
     float timer = 0.0f;                      ///< frame time in this interval
     int frameCount = 0;                      ///< frames in this interval

@@ -32,7 +32,12 @@ void PreferencesManager::SetPreferencesOnDefault() {
 
 void PreferencesManager::Music() {
     music.SwitchElement(true);
-    if (!music.current && ambientSound.IsAlive()) ambientSound->Stop();
+    if (!ambientSound.IsAlive()) return;
+    if (!music.current) {
+        ambientSound->Stop();
+    } else if (!ambientSound->IsPlaying()) {
+        ambientSound->Play(); // from the start: a tune the player turned back on
+    }
 }
 
 void PreferencesManager::Sound() {

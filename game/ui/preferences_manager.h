@@ -27,7 +27,7 @@ public:
     // --- operations (the screen's controls) ---
     /// Redraws music, sound and vibration, in that order (three saves).
     void SetPreferencesOnDefault();
-    /// Toggles music; switching it off stops the background music.
+    /// Toggles music; switching it off stops the background music, switching it on plays it.
     void Music();
     void Sound();
     void Vibro();

@@ -3,12 +3,18 @@
 
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
+#include "engine/input/pointer_input.h"
 #include "game/voxel/explosion_components.h"
 
 namespace game {
 
+bool ExplosionTest::TappedThisFrame() const {
+    if (pointerWentDown) return pointerWentDown();
+    return GetEngine().Module<engine::PointerInput>().WentDown();
+}
+
 void ExplosionTest::FrameStep() {
-    if (!pointerWentDown || !pointerWentDown()) return;
+    if (!TappedThisFrame()) return;
     engine::Engine& engine = GetEngine();
     engine::Random& random = engine.GetRandom();
     // Separate statements: the draws must happen in this order.

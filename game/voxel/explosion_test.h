@@ -13,7 +13,8 @@ public:
     /// Whether the primary pointer went down in this frame.
     using PointerWentDown = std::function<bool()>;
 
-    /// Where taps come from; until one is given the behaviour asks for nothing.
+    /// Where taps come from instead of the engine's pointer input (the default, and again after
+    /// an empty source is given).
     void SetPointerSource(PointerWentDown source) { pointerWentDown = std::move(source); }
 
     /// On a tap: one ExplosionEvent in the engine's entity world, IsCivilian false, Position
@@ -22,7 +23,9 @@ public:
     void FrameStep() override;
 
 private:
-    PointerWentDown pointerWentDown;
+    [[nodiscard]] bool TappedThisFrame() const;
+
+    PointerWentDown pointerWentDown; ///< empty: the engine's pointer input
 };
 
 } // namespace game

@@ -217,7 +217,9 @@ TEST_F(BonusByAdsTest, ARollTakesTwelveSlowingStepsThenRevealsPulsesAndClosesThe
         SCOPED_TRACE(j);
         EXPECT_EQ(FrameImage(j).colour.a, 0.0f);
         EXPECT_EQ(roulette->activeFrames[j]->LocalScale(), engine::Vec3(1.0f));
-        EXPECT_EQ(Tile(j).Object().LocalScale(), engine::Vec3(1.0f));
+        // Each pulse ends one step above 1: the won tile keeps 1 + 0.15 / 30.
+        EXPECT_EQ(Tile(j).Object().LocalScale(),
+                  engine::Vec3(j == 2 ? 1.0f + 0.15f * 1.0f / 30.0f : 1.0f));
         EXPECT_EQ(Tile(j).contentImages[0]->colour.a, 1.0f);
         EXPECT_EQ(Tile(j).contentTexts[0]->colour.a, 1.0f);
         EXPECT_FALSE(roulette->particleImages[j]->ActiveSelf());

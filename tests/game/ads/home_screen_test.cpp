@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace game::testing {
 namespace {
@@ -125,33 +126,40 @@ TEST_F(HomeScreenTest, ReadyRequestsReportThenShow) {
     EXPECT_FALSE(game.Log().HasErrorContaining("cant show inter"));
 }
 
-TEST_F(HomeScreenTest, FailedLoadsAreRetriedAfterGrowingDelays) {
+TEST_F(HomeScreenTest, FailedLoadsAreRetriedAfterGrowingDelaysOfRealTime) {
     game.Ads().FireInitialised();
-    for (const AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded}) {
-        SCOPED_TRACE(sdk::AdFormatName(format));
-        game.Reporter().Clear();
-        // Game seconds from a load failure to the reload it schedules.
-        auto secondsToReload = [&] {
-            game.Ads().FireLoadFailed(format, sdk::AdErrorCode::NoFill);
-            const int before = Loads(format);
-            const double failedAt = game.GameTime();
-            while (Loads(format) == before && game.GameTime() - failedAt < 100.0)
-                game.engine.Frame(Dt);
-            return game.GameTime() - failedAt;
-        };
-        for (const double expected : {2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 64.0, 64.0})
-            EXPECT_NEAR(secondsToReload(), expected, 1.5 * Dt);
-        game.Ads().FireLoaded(format);
-        EXPECT_NEAR(secondsToReload(), 2.0, 1.5 * Dt)
-            << "a successful load starts the sequence again";
+    // Frozen too: the second-chance window waits for a rewarded advert while the game stands.
+    for (const float timeScale : {1.0f, 0.0f}) {
+        game.engine.GetTime().SetTimeScale(timeScale);
+        for (const AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+            SCOPED_TRACE(std::string(sdk::AdFormatName(format)) + " at time scale " +
+                         std::to_string(timeScale));
+            game.Ads().FireLoaded(format); // each round starts from a successful load
+            game.Reporter().Clear();
+            // Real seconds from a load failure to the reload it schedules.
+            auto secondsToReload = [&] {
+                game.Ads().FireLoadFailed(format, sdk::AdErrorCode::NoFill);
+                const int before = Loads(format);
+                const double failedAt = game.engine.GetTime().RealTime();
+                while (Loads(format) == before &&
+                       game.engine.GetTime().RealTime() - failedAt < 100.0)
+                    game.engine.Frame(Dt);
+                return game.engine.GetTime().RealTime() - failedAt;
+            };
+            for (const double expected : {2.0, 4.0, 8.0, 16.0, 32.0, 64.0, 64.0, 64.0})
+                EXPECT_NEAR(secondsToReload(), expected, 1.5 * Dt);
+            game.Ads().FireLoaded(format);
+            EXPECT_NEAR(secondsToReload(), 2.0, 1.5 * Dt)
+                << "a successful load starts the sequence again";
 
-        // Only rewarded load failures are reported.
-        const std::size_t reports = format == AdFormat::Rewarded ? 9 : 0;
-        EXPECT_EQ(game.Reporter().Events().size(), reports);
-        if (reports > 0) {
-            EXPECT_EQ(
-                Text(game.Reporter().Events().back()),
-                R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})");
+            // Only rewarded load failures are reported.
+            const std::size_t reports = format == AdFormat::Rewarded ? 9 : 0;
+            EXPECT_EQ(game.Reporter().Events().size(), reports);
+            if (reports > 0) {
+                EXPECT_EQ(
+                    Text(game.Reporter().Events().back()),
+                    R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})");
+            }
         }
     }
 }
@@ -188,15 +196,12 @@ TEST_F(HomeScreenTest, EverySdkEventWritesItsLogLine) {
     }
 }
 
-TEST_F(HomeScreenTest, DisplayFailuresReportThePlacementOfTheirOwnFormatsRequest) {
+TEST_F(HomeScreenTest, LateFailuresReportThePlacementOfTheLastRequestOfEitherFormat) {
     MakeBothReady();
     int seen = 0;
     home->ShowInterstitial([&] { ++seen; }, "after-level");
-    game.Ads().SetReady(AdFormat::Rewarded, false);
-    home->ShowRewardedAd([&] { ++seen; }, "bonus"); // a later request of the other format
     game.Reporter().Clear();
     game.Ads().ClearCalls();
-
     game.Ads().FireDisplayFailed(AdFormat::Interstitial, sdk::AdErrorCode::DisplayFailed);
     EXPECT_EQ(
         Texts(game.Reporter()),
@@ -205,23 +210,59 @@ TEST_F(HomeScreenTest, DisplayFailuresReportThePlacementOfTheirOwnFormatsRequest
     EXPECT_EQ(game.Ads().Calls(),
               (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Interstitial, InterstitialUnit}}))
         << "reloaded at once";
-
-    game.Ads().FireLoaded(AdFormat::Rewarded);
-    home->ShowRewardedAd([&] { ++seen; }, "bonus");
-    home->ShowInterstitial([&] { ++seen; }, ""); // none ready now
-    game.Reporter().Clear();
-    game.Ads().ClearCalls();
-    game.Ads().FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
-    EXPECT_EQ(
-        Texts(game.Reporter()),
-        std::vector<std::string>{
-            R"(video_ads_started{ad_type="rewarded", placement="bonus", result="failed_display", connection=true, level_random="False"})"});
-    EXPECT_EQ(game.Ads().Calls(),
-              (std::vector<AdCall>{{AdCallKind::Load, AdFormat::Rewarded, RewardedUnit}}));
-
-    game.Ads().FireRewardReceived(AdFormat::Rewarded);
     game.Ads().FireHidden(AdFormat::Interstitial);
     EXPECT_EQ(seen, 0) << "an advert that failed to display completes nothing";
+
+    // One placement serves both formats: a later request of the other format replaces it.
+    struct Case {
+        const char* story;
+        void (*request)(HomeScreen&, int&);
+        void (*fail)(sdk::ScriptedAdMediation&);
+        const char* report;
+        AdFormat failing;
+        int reloadsAtOnce; // a display failure reloads at once, a load failure later
+    };
+    const Case cases[] = {
+        {"an interstitial failing after a rewarded request",
+         [](HomeScreen& h, int& n) {
+             h.ShowInterstitial([&n] { ++n; }, "after-level");
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+         },
+         [](auto& ads) {
+             ads.FireDisplayFailed(AdFormat::Interstitial, sdk::AdErrorCode::DisplayFailed);
+         },
+         R"(video_ads_started{ad_type="interstitial", placement="bonus", result="failed_display", connection=true, level_random="False"})",
+         AdFormat::Interstitial, 1},
+        {"a rewarded advert failing after an interstitial request",
+         [](HomeScreen& h, int& n) {
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+             h.ShowInterstitial([&n] { ++n; }, "after-level");
+         },
+         [](auto& ads) {
+             ads.FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
+         },
+         R"(video_ads_started{ad_type="rewarded", placement="after-level", result="failed_display", connection=true, level_random="False"})",
+         AdFormat::Rewarded, 1},
+        {"a rewarded load failing after an interstitial request",
+         [](HomeScreen& h, int& n) {
+             h.ShowRewardedAd([&n] { ++n; }, "bonus");
+             h.ShowInterstitial([&n] { ++n; }, "");
+         },
+         [](auto& ads) { ads.FireLoadFailed(AdFormat::Rewarded, sdk::AdErrorCode::NoFill); },
+         R"(video_ads_started{ad_type="rewarded", placement="", result="failed_load", connection=true, level_random="False"})",
+         AdFormat::Rewarded, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        game.Ads().FireLoaded(AdFormat::Interstitial);
+        game.Ads().FireLoaded(AdFormat::Rewarded);
+        c.request(*home, seen);
+        game.Reporter().Clear();
+        const int loads = Loads(c.failing);
+        c.fail(game.Ads());
+        EXPECT_EQ(Texts(game.Reporter()), std::vector<std::string>{c.report});
+        EXPECT_EQ(Loads(c.failing), loads + c.reloadsAtOnce);
+    }
 }
 
 TEST_F(HomeScreenTest, AViewCompletesOnceAndOnlyForItsOwnFormat) {
@@ -257,6 +298,42 @@ TEST_F(HomeScreenTest, AViewCompletesOnceAndOnlyForItsOwnFormat) {
     game.Ads().FireRewardReceived(AdFormat::Rewarded); // too late: that view is over
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(Loads(AdFormat::Rewarded), 2);
+}
+
+TEST_F(HomeScreenTest, ARewardedRequestThatEndsWithoutItsRewardSaysSoOnce) {
+    using Event = void (*)(sdk::ScriptedAdMediation&);
+    struct Case {
+        const char* story;
+        bool ready;  // an advert is loaded when the request comes
+        Event first; // what the SDK then does, twice over
+        Event second;
+        int missed; // how often the no-reward callback runs
+        int rewards;
+    };
+    const Case cases[] = {
+        {"nothing ready", false, [](auto&) {}, [](auto&) {}, 1, 0},
+        {"closed early", true, [](auto& ads) { ads.FireHidden(AdFormat::Rewarded); },
+         [](auto& ads) { ads.FireHidden(AdFormat::Rewarded); }, 1, 0},
+        {"failed to display", true,
+         [](auto& ads) {
+             ads.FireDisplayFailed(AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
+         },
+         [](auto& ads) { ads.FireHidden(AdFormat::Rewarded); }, 1, 0},
+        {"watched", true, [](auto& ads) { ads.FireRewardReceived(AdFormat::Rewarded); },
+         [](auto& ads) { ads.FireHidden(AdFormat::Rewarded); }, 0, 1},
+    };
+    MakeBothReady();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        game.Ads().SetReady(AdFormat::Rewarded, c.ready);
+        int missed = 0;
+        int rewards = 0;
+        home->ShowRewardedAd([&] { ++rewards; }, "", {}, {}, [&] { ++missed; });
+        c.first(game.Ads());
+        c.second(game.Ads());
+        EXPECT_EQ(missed, c.missed);
+        EXPECT_EQ(rewards, c.rewards);
+    }
 }
 
 TEST_F(HomeScreenTest, AGoneAdapterNoLongerHearsTheSdk) {

@@ -195,26 +195,81 @@ TEST_F(SecondChanceTest, AWatchedAdvertPutsTheLivingBackWhereTheLevelSetThemUp) 
     EXPECT_EQ(fails, 0) << "no countdown is left to end";
 }
 
-TEST_F(SecondChanceTest, AnAdvertClosedBeforeItsRewardLeavesTheChoiceOpen) {
+TEST_F(SecondChanceTest, AnAdvertEndedWithoutItsRewardGivesTheChoiceBackAndNeverSticks) {
+    struct Case {
+        const char* story;
+        void (*end)(sdk::ScriptedAdMediation&);
+        bool reloadFails; // the reload after the view fails once and is retried
+        bool watchRetry;  // the second advert is watched; otherwise time runs out
+    };
+    const Case cases[] = {
+        {"closed early, reload retried while frozen, watched",
+         [](sdk::ScriptedAdMediation& ads) { ads.FireHidden(sdk::AdFormat::Rewarded); }, true,
+         true},
+        {"failed to display, then the time runs out",
+         [](sdk::ScriptedAdMediation& ads) {
+             ads.FireDisplayFailed(sdk::AdFormat::Rewarded, sdk::AdErrorCode::DisplayFailed);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        window->CloseWindow();
+        LoadRewarded();
+        fails = rescues = 0;
+        FatalHit();
+        game.engine.RunFor(1.0);
+        const float leftAtPress = window->LeftSeconds();
+        const std::string countAtPress = counter->text;
+        Tap(*proceed);
+        game.engine.RunFor(3.0); // the advert plays; the countdown stands still
+        EXPECT_FALSE(window->IsCounting());
+
+        c.end(game.Ads());
+        EXPECT_TRUE(window->IsCounting()) << "the countdown goes on from where it stood";
+        EXPECT_TRUE(OnChancePanel());
+        game.engine.Frame(Dt);
+        EXPECT_EQ(counter->text, countAtPress);
+        EXPECT_NEAR(window->LeftSeconds(), leftAtPress, 2.0f * Dt);
+
+        if (c.reloadFails) {
+            const int loads = game.Ads().CountOf(sdk::AdCallKind::Load, sdk::AdFormat::Rewarded);
+            game.Ads().FireLoadFailed(sdk::AdFormat::Rewarded, sdk::AdErrorCode::NoFill);
+            Tap(*proceed); // nothing ready yet: nothing happens
+            game.engine.RunFor(2.1);
+            EXPECT_EQ(game.Ads().CountOf(sdk::AdCallKind::Load, sdk::AdFormat::Rewarded), loads + 1)
+                << "the retry counts real time while the game stands still";
+        }
+        LoadRewarded();
+        if (c.watchRetry) {
+            const int shows = RewardedShows();
+            Tap(*proceed);
+            EXPECT_EQ(RewardedShows(), shows + 1);
+            WatchRewarded();
+            EXPECT_EQ(rescues, 1);
+            EXPECT_FALSE(window->IsOpen());
+        } else {
+            const double resumedAt = game.engine.GetTime().RealTime();
+            RunUntil([this] { return fails > 0; }, 10.0);
+            EXPECT_NEAR(game.engine.GetTime().RealTime() - resumedAt, leftAtPress, 0.1)
+                << "only the time left at the press";
+            EXPECT_TRUE(OnFailedPanel());
+        }
+        game.engine.RunFor(6.0);
+        EXPECT_EQ(fails + rescues, 1) << "the hit ends exactly once";
+    }
+
+    // Declined after an early close: a stray reward later rescues nothing.
+    window->CloseWindow();
+    LoadRewarded();
+    fails = rescues = 0;
     FatalHit();
     Tap(*proceed);
     CloseRewardedEarly();
-    game.engine.RunFor(6.0);
-    EXPECT_TRUE(OnChancePanel());
-    EXPECT_EQ(fails + rescues, 0);
-
-    LoadRewarded();
-    Tap(*proceed); // a second try, watched this time
-    WatchRewarded();
-    EXPECT_EQ(rescues, 1);
-
-    FatalHit(); // a later hit; this time declined after an early close
-    Tap(*proceed);
-    CloseRewardedEarly();
     Tap(*decline);
-    WatchRewarded(); // a stray reward after the decline rescues nothing
+    WatchRewarded();
     EXPECT_EQ(fails, 1);
-    EXPECT_EQ(rescues, 1);
+    EXPECT_EQ(rescues, 0);
     EXPECT_TRUE(OnFailedPanel());
 }
 

@@ -46,7 +46,7 @@ TEST(Preferences, TheVibrationSwitchGatesTheImpactPulses) {
     EXPECT_NE(world.Stored().find(R"("vibro":true)"), std::string::npos);
 }
 
-TEST(Preferences, SoundIsSavedAtOnceAndMusicOnlyEverStops) {
+TEST(Preferences, SoundIsSavedAtOnceAndMusicStopsAndPlaysAgain) {
     ScreensWorld world;
     world.Frames(2);
     PreferencesManager& prefs = world.Prefs();
@@ -60,7 +60,9 @@ TEST(Preferences, SoundIsSavedAtOnceAndMusicOnlyEverStops) {
     EXPECT_FALSE(prefs.ambientSound->IsPlaying());
     prefs.Music();
     EXPECT_TRUE(prefs.music.current);
-    EXPECT_FALSE(prefs.ambientSound->IsPlaying()) << "switching music on again leaves it silent";
+    EXPECT_TRUE(prefs.ambientSound->IsPlaying()) << "switching music on again plays it";
+    world.Frames(60);
+    EXPECT_TRUE(prefs.ambientSound->IsPlaying()) << "and it goes on";
 }
 
 TEST(Preferences, SoundAndVibrationComeBackAfterARestartAndMusicInItsAuthoredState) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace game::testing {
 namespace {
@@ -47,6 +50,27 @@ TEST(FPSCounter, ShowsFramesPerNominalIntervalRoundedHalvesToEven) {
     }
 }
 
+TEST(FPSCounter, AnIntervalThatIsNotPositiveIsReportedAndReplaced) {
+    struct Case {
+        float frequency;
+        const char* found;
+    };
+    for (const Case c : {Case{0.0f, "0"}, Case{-2.0f, "-2"}, Case{std::nanf(""), "nan"}}) {
+        SCOPED_TRACE(c.found);
+        Counter counter(c.frequency);
+        for (int frame = 1; frame <= 8; ++frame)
+            counter.engine.Frame(0.125f);
+        EXPECT_EQ(counter.label->text, "8") << "counted over the default half second";
+        EXPECT_EQ(counter.counter->frequency, FPSCounter::DefaultFrequency);
+        EXPECT_EQ(counter.engine.GetLog().ErrorLines(),
+                  std::vector<std::string>{
+                      std::string("FPSCounter on object 'Rate' (Rate): frequency must be a "
+                                  "positive number of seconds, found ") +
+                      c.found + "; counting over 0.5 s instead"})
+            << "reported once";
+    }
+}
+
 TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
     ScreensWorld world;
     engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
@@ -72,6 +96,21 @@ TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
     EXPECT_FALSE(world.store->HasKey("gamesPlayedSaveName"));
     EXPECT_FALSE(world.store->HasKey("bonusShowTries"));
     EXPECT_TRUE(world.engine.GetApplication().IsQuitRequested());
+}
+
+TEST(DebugButtons, TheShippedPanelStaysOffUntilSwitchedOnThenCountsFrames) {
+    ScreensWorld world;
+    engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
+    ASSERT_NE(panel, nullptr);
+    auto* rate = panel->FindBehaviourInChildren<engine::TextLabel>(true);
+    ASSERT_NE(rate, nullptr);
+    world.Frames(60);
+    EXPECT_FALSE(panel->ActiveSelf()) << "nothing in the game switches it on";
+    EXPECT_EQ(rate->text, "");
+
+    panel->SetActive(true); // what the developer panel's active box does
+    world.Frames(31);
+    EXPECT_EQ(rate->text, "60");
 }
 
 TEST(Screenshot, WritesThroughTheRenderersWriterOrSaysThereIsNone) {
