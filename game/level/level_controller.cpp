@@ -380,12 +380,18 @@ void LevelController::HumanWeaponHitEmoji(Character& hitted) {
 }
 
 void LevelController::Lose() {
+    // A weapon still in flight, a blast or a late blow may bring a loss after the level has
+    // ended; the first result is the one the game hears of.
+    if (levelEnded) return;
+    levelEnded = true;
     startGame = false;
     levelLaunch = false;
     if (GameFlow* flow = GameFlow::current) flow->LevelWasLose();
 }
 
 void LevelController::Win() {
+    if (levelEnded) return;
+    levelEnded = true;
     startGame = false;
     levelLaunch = false;
     if (spawnFloorLevel) spawnFloorLevel->Destroy();
