@@ -129,6 +129,9 @@ void WeaponLogic::MoveToPos(const engine::Vec3& pos) {
 // ---------------------------------------------------------------- contacts
 
 void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
+    // The weapon in the hand is carried past pits, charges and hostages; it touches only once
+    // released.
+    if (!throwRequired) return;
     engine::SceneObject& self = Object();
     engine::SceneObject& touched = other.Object();
 
@@ -179,7 +182,7 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
 }
 
 void WeaponLogic::WhenCollided(engine::SceneObject& other) {
-    if (FindHostage(other)) return;
+    if (!throwRequired || FindHostage(other)) return; // held in the hand: touches nothing
     engine::SceneObject& self = Object();
     if (TNTLogic* own = self.FindBehaviour<TNTLogic>()) {
         own->Blow();

@@ -1,6 +1,9 @@
 // The thrown weapon: flight to a point, hits on characters (headshot or not), loose objects,
-// sticking and the removal of a weapon that arrived untouched.
+// sticking, the removal of a weapon that arrived untouched, and a weapon in the hand that
+// touches nothing until it is released.
 #include "engine/audio/audio_source.h"
+#include "game/characters/kill_zone.h"
+#include "game/weapons/tnt_logic.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/characters/arena_fixture.h"
 
@@ -139,6 +142,72 @@ TEST(WeaponLogicTest, ThePlayersOwnCharacterTakesNoDamageFromAWeapon) {
     EXPECT_TRUE(target.hits.empty());
     EXPECT_EQ(arena.level.weaponHits, 1); // still counted, and stuck
     EXPECT_EQ(weapon.Object().Parent(), &body);
+}
+
+TEST(WeaponLogicTest, AWeaponInTheHandTouchesNothingUntilItIsReleased) {
+    enum class Held { Knife, GrenadeKnife, TntWeapon };
+    enum class Touched { Hostage, Pit, TntCharge };
+    struct Case {
+        const char* story;
+        Held held;
+        Touched touched;
+    };
+    const Case cases[] = {
+        {"a knife brushing a hostage", Held::Knife, Touched::Hostage},
+        {"a grenade knife passing a pit", Held::GrenadeKnife, Touched::Pit},
+        {"a TNT weapon passing a pit", Held::TntWeapon, Touched::Pit},
+        {"a knife brushing a TNT charge", Held::Knife, Touched::TntCharge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        WeaponArena arena;
+        arena.secondChance.emplace(arena.engine);
+        if (c.held == Held::GrenadeKnife) {
+            WeaponData& grenade = arena.content.Assets().Add<WeaponData>("TestGrenadeData");
+            grenade.weaponPrefab.name = "TestGrenadeKnife";
+            arena.progress->currentWeapon =
+                arena.content.Assets().Reference<WeaponData>("TestGrenadeData");
+        }
+        const Vec3 ahead{0.5f, 1.5f, 6.0f};
+        engine::SceneObject* thing = nullptr;
+        Vec3 centre{0.0f}; // from the thing's origin to the middle of its collider
+        if (c.touched == Touched::Hostage) {
+            thing = &arena.AddHostage(ahead).Object();
+            centre = {0.0f, 1.0f, 0.0f};
+        } else {
+            thing = &arena.engine.CreateObject(c.touched == Touched::Pit ? "Pit" : "TNT");
+            if (c.touched == Touched::Pit) {
+                thing->AddBehaviour<KillZone>();
+            } else {
+                thing->AddBehaviour<TNTLogic>().blowPrefab.name = "TestBlast";
+            }
+            auto& box = thing->AddBehaviour<engine::BoxCollider>();
+            box.isTrigger = true;
+            box.size = {2.0f, 2.0f, 2.0f};
+            thing->SetPosition(ahead);
+        }
+        arena.Start();
+        WeaponLogic& weapon = arena.Held();
+        if (c.held == Held::TntWeapon)
+            weapon.Object().AddBehaviour<TNTLogic>().blowPrefab.name = "TestBlast";
+        const auto reacted = [&] {
+            return arena.secondChance->offers > 0 || arena.CountNamed("Test blast") > 0;
+        };
+
+        thing->SetPosition(arena.hand->Position() - centre); // the player walks past it
+        arena.Frames(10);
+        EXPECT_EQ(arena.player->weaponInHands.Get(), &weapon) << "still in the hand";
+        EXPECT_EQ(weapon.Object().Parent(), arena.hand);
+        EXPECT_FALSE(weapon.Ended());
+        EXPECT_FALSE(reacted()) << "no blast, no hit on the hostage";
+        EXPECT_EQ(arena.level.weaponHits, 0);
+        EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+
+        thing->SetPosition(ahead - centre);
+        arena.Frames(2);
+        arena.player->ThrowWeapon({0.5f, 1.5f, 40.0f}, nullptr);
+        EXPECT_TRUE(arena.RunUntil(reacted, 1.0)) << "thrown, the same weapon reacts";
+    }
 }
 
 struct LooseCase {
