@@ -258,29 +258,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeaponLooseObjectTest,
 namespace game::testing {
 namespace {
 
-TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrivalAndAGonePartLeavesItInTheAir) {
+TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrival) {
     WeaponArena arena;
     engine::SceneObject& marker = arena.engine.CreateObject("Marker"); // no collider: no contact
     marker.SetPosition({0.5f, 1.5f, 5.0f});
-    engine::SceneObject& doomed = arena.engine.CreateObject("Doomed");
-    doomed.SetPosition({0.5f, 1.5f, 30.0f});
     arena.Start();
 
-    WeaponLogic& first = arena.Held();
+    WeaponLogic& weapon = arena.Held();
     arena.player->ThrowWeaponSpecific(&marker, marker.Position());
-    ASSERT_TRUE(arena.RunUntil([&] { return first.Ended(); }, 1.0));
-    EXPECT_EQ(first.Object().Parent(), &marker);
+    ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0));
+    EXPECT_EQ(weapon.Object().Parent(), &marker);
+}
 
-    arena.Frames(30); // the hand refills
-    WeaponLogic& second = arena.Held();
+TEST(WeaponLogicTest, AWeaponWhosePartGoesFliesOnToItsLastPlaceAndGoesLikeAnyArrivedWeapon) {
+    WeaponArena arena;
+    arena.secondChance.emplace(arena.engine);
+    engine::SceneObject& doomed = arena.engine.CreateObject("Doomed"); // an enemy's head, say
+    doomed.SetPosition({0.5f, 1.5f, 40.0f});
+    arena.Start();
+    WeaponLogic& weapon = arena.Held();
+    const engine::Ref<engine::SceneObject> object(weapon.Object());
+
     arena.player->ThrowWeaponSpecific(&doomed, doomed.Position());
-    arena.Frames(6);
+    arena.Frames(3);
+    const Vec3 lastPlace{2.0f, 1.5f, 30.0f}; // the part moves, then its character dies
+    doomed.SetPosition(lastPlace);
+    arena.Frames(3);
     doomed.Destroy();
-    arena.Frames(2);
-    const Vec3 stopped = second.Object().Position();
-    arena.Frames(60);
-    EXPECT_EQ(second.Object().Position(), stopped);
-    EXPECT_FALSE(second.Ended());
+    ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0)) << "no hanging in the air";
+    EXPECT_FALSE(weapon.IsSpecific());
+    EXPECT_EQ(weapon.Object().Parent(), nullptr);
+    EXPECT_NEAR(glm::distance(weapon.Object().Position(), lastPlace + Vec3(0, 1, 0)), 0.0f, 0.6f);
+
+    // A hostage walking into it later is not struck, and the weapon goes 15 s after arriving.
+    Hostage& hostage = arena.AddHostage(weapon.Object().Position() - Vec3(0, 1, 0));
+    arena.Frames(5);
+    EXPECT_EQ(arena.secondChance->offers, 0);
+    EXPECT_TRUE(hostage.alive);
+    const double arrived = arena.engine.GetTime().GameTime();
+    ASSERT_TRUE(arena.RunUntil([&] { return object.IsGone(); }, 16.0));
+    EXPECT_NEAR(arena.engine.GetTime().GameTime() - arrived, 15.0, 0.2);
 }
 
 } // namespace
