@@ -72,7 +72,8 @@ public:
     [[nodiscard]] bool EnemyIsOnSight(const Human* enemy, float requiredAngle) const;
 
     // --- aim and throw ---
-    /// A tap this frame becomes a throw at the body part, point or sky under the finger.
+    /// A tap this frame becomes a throw at the body part, point or sky under the finger, unless
+    /// a control took the press.
     void AttackController();
     /// The player's character has created a new weapon in its hand.
     void PlayerWeaponJustSpawned() override;
