@@ -121,7 +121,12 @@ std::vector<UiDrawItem> UiModule::DrawList() const {
 }
 
 void UiModule::HandlePointer(const PointerSample& sample) {
-    if (sample.wentDown) pressed = ButtonAt(sample.position);
+    pressTaken = false;
+    if (sample.wentDown) {
+        Button* button = ButtonAt(sample.position);
+        pressed = button;
+        pressTaken = button != nullptr;
+    }
     if (sample.wentUp) {
         Button* button = pressed.Get();
         pressed.Reset();

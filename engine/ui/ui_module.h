@@ -3,6 +3,7 @@
 // of every frame (after PointerInput, which it makes first) it reads the primary pointer, finds
 // the topmost widget under a press,
 // remembers the button that widget belongs to, and clicks it when the release lands on it too.
+// Such a press is the control's: PressTakenByControl tells the world's pointer readers so.
 //
 // What is on top: canvases by sort order (then in the order they were enabled); inside one, later
 // widgets in a depth-first walk of the tree draw over earlier ones — a child over its parent, a
@@ -52,6 +53,9 @@ public:
     /// The button a tap at `screenPoint` would press: the one on the topmost hit object or its
     /// nearest parent, or null.
     [[nodiscard]] Button* ButtonAt(const Vec2& screenPoint) const;
+    /// The pointer went down this frame on a button (clickable now or not): the press belongs to
+    /// that control, so whoever reads the pointer for the world behind leaves it alone.
+    [[nodiscard]] bool PressTakenByControl() const noexcept { return pressTaken; }
     /// Every visible image and label, back to front.
     [[nodiscard]] std::vector<UiDrawItem> DrawList() const;
 
@@ -69,6 +73,7 @@ private:
     PointerInput& pointer;
     std::vector<Ref<Canvas>> canvases; // in the order enabled
     Ref<Button> pressed;               // the button the current press began on
+    bool pressTaken = false;           // this frame's press began on a button
 };
 
 } // namespace engine

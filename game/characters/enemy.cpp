@@ -89,6 +89,9 @@ void Enemy::MoveToPlayerAndAttack() {
 void Enemy::AttackPlayer() {
     Player* player = LevelPlayer();
     if (!player || !player->alive) return;
+    // Behind the finish or failed screen a blow would freeze time and ask for a second chance
+    // in a level that is over.
+    if (const LevelEvents* level = LevelEvents::current; level && level->LevelHasEnded()) return;
     attackSpeed -= GetTime().DeltaTime();
     if (attackSpeed <= 0.0f)
         player->GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));

@@ -1,8 +1,8 @@
 #pragma once
 // The hostile character: waits in its wave until the player reaches it, walks up on its own
-// ground level and strikes once it has stood within reach for attackSpeed seconds. It dies from
-// any hit, from falling, from passing the player along x and in a kill zone; on death it drops
-// its gun, bursts into voxel cubes and its object goes.
+// ground level and, while the level has not ended, strikes once it has stood within reach for
+// attackSpeed seconds. It dies from any hit, from falling, from passing the player along x and
+// in a kill zone; on death it drops its gun, bursts into voxel cubes and its object goes.
 
 #include "engine/core/ref.h"
 #include "engine/math/math.h"

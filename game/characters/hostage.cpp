@@ -46,7 +46,10 @@ void Hostage::FreeAction() {
 
 void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj,
                                      bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
-    if (!alive) return;
+    // A weapon still in flight may reach a hostage that is being flown out, or one of a level
+    // already lost; the level's result is settled, so the hit neither freezes nor kills.
+    const LevelEvents* level = LevelEvents::current;
+    if (!alive || evacuation || (level && level->LevelHasEnded())) return;
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
     // The window may outlive this hostage (its scene unloaded): the outcomes check it is there.

@@ -13,7 +13,8 @@ public:
     engine::Ref<engine::SceneObject> runOutPosition; ///< authored; nothing reads it
 
     [[nodiscard]] bool IsHostage() const noexcept override { return true; }
-    /// A fatal hit: freezes time and asks for the second chance.
+    /// A fatal hit: freezes time and asks for the second chance. Nothing while the hostage is
+    /// evacuated or once the level has ended.
     void GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj, bool headshot,
                                 const engine::Vec3& forceDirection) override;
 

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui_module.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
@@ -316,6 +317,11 @@ engine::Routine LevelController::StartAimTargetWithTimepass() {
 void LevelController::AttackController() {
     const engine::PointerInput& pointer = GetEngine().Module<engine::PointerInput>();
     if (!pointer.WentDown()) return;
+    // A press on a control (continue, decline, the roulette, a switch) is the control's, not a
+    // throw at whatever lies behind it.
+    if (const auto* ui = GetEngine().FindModule<engine::UiModule>();
+        ui && ui->PressTakenByControl())
+        return;
     engine::Camera* camera = GameplayCamera::main();
     if (!camera || !player) return;
     const engine::Ray ray = camera->ScreenPointToRay(pointer.Position());
@@ -380,12 +386,18 @@ void LevelController::HumanWeaponHitEmoji(Character& hitted) {
 }
 
 void LevelController::Lose() {
+    // A weapon still in flight, a blast or a late blow may bring a loss after the level has
+    // ended; the first result is the one the game hears of.
+    if (levelEnded) return;
+    levelEnded = true;
     startGame = false;
     levelLaunch = false;
     if (GameFlow* flow = GameFlow::current) flow->LevelWasLose();
 }
 
 void LevelController::Win() {
+    if (levelEnded) return;
+    levelEnded = true;
     startGame = false;
     levelLaunch = false;
     if (spawnFloorLevel) spawnFloorLevel->Destroy();

@@ -72,7 +72,8 @@ public:
     [[nodiscard]] bool EnemyIsOnSight(const Human* enemy, float requiredAngle) const;
 
     // --- aim and throw ---
-    /// A tap this frame becomes a throw at the body part, point or sky under the finger.
+    /// A tap this frame becomes a throw at the body part, point or sky under the finger, unless
+    /// a control took the press.
     void AttackController();
     /// The player's character has created a new weapon in its hand.
     void PlayerWeaponJustSpawned() override;
@@ -82,8 +83,11 @@ public:
     void CalculateKills(Character* killed) override;
     /// Counts a weapon hit; every fifth shows the "hit" emoji on the character struck.
     void HumanWeaponHitEmoji(Character& hitted) override;
+    /// Ends the level as won and starts the evacuation; nothing once the level has ended.
     void Win();
+    /// Ends the level as lost; nothing once the level has ended (a win under way stands).
     void Lose() override;
+    [[nodiscard]] bool LevelHasEnded() const noexcept override { return levelEnded; }
     /// The authored `player`, or nullptr once it is gone.
     [[nodiscard]] Character* PlayerCharacter() const override;
     /// Flies the surviving hostages out one by one, then reports the win.
@@ -118,6 +122,7 @@ private:
     int iSeeYouEnemy = 0;                       ///< enemies counted for the "bully" emoji
     bool enemiesInRange = false;                ///< the player faces the current wave's enemies
     bool levelLaunch = false;                   ///< cleared on a win and a loss; nothing reads it
+    bool levelEnded = false;                    ///< the first Win or Lose has run
     [[maybe_unused]] bool bonusesShown = false; ///< nothing uses it
     engine::Ref<engine::SceneObject> spawnFloorLevel; ///< the entity floor copy of this pattern
     std::function<void()> dualWeaponAction;           ///< run when a weapon is created; never set

@@ -36,6 +36,8 @@ public:
     virtual void PlayerWeaponJustSpawned() = 0;
     /// The level is lost.
     virtual void Lose() = 0;
+    /// The level has been won or lost; its first result stands, and no one strikes any more.
+    [[nodiscard]] virtual bool LevelHasEnded() const noexcept = 0;
     /// The player's character of this level, or nullptr.
     [[nodiscard]] virtual Character* PlayerCharacter() const = 0;
 

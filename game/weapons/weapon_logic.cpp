@@ -55,6 +55,7 @@ void WeaponLogic::SetSpecificTarget(engine::SceneObject& tg, const engine::Vec3&
     specificTarget = &tg;
     hit = hitPoint;
     isSpecific = true;
+    aimPoint = tg.Position();
 }
 
 void WeaponLogic::UnsetSpecific() {
@@ -75,9 +76,17 @@ engine::Routine WeaponLogic::DelayScaleRoutine(engine::Vec3 setScale) {
 
 void WeaponLogic::Throw() {
     engine::SceneObject& self = Object();
+    if (isSpecific && specificTarget.IsGone() && !ended) {
+        // The body part went with its character (killed by an earlier throw, say). Left in the
+        // air the weapon would strike whoever walked into it for the rest of the level: it goes
+        // on to the point it was flying at, as a point throw, and goes as any arrived weapon.
+        isSpecific = false;
+        target = aimPoint;
+    }
     if (isSpecific) {
         engine::SceneObject* part = specificTarget.Get();
-        if (ended || !part) return; // a destroyed body part leaves the weapon where it is
+        if (ended || !part) return;
+        aimPoint = part->Position();
         // The flight normally ends at the first trigger contact with the character. Without
         // one it ends near the struck point, or on the part itself (a part that walked away
         // from the struck point would otherwise hold the weapon in the air for good). The
@@ -129,6 +138,9 @@ void WeaponLogic::MoveToPos(const engine::Vec3& pos) {
 // ---------------------------------------------------------------- contacts
 
 void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
+    // The weapon in the hand is carried past pits, charges and hostages; it touches only once
+    // released.
+    if (!throwRequired) return;
     engine::SceneObject& self = Object();
     engine::SceneObject& touched = other.Object();
 
@@ -179,7 +191,7 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
 }
 
 void WeaponLogic::WhenCollided(engine::SceneObject& other) {
-    if (FindHostage(other)) return;
+    if (!throwRequired || FindHostage(other)) return; // held in the hand: touches nothing
     engine::SceneObject& self = Object();
     if (TNTLogic* own = self.FindBehaviour<TNTLogic>()) {
         own->Blow();

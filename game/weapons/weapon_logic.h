@@ -3,7 +3,8 @@
 // model and steps towards its target point (or a body part) each frame. What it touches decides
 // the rest: an explosive goes off; a character is hit (effect, haptic pulse, sound, hit count,
 // a killing blow); a loose object tagged "Active" is knocked away. A weapon sticks in whatever
-// character or object it hit; one that reaches its point untouched rests there for 15 s.
+// character or object it hit; one that reaches its point untouched rests there for 15 s. While
+// it is still held in the hand it touches nothing.
 
 #include "engine/assets/field_visitor.h"
 #include "engine/core/ref.h"
@@ -30,7 +31,7 @@ public:
     float damage = 0.0f;          ///< of an ordinary hit; set from the catalog on release
     engine::Vec3 target{0.0f};    ///< point mode: where to fly; zero means no target
     engine::Ref<engine::SceneObject> specificTarget; ///< specific mode: the body part to fly at
-    bool throwRequired = false;             ///< set on release; the weapon flies while not ended
+    bool throwRequired = false;             ///< set on release: it flies (until ended) and touches
     float speed = 0.0f;                     ///< units per second; 85 from the player's release
     engine::Ref<WeaponDouble> weaponDouble; ///< set on the first weapon of a pair
 
@@ -74,6 +75,7 @@ private:
     engine::Routine DelayScaleRoutine(engine::Vec3 setScale);
 
     engine::Vec3 hit{0.0f};                 ///< where the aiming ray struck the body part
+    engine::Vec3 aimPoint{0.0f};            ///< the part's last place: on to it if the part goes
     bool isSpecific = false;                ///< fly at specificTarget
     bool ended = false;                     ///< stuck or arrived
     engine::Ref<engine::SceneObject> child; ///< the spinning model: the first child

@@ -192,6 +192,46 @@ TEST_F(Ui, TapsReachTheTopmostButtonOnly) {
     EXPECT_EQ(ui.HitTest({300, 300}), &cover);
 }
 
+TEST_F(Ui, APressOnAButtonIsTheControlsInTheFrameItWentDown) {
+    Button& button = ButtonWidget("Button", root, {500, 500}, {400, 400});
+    SceneObject& label = engine.CreateObject("Label", &button.Object()); // lets taps through
+    label.AddBehaviour<RectLayout>().StretchToParent();
+    label.AddBehaviour<TextLabel>().text = "7";
+    Widget("Cover", root, {300, 300}, {100, 100}); // a plain image over the button's corner
+    SceneObject& dimmed = engine.CreateObject("Dimmed", &root);
+    dimmed.AddBehaviour<RectLayout>().StretchToParent();
+    dimmed.AddBehaviour<CanvasGroup>().interactable = false;
+    ButtonWidget("Asleep", dimmed, {500, 1500}, {200, 200});
+
+    struct Case {
+        const char* name;
+        Vec2 at;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"on the button", {600, 600}, true},
+        {"through its label", {500, 500}, true},
+        {"on a button that cannot be clicked now", {500, 1500}, true},
+        {"on a plain image", {300, 300}, false},
+        {"on the empty screen", {50, 1000}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t next = engine.GetTime().FrameCount() + 1;
+        pointer.PressAt(next, c.at);
+        pointer.ReleaseAt(next + 1);
+        engine.Frame(Dt);
+        EXPECT_EQ(ui.PressTakenByControl(), c.taken);
+        engine.Frame(Dt);
+        EXPECT_FALSE(ui.PressTakenByControl()) << "only the frame of the press";
+    }
+    const std::uint64_t next = engine.GetTime().FrameCount() + 1;
+    pointer.PressAt(next, {600, 600}); // down and up within one frame
+    pointer.ReleaseAt(next);
+    engine.Frame(Dt);
+    EXPECT_TRUE(ui.PressTakenByControl());
+}
+
 TEST_F(Ui, InactiveDisabledAndGroupedButtons) {
     Button& under = ButtonWidget("Under", root, {500, 500}, {400, 400});
     SceneObject& window = engine.CreateObject("Window", &root);

@@ -64,6 +64,7 @@ struct RecordingLevel final : LinkStandIn<LevelEvents> {
     int weaponHits = 0;
     int weaponsSpawned = 0;
     int losses = 0;
+    bool ended = false; ///< what LevelHasEnded answers; the test decides
     Player* player = nullptr;
 
     using LinkStandIn::LinkStandIn;
@@ -78,6 +79,7 @@ struct RecordingLevel final : LinkStandIn<LevelEvents> {
     void HumanWeaponHitEmoji(Character&) override { ++weaponHits; }
     void PlayerWeaponJustSpawned() override { ++weaponsSpawned; }
     void Lose() override { ++losses; }
+    [[nodiscard]] bool LevelHasEnded() const noexcept override { return ended; }
     [[nodiscard]] Character* PlayerCharacter() const override { return player; }
 
     /// Reports of an enemy that had died.

@@ -1,5 +1,6 @@
-// The enemy: waiting, the approach and the blow after its countdown, and its deaths from a fall,
-// from passing the player and in a kill zone, each dropping the gun and asking for one burst.
+// The enemy: waiting, the approach and the blow after its countdown (none once the level has
+// ended), and its deaths from a fall, from passing the player and in a kill zone, each dropping
+// the gun and asking for one burst.
 #include "engine/entities/conversion/entity_world_module.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/characters/kill_zone.h"
@@ -46,6 +47,20 @@ TEST(EnemyTest, TheCountdownIsGameTimeAndStandsStillWhileTheGameIsFrozen) {
     arena.Frames(600);
     EXPECT_FLOAT_EQ(enemy.attackSpeed, left);
     EXPECT_TRUE(arena.player->alive);
+}
+
+TEST(EnemyTest, OnceTheLevelHasEndedAnEnemyWithinReachStrikesNobody) {
+    Arena arena;
+    arena.secondChance.emplace(arena.engine);
+    Enemy& enemy = arena.AddEnemy({-1.0f, 0.0f, 0.0f});
+    enemy.playerInRange = true;
+    arena.Start();
+    arena.level.ended = true; // lost by a hostage, say: the failed screen is up
+    arena.Frames(5 * 60);
+    EXPECT_FLOAT_EQ(enemy.AnimT(), 0.0f) << "within reach";
+    EXPECT_TRUE(arena.player->alive);
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(arena.secondChance->offers, 0);
 }
 
 enum class Death { Fall, NoFall, PastThePlayer, KillZone, KillZoneOtherCollider };

@@ -1,5 +1,6 @@
-// The hostage: fear once the wave is reached, relief once per freeing, and the fatal hit with the
-// second-chance window deciding between death (reported to the level, which loses) and a rescue.
+// The hostage: fear once the wave is reached, relief once per freeing, the fatal hit with the
+// second-chance window deciding between death (reported to the level, which loses) and a rescue,
+// and no hit at all once the level's result is settled.
 #include "engine/render_data/mesh_renderer.h"
 #include "tests/game/characters/arena_fixture.h"
 
@@ -92,6 +93,33 @@ TEST(HostageTest, ARescueKeepsItAliveRemovesTheWeaponAndResumesTime) {
     EXPECT_TRUE(knife.IsBeingDestroyed());
     EXPECT_TRUE(arena.level.reports.empty());
     EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+}
+
+TEST(HostageTest, AHitOnAHostageBeingFlownOutOrInALevelThatHasEndedDoesNothing) {
+    struct Case {
+        const char* story;
+        bool evacuating;
+        bool levelEnded;
+    };
+    const Case cases[] = {
+        {"flown out after the win", true, false},
+        {"left behind the failed screen", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        Arena arena;
+        arena.secondChance.emplace(arena.engine);
+        Hostage& hostage = arena.AddHostage({-5.0f, 0.0f, 2.0f});
+        arena.Start();
+        hostage.evacuation = c.evacuating;
+        arena.level.ended = c.levelEnded;
+
+        hostage.GetDamageAndCheckAlive(40.0f, nullptr, false, Vec3(0.0f));
+        EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+        EXPECT_EQ(arena.secondChance->offers, 0);
+        EXPECT_TRUE(hostage.alive);
+        EXPECT_TRUE(arena.level.reports.empty());
+    }
 }
 
 } // namespace

@@ -1,14 +1,21 @@
 // A tap becomes a throw: at the body part struck (with the exact point), at a point of the
 // floor (with the floor as the struck object) or 1000 units into the sky; only on the frame of
-// the press, only while the level runs, and only with a weapon in the hand.
+// the press, only while the level runs, only with a weapon in the hand, and never when the
+// press was on a control.
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_layout.h"
+#include "game/ads/second_chance.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/flow/game_test_engine.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +115,65 @@ TEST(AttackController, TapsCountOnlyWhileTheLevelRunsOnThePressAndWithAWeaponInH
     game.Run(0.1);
     game.TapNow(sky);
     EXPECT_EQ(game.Thrown().size(), 2u) << "inside timeBetweenShoots the hand is empty";
+}
+
+TEST(AttackController, APressOnAControlIsNoThrowAtWhatLiesBehindIt) {
+    TapsFixture game;
+    LevelController::instance->startGame = true;
+    // A control over the enemy's head, as a window's continue control may be.
+    engine::SceneObject& canvas = game.engine.CreateObject("Window");
+    canvas.AddBehaviour<engine::Canvas>();
+    engine::SceneObject& control = game.engine.CreateObject("Continue", &canvas);
+    auto& rect = control.AddBehaviour<engine::RectLayout>();
+    rect.anchorMin = rect.anchorMax = engine::Vec2(0.0f);
+    rect.offset = {540, 960};
+    rect.size = {200, 200};
+    control.AddBehaviour<engine::Image>();
+    auto& button = control.AddBehaviour<engine::Button>();
+    int clicks = 0;
+    button.AddClickListener([&] { ++clicks; });
+
+    game.TapNow({540, 960});
+    EXPECT_TRUE(game.Thrown().empty()) << "the control took the press";
+    game.engine.Frame(FrameSeconds); // the release clicks it
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(game.ThePlayer().weaponInHands.IsAlive());
+
+    game.TapNow({540, 1800}); // beside the control
+    EXPECT_EQ(game.Thrown().size(), 1u);
+    game.engine.Frame(FrameSeconds);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(AttackController, PressingTheShippedSecondChanceControlsThrowsNothing) {
+    struct Case {
+        const char* story;
+        bool decline;
+    };
+    const Case cases[] = {{"decline", true}, {"continue", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        ShippedGame game;
+        ASSERT_TRUE(game.WaitForMainMenu());
+        UIController::instance->mainMenu->StartGame();
+        // No throws: the first wave walks up and strikes, and the window opens over the level.
+        ASSERT_TRUE(game.RunUntil([&] { return game.engine.GetTime().TimeScale() == 0.0f; }, 30.0));
+        game.RunUntil([] { return false; }, 0.5); // the window has come up
+        Player& player = *LevelController::instance->player;
+        ASSERT_TRUE(player.weaponInHands.IsAlive());
+        const WeaponLogic& held = *player.weaponInHands;
+        SecondChance& window = *SecondChance::Current();
+        const engine::Button& control = c.decline ? *window.closeButton : *window.continueButton;
+        const engine::UiRect rect = engine::ScreenRectOf(control.Object());
+        ASSERT_EQ(game.engine.Module<engine::UiModule>().ButtonAt((rect.min + rect.max) / 2.0f),
+                  &control);
+
+        game.Pointer().Tap((rect.min + rect.max) / 2.0f);
+        game.RunUntil([] { return false; }, 0.1);
+        EXPECT_EQ(control.ClickCount(), 1);
+        EXPECT_EQ(player.weaponInHands.Get(), &held) << "still in the hand";
+        EXPECT_FALSE(held.throwRequired);
+    }
 }
 
 } // namespace

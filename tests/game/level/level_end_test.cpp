@@ -1,6 +1,7 @@
 // The level end's bookkeeping: every third enemy death and every fifth weapon hit show their
-// emoji, a cleared wave frees its hostages (again on every later report), and a hostage's death
-// loses the level even when no enemy is left.
+// emoji, a cleared wave frees its hostages (again on every later report), a hostage's death
+// loses the level even when no enemy is left, and the first of a win and a loss is the level's
+// one result.
 #include "engine/scene/scene.h"
 #include "game/characters/human.h"
 #include "game/flow/game_core.h"
@@ -8,6 +9,10 @@
 #include "tests/game/flow/game_test_engine.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace game::testing {
 namespace {
@@ -45,6 +50,18 @@ struct EndFixture : GameTestEngine {
     }
     void Kill(Human& human) {
         human.GetDamageAndCheckAlive(1000.0f, nullptr, false, engine::Vec3(0.0f));
+    }
+    /// The "result" of every "level_finish" reported, in order.
+    [[nodiscard]] std::vector<std::string> Finishes() {
+        std::vector<std::string> results;
+        for (const auto& event : Reporter().Events()) {
+            if (event.name != "level_finish") continue;
+            for (const auto& parameter : event.parameters) {
+                if (parameter.name == "result")
+                    results.push_back(std::get<std::string>(parameter.value));
+            }
+        }
+        return results;
     }
 };
 
@@ -103,6 +120,52 @@ TEST(LevelEnd, AHostageDeathLosesTheLevelEvenWithEveryEnemyDead) {
     EXPECT_FALSE(game.Level().startGame);
     ASSERT_FALSE(game.Reporter().Events().empty());
     EXPECT_EQ(game.Reporter().Events().back().name, "level_finish");
+}
+
+TEST(LevelEnd, TheFirstOfAWinAndALossIsTheLevelsOneResult) {
+    enum class Late { HostageHitInFlightOut, LossInFlightOut, ArrivalAfterLoss };
+    struct Case {
+        const char* story;
+        Late late;
+        const char* result;
+    };
+    const Case cases[] = {
+        // No second-chance window here: a hit that counted would kill the hostage at once.
+        {"a weapon reaches a hostage being flown out", Late::HostageHitInFlightOut, "win"},
+        {"a loss comes while the hostages are flown out", Late::LossInFlightOut, "win"},
+        {"the player reaches the evacuation point after a loss", Late::ArrivalAfterLoss, "lose"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        EndFixture game;
+        const int money = game.core->playerData->currentMoney;
+        Human& hostageA = game.Character(1, 0);
+        Human& hostageB = game.Character(1, 2);
+        const engine::Ref<Human> flownA(hostageA);
+        const engine::Ref<Human> flownB(hostageB);
+        if (c.late == Late::ArrivalAfterLoss) {
+            game.Level().Lose();
+            game.Level().Win();
+        } else {
+            game.Level().Win();
+            game.Run(0.2); // the first hostage is on its way, the second waits
+            ASSERT_TRUE(flownB.IsAlive());
+            if (c.late == Late::HostageHitInFlightOut) {
+                game.Kill(hostageB);
+                EXPECT_TRUE(hostageB.alive) << "an evacuated hostage takes no hit";
+                EXPECT_FLOAT_EQ(game.engine.GetTime().TimeScale(), 1.0f);
+            } else {
+                game.Level().Lose();
+            }
+        }
+        game.Run(5.0);
+
+        EXPECT_EQ(game.Finishes(), std::vector<std::string>{c.result});
+        EXPECT_TRUE(game.Level().LevelHasEnded());
+        const bool won = std::string(c.result) == "win";
+        EXPECT_EQ(game.core->playerData->currentMoney, won ? money + LevelData{}.moneyDrop : money);
+        EXPECT_EQ(flownA.IsGone() && flownB.IsGone(), won) << "flown out on a win only";
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // The thrown weapon: flight to a point, hits on characters (headshot or not), loose objects,
-// sticking and the removal of a weapon that arrived untouched.
+// sticking, the removal of a weapon that arrived untouched, and a weapon in the hand that
+// touches nothing until it is released.
 #include "engine/audio/audio_source.h"
+#include "game/characters/kill_zone.h"
+#include "game/weapons/tnt_logic.h"
 #include "game/weapons/weapon_logic.h"
 #include "tests/game/characters/arena_fixture.h"
 
@@ -141,6 +144,72 @@ TEST(WeaponLogicTest, ThePlayersOwnCharacterTakesNoDamageFromAWeapon) {
     EXPECT_EQ(weapon.Object().Parent(), &body);
 }
 
+TEST(WeaponLogicTest, AWeaponInTheHandTouchesNothingUntilItIsReleased) {
+    enum class Held { Knife, GrenadeKnife, TntWeapon };
+    enum class Touched { Hostage, Pit, TntCharge };
+    struct Case {
+        const char* story;
+        Held held;
+        Touched touched;
+    };
+    const Case cases[] = {
+        {"a knife brushing a hostage", Held::Knife, Touched::Hostage},
+        {"a grenade knife passing a pit", Held::GrenadeKnife, Touched::Pit},
+        {"a TNT weapon passing a pit", Held::TntWeapon, Touched::Pit},
+        {"a knife brushing a TNT charge", Held::Knife, Touched::TntCharge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        WeaponArena arena;
+        arena.secondChance.emplace(arena.engine);
+        if (c.held == Held::GrenadeKnife) {
+            WeaponData& grenade = arena.content.Assets().Add<WeaponData>("TestGrenadeData");
+            grenade.weaponPrefab.name = "TestGrenadeKnife";
+            arena.progress->currentWeapon =
+                arena.content.Assets().Reference<WeaponData>("TestGrenadeData");
+        }
+        const Vec3 ahead{0.5f, 1.5f, 6.0f};
+        engine::SceneObject* thing = nullptr;
+        Vec3 centre{0.0f}; // from the thing's origin to the middle of its collider
+        if (c.touched == Touched::Hostage) {
+            thing = &arena.AddHostage(ahead).Object();
+            centre = {0.0f, 1.0f, 0.0f};
+        } else {
+            thing = &arena.engine.CreateObject(c.touched == Touched::Pit ? "Pit" : "TNT");
+            if (c.touched == Touched::Pit) {
+                thing->AddBehaviour<KillZone>();
+            } else {
+                thing->AddBehaviour<TNTLogic>().blowPrefab.name = "TestBlast";
+            }
+            auto& box = thing->AddBehaviour<engine::BoxCollider>();
+            box.isTrigger = true;
+            box.size = {2.0f, 2.0f, 2.0f};
+            thing->SetPosition(ahead);
+        }
+        arena.Start();
+        WeaponLogic& weapon = arena.Held();
+        if (c.held == Held::TntWeapon)
+            weapon.Object().AddBehaviour<TNTLogic>().blowPrefab.name = "TestBlast";
+        const auto reacted = [&] {
+            return arena.secondChance->offers > 0 || arena.CountNamed("Test blast") > 0;
+        };
+
+        thing->SetPosition(arena.hand->Position() - centre); // the player walks past it
+        arena.Frames(10);
+        EXPECT_EQ(arena.player->weaponInHands.Get(), &weapon) << "still in the hand";
+        EXPECT_EQ(weapon.Object().Parent(), arena.hand);
+        EXPECT_FALSE(weapon.Ended());
+        EXPECT_FALSE(reacted()) << "no blast, no hit on the hostage";
+        EXPECT_EQ(arena.level.weaponHits, 0);
+        EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+
+        thing->SetPosition(ahead - centre);
+        arena.Frames(2);
+        arena.player->ThrowWeapon({0.5f, 1.5f, 40.0f}, nullptr);
+        EXPECT_TRUE(arena.RunUntil(reacted, 1.0)) << "thrown, the same weapon reacts";
+    }
+}
+
 struct LooseCase {
     const char* name;
     const char* tag;
@@ -189,29 +258,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, WeaponLooseObjectTest,
 namespace game::testing {
 namespace {
 
-TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrivalAndAGonePartLeavesItInTheAir) {
+TEST(WeaponLogicTest, ABodyPartWithoutAContactTakesTheWeaponOnArrival) {
     WeaponArena arena;
     engine::SceneObject& marker = arena.engine.CreateObject("Marker"); // no collider: no contact
     marker.SetPosition({0.5f, 1.5f, 5.0f});
-    engine::SceneObject& doomed = arena.engine.CreateObject("Doomed");
-    doomed.SetPosition({0.5f, 1.5f, 30.0f});
     arena.Start();
 
-    WeaponLogic& first = arena.Held();
+    WeaponLogic& weapon = arena.Held();
     arena.player->ThrowWeaponSpecific(&marker, marker.Position());
-    ASSERT_TRUE(arena.RunUntil([&] { return first.Ended(); }, 1.0));
-    EXPECT_EQ(first.Object().Parent(), &marker);
+    ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0));
+    EXPECT_EQ(weapon.Object().Parent(), &marker);
+}
 
-    arena.Frames(30); // the hand refills
-    WeaponLogic& second = arena.Held();
+TEST(WeaponLogicTest, AWeaponWhosePartGoesFliesOnToItsLastPlaceAndGoesLikeAnyArrivedWeapon) {
+    WeaponArena arena;
+    arena.secondChance.emplace(arena.engine);
+    engine::SceneObject& doomed = arena.engine.CreateObject("Doomed"); // an enemy's head, say
+    doomed.SetPosition({0.5f, 1.5f, 40.0f});
+    arena.Start();
+    WeaponLogic& weapon = arena.Held();
+    const engine::Ref<engine::SceneObject> object(weapon.Object());
+
     arena.player->ThrowWeaponSpecific(&doomed, doomed.Position());
-    arena.Frames(6);
+    arena.Frames(3);
+    const Vec3 lastPlace{2.0f, 1.5f, 30.0f}; // the part moves, then its character dies
+    doomed.SetPosition(lastPlace);
+    arena.Frames(3);
     doomed.Destroy();
-    arena.Frames(2);
-    const Vec3 stopped = second.Object().Position();
-    arena.Frames(60);
-    EXPECT_EQ(second.Object().Position(), stopped);
-    EXPECT_FALSE(second.Ended());
+    ASSERT_TRUE(arena.RunUntil([&] { return weapon.Ended(); }, 1.0)) << "no hanging in the air";
+    EXPECT_FALSE(weapon.IsSpecific());
+    EXPECT_EQ(weapon.Object().Parent(), nullptr);
+    EXPECT_NEAR(glm::distance(weapon.Object().Position(), lastPlace + Vec3(0, 1, 0)), 0.0f, 0.6f);
+
+    // A hostage walking into it later is not struck, and the weapon goes 15 s after arriving.
+    Hostage& hostage = arena.AddHostage(weapon.Object().Position() - Vec3(0, 1, 0));
+    arena.Frames(5);
+    EXPECT_EQ(arena.secondChance->offers, 0);
+    EXPECT_TRUE(hostage.alive);
+    const double arrived = arena.engine.GetTime().GameTime();
+    ASSERT_TRUE(arena.RunUntil([&] { return object.IsGone(); }, 16.0));
+    EXPECT_NEAR(arena.engine.GetTime().GameTime() - arrived, 15.0, 0.2);
 }
 
 } // namespace
