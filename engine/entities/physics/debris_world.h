@@ -116,7 +116,9 @@ struct DebrisStepStats {
 /// Step (fixed, e.g. 1/60 s): a uniform hash grid (one cell per body, by centre) gives
 /// candidate pairs among awake bodies and between awake and sleeping ones; the separating-axis
 /// test makes manifolds of up to four points (against static boxes from all corners within
-/// reach), warm-started from the previous step's impulses (matched by pair and anchor). Then,
+/// reach), warm-started from the previous step's impulses (matched by pair and anchor); a pair
+/// whose bodies have moved less than contactReuseDistance since its test keeps that manifold,
+/// its separations moved along, instead of being tested again. Then,
 /// in each of `substeps` sub-steps: gravity, warm start, one sequential-impulse pass with soft
 /// push-out of overlaps, position integration, and one relax pass without the push-out.
 /// Friction is Coulomb, per manifold at the centre of its points (two tangents and a twist).
