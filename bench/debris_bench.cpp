@@ -3,9 +3,16 @@
 // Workload: bursts of 200 cubes of 0.12 units placed as a 1.92-unit figure and pushed away from
 // a point at a third of its height (the explosion push: 5 units/s per unit of distance, turned
 // by up to 27 degrees about each axis, scaled by 0.85-1.15), one burst per second at 25 places
-// on a 0.5-thick floor, for 10 and for 25 bursts, then 5 s of settling. Each 60 Hz step is
-// timed on its own (thread CPU time, one core); spawning is not timed. The last line gives
-// Bullet's mean step over ours for the 2,000-cube run.
+// on a 0.5-thick floor. Each 60 Hz step is timed on its own (thread CPU time, one core);
+// spawning is not timed.
+//
+// Three scenarios, each run once:
+// - burst phase: 10 bursts (2,000 cubes) with sleeping disabled in both engines, timed only
+//   while bursts keep coming, so both simulate every cube on every step; the figure compared is
+//   step time per awake cube (the last-but-one line: Bullet's over ours);
+// - whole run: 10 and 25 bursts then 5 s of settling, sleeping on, as a game runs it;
+// - loaded frame: 15 bursts (3,000 cubes) with sleeping disabled, then 5 s more; the 99th
+//   percentile of our steps from the last burst on, all 3,000 cubes awake (the last line).
 
 #include "engine/entities/physics/debris_world.h"
 
@@ -15,12 +22,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,9 +96,15 @@ std::vector<Cube> MakeBurst(int index, std::uint32_t& random) {
 // ---------------------------------------------------------------------------------------------
 // the two engines behind one small interface
 
+engine::DebrisWorldDef DebrisSettings(bool sleeping) {
+    engine::DebrisWorldDef def;
+    if (!sleeping) def.timeToSleep = std::numeric_limits<float>::infinity();
+    return def;
+}
+
 class DebrisEngine {
 public:
-    DebrisEngine() {
+    explicit DebrisEngine(bool sleeping) : world(DebrisSettings(sleeping)) {
         (void)world.AddStaticBox({glm::vec3(0, -FloorHalfThickness, 0), glm::quat(1, 0, 0, 0),
                                   glm::vec3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)});
     }
@@ -110,8 +126,9 @@ private:
 
 class BulletEngine {
 public:
-    BulletEngine()
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+    explicit BulletEngine(bool sleeping)
+        : sleeping(sleeping), dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration),
           floorShape(btVector3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)),
           cubeShape(btVector3(0.5f * CubeSize, 0.5f * CubeSize, 0.5f * CubeSize)) {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -153,9 +170,11 @@ private:
                                                       mass > 0 ? cubeInertia : btVector3(0, 0, 0));
         bodies.push_back(std::make_unique<btRigidBody>(info));
         bodies.back()->setLinearVelocity(velocity);
+        if (!sleeping) bodies.back()->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(bodies.back().get());
     }
 
+    bool sleeping;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -182,31 +201,55 @@ double ThreadMilliseconds() {
 struct Figures {
     double meanMs = 0;
     double worstMs = 0;
+    double meanMicrosPerAwake = 0;  // total step time over the sum of awake cubes per step
+    double worstMicrosPerAwake = 0; // the worst step's time per awake cube
+    double p99Ms = 0;               // of the timed steps
     std::uint32_t awakeAtEnd = 0;
     double asleepAfterLastBurst = -1; // s from the last burst until nothing was awake
 };
 
-template <typename Engine> Figures RunBursts(int bursts) {
-    Engine engine;
+struct Scenario {
+    int bursts = 10;
+    int settleSteps = SettleSteps;
+    bool sleeping = true;
+    bool timeFromLastBurst = false; // time only the steps from the last burst on
+};
+
+template <typename Engine> Figures RunBursts(const Scenario& scenario) {
+    Engine engine(scenario.sleeping);
     std::uint32_t random = 0x2545F491u;
     Figures figures;
     double totalMs = 0;
-    const int steps = bursts * StepsPerBurst + SettleSteps;
+    double awakeSteps = 0;
+    std::vector<double> timed;
+    const int lastBurstStep = (scenario.bursts - 1) * StepsPerBurst;
+    const int steps = scenario.bursts * StepsPerBurst + scenario.settleSteps;
     for (int step = 0; step < steps; ++step) {
-        if (step % StepsPerBurst == 0 && step / StepsPerBurst < bursts) {
+        if (step % StepsPerBurst == 0 && step / StepsPerBurst < scenario.bursts) {
             engine.Add(MakeBurst(step / StepsPerBurst, random));
         }
         const double start = ThreadMilliseconds();
         engine.Step();
         const double ms = ThreadMilliseconds() - start;
-        totalMs += ms;
-        figures.worstMs = std::max(figures.worstMs, ms);
-        const int lastBurstStep = (bursts - 1) * StepsPerBurst;
         if (step >= lastBurstStep && figures.asleepAfterLastBurst < 0 && engine.Awake() == 0) {
             figures.asleepAfterLastBurst = (step + 1 - lastBurstStep) * StepSeconds;
         }
+        if (scenario.timeFromLastBurst && step < lastBurstStep) continue;
+        const std::uint32_t awake = engine.Awake();
+        timed.push_back(ms);
+        totalMs += ms;
+        awakeSteps += awake;
+        figures.worstMs = std::max(figures.worstMs, ms);
+        if (awake > 0) {
+            figures.worstMicrosPerAwake = std::max(figures.worstMicrosPerAwake, ms * 1e3 / awake);
+        }
     }
-    figures.meanMs = totalMs / steps;
+    figures.meanMs = totalMs / static_cast<double>(timed.size());
+    figures.meanMicrosPerAwake = awakeSteps > 0 ? totalMs * 1e3 / awakeSteps : 0;
+    std::sort(timed.begin(), timed.end());
+    // Nearest rank: the smallest time that at least 99% of the steps do not exceed.
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(timed.size())));
+    figures.p99Ms = timed[std::max<std::size_t>(rank, 1) - 1];
     figures.awakeAtEnd = engine.Awake();
     return figures;
 }
@@ -216,58 +259,111 @@ std::map<std::string, Figures>& Results() {
     return results;
 }
 
-template <typename Engine> void BM_Bursts(benchmark::State& state, const char* name) {
-    const int bursts = static_cast<int>(state.range(0));
+template <typename Engine>
+void BM_Run(benchmark::State& state, const std::string& name, const Scenario& scenario) {
     Figures figures;
     for (auto _ : state) {
-        figures = RunBursts<Engine>(bursts);
-        state.SetIterationTime(figures.meanMs * 1e-3 * (bursts * StepsPerBurst + SettleSteps));
+        figures = RunBursts<Engine>(scenario);
+        state.SetIterationTime(figures.meanMs * 1e-3);
     }
     state.counters["mean_ms"] = figures.meanMs;
     state.counters["worst_ms"] = figures.worstMs;
+    state.counters["us_per_awake"] = figures.meanMicrosPerAwake;
+    state.counters["p99_ms"] = figures.p99Ms;
     state.counters["awake_end"] = figures.awakeAtEnd;
-    state.counters["cubes"] = bursts * 200;
-    Results()[std::string(name) + "/" + std::to_string(bursts)] = figures;
+    state.counters["cubes"] = scenario.bursts * 200;
+    Results()[name] = figures;
 }
 
+// The burst phase: bursts only, no settling, nothing ever sleeps.
+constexpr Scenario BurstPhase{10, 0, false, false};
+// The loaded frame: 3,000 cubes, all awake, timed from the last burst on.
+constexpr Scenario Loaded{15, SettleSteps, false, true};
+
+void BM_DebrisBurstPhase(benchmark::State& state) {
+    BM_Run<DebrisEngine>(state, "debris/burst", BurstPhase);
+}
+void BM_BulletBurstPhase(benchmark::State& state) {
+    BM_Run<BulletEngine>(state, "bullet/burst", BurstPhase);
+}
+template <typename Engine> void BM_WholeRun(benchmark::State& state, const char* engineName) {
+    const int bursts = static_cast<int>(state.range(0));
+    BM_Run<Engine>(state, std::string(engineName) + "/" + std::to_string(bursts),
+                   Scenario{bursts, SettleSteps, true, false});
+}
 void BM_Debris(benchmark::State& state) {
-    BM_Bursts<DebrisEngine>(state, "debris");
+    BM_WholeRun<DebrisEngine>(state, "debris");
 }
 void BM_Bullet(benchmark::State& state) {
-    BM_Bursts<BulletEngine>(state, "bullet");
+    BM_WholeRun<BulletEngine>(state, "bullet");
+}
+void BM_DebrisLoaded(benchmark::State& state) {
+    BM_Run<DebrisEngine>(state, "debris/loaded", Loaded);
 }
 
+BENCHMARK(BM_DebrisBurstPhase)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulletBurstPhase)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Debris)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_Bullet)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_DebrisLoaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const Figures* Find(const std::string& name) {
+    const auto found = Results().find(name);
+    return found == Results().end() ? nullptr : &found->second;
+}
 
 void PrintSummary() {
-    std::printf("\n%-8s %6s | %12s %12s %6s %10s | %12s %12s %6s %10s | %6s\n", "bursts", "cubes",
+    std::printf("\nburst phase, 2000 cubes, sleeping off in both, 600 steps:\n");
+    std::printf("%-8s | %10s %10s | %16s %16s\n", "engine", "mean", "worst", "mean/awake cube",
+                "worst/awake cube");
+    const Figures* oursBurst = Find("debris/burst");
+    const Figures* theirsBurst = Find("bullet/burst");
+    for (const auto& [label, f] :
+         {std::pair{"debris", oursBurst}, std::pair{"bullet", theirsBurst}}) {
+        if (f == nullptr) continue;
+        std::printf("%-8s | %7.3f ms %7.3f ms | %13.3f us %13.3f us\n", label, f->meanMs,
+                    f->worstMs, f->meanMicrosPerAwake, f->worstMicrosPerAwake);
+    }
+
+    std::printf("\nwhole run, sleeping on, bursts then 5 s of settling:\n");
+    std::printf("%-8s %6s | %12s %12s %6s %10s | %12s %12s %6s %10s | %6s\n", "bursts", "cubes",
                 "debris mean", "debris worst", "awake", "asleep at", "bullet mean", "bullet worst",
                 "awake", "asleep at", "ratio");
     for (const int bursts : {10, 25}) {
-        const auto ours = Results().find("debris/" + std::to_string(bursts));
-        const auto theirs = Results().find("bullet/" + std::to_string(bursts));
-        if (ours == Results().end() || theirs == Results().end()) continue;
+        const Figures* ours = Find("debris/" + std::to_string(bursts));
+        const Figures* theirs = Find("bullet/" + std::to_string(bursts));
+        if (ours == nullptr || theirs == nullptr) continue;
         const auto asleep = [](double s) {
             return s < 0 ? std::string("never") : std::to_string(s).substr(0, 4) + " s";
         };
         std::printf("%-8d %6d | %9.3f ms %9.3f ms %6u %10s | %9.3f ms %9.3f ms %6u %10s | %6.2f\n",
-                    bursts, bursts * 200, ours->second.meanMs, ours->second.worstMs,
-                    ours->second.awakeAtEnd, asleep(ours->second.asleepAfterLastBurst).c_str(),
-                    theirs->second.meanMs, theirs->second.worstMs, theirs->second.awakeAtEnd,
-                    asleep(theirs->second.asleepAfterLastBurst).c_str(),
-                    theirs->second.meanMs / ours->second.meanMs);
+                    bursts, bursts * 200, ours->meanMs, ours->worstMs, ours->awakeAtEnd,
+                    asleep(ours->asleepAfterLastBurst).c_str(), theirs->meanMs, theirs->worstMs,
+                    theirs->awakeAtEnd, asleep(theirs->asleepAfterLastBurst).c_str(),
+                    theirs->meanMs / ours->meanMs);
     }
     std::printf("(\"asleep at\": seconds from the last burst until no body was awake)\n");
-    const auto ours = Results().find("debris/10");
-    const auto theirs = Results().find("bullet/10");
-    if (ours != Results().end() && theirs != Results().end()) {
-        std::printf("debris-vs-bullet mean-step ratio (2000 cubes): %.2f\n",
-                    theirs->second.meanMs / ours->second.meanMs);
+
+    const Figures* loaded = Find("debris/loaded");
+    if (loaded != nullptr) {
+        std::printf("\nloaded, 3000 cubes awake, %d steps from the last burst: mean %.3f ms, "
+                    "worst %.3f ms, p99 %.3f ms\n",
+                    StepsPerBurst + SettleSteps, loaded->meanMs, loaded->worstMs, loaded->p99Ms);
+    }
+    if (oursBurst != nullptr && theirsBurst != nullptr) {
+        std::printf("debris-vs-bullet awake-step ratio (2000 cubes): %.2f\n",
+                    theirsBurst->meanMicrosPerAwake / oursBurst->meanMicrosPerAwake);
     } else {
-        std::printf("debris-vs-bullet mean-step ratio (2000 cubes): n/a\n");
+        std::printf("debris-vs-bullet awake-step ratio (2000 cubes): n/a\n");
+    }
+    const int threads = 1; // the solver steps on the calling thread
+    if (loaded != nullptr) {
+        std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): %.3f ms\n", threads,
+                    loaded->p99Ms);
+    } else {
+        std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): n/a\n", threads);
     }
 }
 

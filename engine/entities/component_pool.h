@@ -46,6 +46,10 @@ public:
         return sparse[index];
     }
     [[nodiscard]] std::size_t Size() const noexcept { return dense.size(); }
+    /// How many entities ever joined and left the pool: with both unchanged, its members are the
+    /// same as when last read (a leaver's slot taken by a newcomer counts as both).
+    [[nodiscard]] std::uint64_t Insertions() const noexcept { return insertions; }
+    [[nodiscard]] std::uint64_t Erasures() const noexcept { return erasures; }
     [[nodiscard]] std::span<const Entity> Entities() const noexcept { return dense; }
     /// The sparse array as a raw view, for query loops (valid until the pool changes).
     [[nodiscard]] std::span<const std::uint32_t> Sparse() const noexcept { return sparse; }
@@ -87,6 +91,7 @@ protected:
         const auto position = static_cast<std::uint32_t>(dense.size());
         sparse[entity.Index] = position;
         dense.push_back(entity);
+        ++insertions;
         return position;
     }
     /// Swap-removes the entity with slot `index`; returns (hole position, moved-from position).
@@ -98,11 +103,13 @@ protected:
         sparse[moved.Index] = hole;
         sparse[index] = Absent;
         dense.pop_back();
+        ++erasures;
         return {hole, last};
     }
     void ClearSlots() noexcept {
         for (const Entity entity : dense)
             sparse[entity.Index] = Absent;
+        erasures += dense.size();
         dense.clear();
     }
 
@@ -110,6 +117,8 @@ private:
     std::vector<std::uint32_t> sparse; // entity index -> dense position (Absent when missing)
     std::vector<Entity> dense;         // entities of this pool, in dense order
     std::string name;                  // display name for messages
+    std::uint64_t insertions = 0;      // entities ever added
+    std::uint64_t erasures = 0;        // entities ever removed
     int locks = 0;                     // running queries over this pool
     bool isTag;
     bool hasEntityLinks;

@@ -6,7 +6,14 @@ namespace engine {
 System::~System() = default;
 
 bool System::ShouldRun() const {
-    return runCondition == nullptr || (world != nullptr && runCondition(*world));
+    if (runCondition == nullptr) return true;
+    if (world == nullptr) return false;
+    const std::uint64_t changes = conditionChanges(*world);
+    if (knownIdle && changes == idleSince) return false;
+    const bool runs = runCondition(*world);
+    knownIdle = !runs;
+    idleSince = changes;
+    return runs;
 }
 
 World& System::GetWorld() const {

@@ -47,9 +47,17 @@ protected:
         runCondition = [](const World& owner) {
             return owner.AnyMatching<Required...>(Exclude<Excluded...>{});
         };
+        conditionChanges = [](const World& owner) {
+            return owner.MatchingChanges<Required...>(Exclude<Excluded...>{});
+        };
+        knownIdle = false;
     }
     /// Runs the system on every update (the default).
-    void RunAlways() noexcept { runCondition = nullptr; }
+    void RunAlways() noexcept {
+        runCondition = nullptr;
+        conditionChanges = nullptr;
+        knownIdle = false;
+    }
 
 private:
     friend class World;
@@ -57,6 +65,11 @@ private:
     World* world = nullptr;                       // the owning world (non-owning back link)
     CommandBuffer commands;                       // applied after each of this system's steps
     bool (*runCondition)(const World&) = nullptr; // null: runs on every update
+    std::uint64_t (*conditionChanges)(const World&) = nullptr; // the condition's MatchingChanges
+    // A condition found false stays false until its pools change: the next checks skip the walk
+    // (which would visit every entity the exclusion turns away, each update).
+    mutable bool knownIdle = false;
+    mutable std::uint64_t idleSince = 0; // conditionChanges when it was found false
 };
 
 } // namespace engine

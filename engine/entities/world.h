@@ -101,6 +101,11 @@ public:
     /// Whether the same query would visit at least one entity (stops at the first).
     template <typename... Required, typename... Excluded>
     [[nodiscard]] bool AnyMatching(Exclude<Excluded...> = {}) const;
+    /// A count that moves whenever an entity may have started or stopped matching the same
+    /// query (a component of one of the types, or TemplateTag, added or removed); while it stays
+    /// put, the query visits the same entities, so a caller can skip walking it again.
+    template <typename... Required, typename... Excluded>
+    [[nodiscard]] std::uint64_t MatchingChanges(Exclude<Excluded...> = {}) const;
     /// Number of non-template entities with a `T` (of templates when `T` is TemplateTag).
     template <ComponentType T> [[nodiscard]] std::size_t Count() const {
         return CountMatching<T>();
@@ -414,6 +419,20 @@ bool World::AnyMatching(Exclude<Excluded...> exclude) const {
         return false;
     });
     return any;
+}
+
+template <typename... Required, typename... Excluded>
+std::uint64_t World::MatchingChanges(Exclude<Excluded...>) const {
+    // Each pool's counts only grow, so their sum stays put only while every one of them does.
+    const auto changes = [](const entity_internal::PoolBase* pool) -> std::uint64_t {
+        return pool == nullptr ? 0 : pool->Insertions() + pool->Erasures();
+    };
+    constexpr bool namesTemplates = (std::is_same_v<Required, TemplateTag> || ...) ||
+                                    (std::is_same_v<Excluded, TemplateTag> || ...);
+    std::uint64_t total =
+        (changes(FindPool<Required>()) + ... + 0) + (changes(FindPool<Excluded>()) + ... + 0);
+    if (!namesTemplates) total += changes(FindPool<TemplateTag>());
+    return total;
 }
 
 template <ComponentType T> Entity World::GetUniqueEntity() const {

@@ -40,9 +40,16 @@ DebrisStaticBoxId DebrisPhysicsSystem::StaticBoxOf(Entity entity) const noexcept
 }
 
 void DebrisPhysicsSystem::Step(float deltaSeconds) {
-    Discover();
-    // Every body entity visited is tracked now; more tracked than visited means some went.
-    if (tracked.size() != visited) RemoveVanished();
+    // Bodies come and go only with their components: while none of the body pools changed, the
+    // body entities are the ones already bound.
+    const std::uint64_t changes = GetWorld().MatchingChanges<BodyPosition, BodyRotation, BodyBox>();
+    if (!discovered || changes != bodyChanges) {
+        discovered = true;
+        bodyChanges = changes;
+        Discover();
+        // Every body entity visited is tracked now; more tracked than visited means some went.
+        if (tracked.size() != visited) RemoveVanished();
+    }
     if (deltaSeconds > 0.0f && solver.Step(deltaSeconds) > 0) WriteBack();
 }
 

@@ -26,10 +26,11 @@ class Log;
 /// push one, use Solver() with BodyOf(entity). A static body keeps the placement it had when
 /// first seen. Templates are never bodies.
 ///
-/// Cost: the solver touches only awake bodies. The binding looks at each body entity once per
-/// update (one table read to notice new ones; the removal pass runs only when the count of body
-/// entities changed) and writes back only what moved. Nothing allocates once the tables have
-/// grown to the workload.
+/// Cost: the solver touches only awake bodies, and the binding writes back only what moved. The
+/// body entities are looked at only on updates where a body component was added or removed
+/// somewhere (one table read each, to notice new ones; the removal pass runs only when the
+/// count of body entities changed); other updates look at none. Nothing allocates once the
+/// tables have grown to the workload.
 class DebrisPhysicsSystem final : public System {
 public:
     /// `log`, when given, receives one line per entity whose body cannot be made (a non-positive
@@ -70,6 +71,8 @@ private:
     std::vector<std::uint32_t> tracked; // entity indices with a binding (any kind)
     std::uint32_t stamp = 0;            // this update's discovery stamp
     std::size_t visited = 0;            // body entities seen by this update's discovery
+    std::uint64_t bodyChanges = 0;      // the body query's MatchingChanges at the last discovery
+    bool discovered = false;            // a discovery has run
 };
 
 } // namespace engine

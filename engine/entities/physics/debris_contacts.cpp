@@ -139,6 +139,7 @@ void DebrisWorld::FindContacts(float h) {
                 position.z + half.z < fixed.aabbMin.z || position.z - half.z > fixed.aabbMax.z) {
                 continue;
             }
+            if (ReuseManifold(slot, NoBody, s)) continue;
             debris::BoxManifold found;
             if (debris::CollideBoxes(box, fixed.box, staticMargin, tolerance, found, true)) {
                 AddManifold(slot, NoBody, s, box.axes, found);
@@ -174,8 +175,12 @@ void DebrisWorld::FindContacts(float h) {
             const float reach = radius + boundingRadii[other] + margin;
             if (distanceSq > reach * reach) return;
 
-            debris::BoxManifold found;
             const bool selfFirst = slot < other;
+            if (ReuseManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody)) {
+                if (otherAwake == NotAwake && fast) toWake.push_back(other);
+                return;
+            }
+            debris::BoxManifold found;
             const debris::OrientedBox otherBox = BoxOf(other);
             const bool hit = selfFirst
                                  ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
@@ -209,6 +214,10 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     Store(m.tangent[0], tangent4[0]);
     Store(m.tangent[1], tangent4[1]);
     m.pointCount = found.pointCount;
+    m.basePositionA = positions[slotA];
+    m.baseRotationA = rotations[slotA];
+    m.basePositionB = isStatic ? glm::vec3(0.0f) : positions[slotB];
+    m.baseRotationB = isStatic ? glm::quat(1.0f, 0.0f, 0.0f, 0.0f) : rotations[slotB];
 
     const Float4 centreA = Padded4(positions[slotA]);
     const Float4 centreB = Padded4(isStatic ? statics[staticIndex].box.centre : positions[slotB]);
@@ -224,7 +233,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     for (int i = m.pointCount; i < MaxPoints; ++i) {
         // Unused points stay zero, so nothing stale is ever read from them.
         m.normalA[i] = m.normalB[i] = m.normalIA[i] = m.normalIB[i] = glm::vec4(0.0f);
-        m.separation[i] = m.normalMass[i] = 0;
+        m.separation[i] = m.baseSeparation[i] = m.normalMass[i] = 0;
         m.approachSpeed[i] = 0;
         m.localAnchorA[i] = glm::vec3(0.0f);
     }
@@ -237,7 +246,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         const Float4 rB = points[i] - centreB;
         m.localAnchorA[i] =
             glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA), Sum3(axisA[2] * rA));
-        m.separation[i] = found.points[i].separation;
+        m.separation[i] = m.baseSeparation[i] = found.points[i].separation;
         stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
 
         const ConstraintRow normal = RowAlong(rA, rB, n, inertiaA, inertiaB, massSum);
@@ -287,16 +296,92 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     }
 }
 
-void DebrisWorld::WarmStart(Manifold& m) const {
-    if (previousManifolds.empty() && previousStaticManifolds.empty()) return;
+const DebrisWorld::Manifold* DebrisWorld::FindPrevious(std::uint64_t key) const noexcept {
+    if (previousManifolds.empty() && previousStaticManifolds.empty()) return nullptr;
     const std::size_t mask = warmStartIndex.size() - 1;
-    for (std::size_t probe = MixKey(m.key) >> 40;; ++probe) {
+    for (std::size_t probe = MixKey(key) >> 40;; ++probe) {
         const std::uint32_t entry = warmStartIndex[probe & mask];
-        if (entry == NoBody) return;
+        if (entry == NoBody) return nullptr;
         const Manifold& old = (entry & StaticKeyBit) != 0
                                   ? previousStaticManifolds[entry & ~StaticKeyBit]
                                   : previousManifolds[entry];
-        if (old.key != m.key) continue;
+        if (old.key == key) return &old;
+    }
+}
+
+// A pair at rest (a pile that has not gone to sleep yet) finds the same manifold step after
+// step; while both bodies stay within contactReuseDistance of where its box test saw them, the
+// manifold is kept: its points, normal and rows as they were, its separations moved along by
+// the bodies' motion since (as a sub-step moves them), its impulses warm-starting themselves.
+bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
+                                std::uint32_t staticIndex) {
+    const float limit = def.contactReuseDistance;
+    if (limit <= 0) return false;
+    const bool isStatic = slotB == NoBody;
+    const std::uint64_t key =
+        (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
+    const Manifold* found = FindPrevious(key);
+    if (found == nullptr) return false;
+    const Manifold& old = *found;
+    const std::uint32_t awakeA = awakeIndex[slotA];
+    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
+    // The rows hold each side's mass and inertia, or none for a sleeping side.
+    if (old.generationA != generations[slotA] ||
+        old.generationB != (isStatic ? statics[staticIndex].generation : generations[slotB]) ||
+        (old.solverA != 0) != (awakeA != NotAwake) || (old.solverB != 0) != (awakeB != NotAwake)) {
+        return false;
+    }
+    // Motion since the box test: the shift, and the turn as a rotation vector (small).
+    const auto turnSince = [](const glm::quat& now, const glm::quat& then) {
+        glm::quat d = now * glm::conjugate(then);
+        if (d.w < 0) d = -d;
+        return 2.0f * glm::vec3(d.x, d.y, d.z);
+    };
+    const glm::vec3 shiftA = positions[slotA] - old.basePositionA;
+    const glm::vec3 turnA = turnSince(rotations[slotA], old.baseRotationA);
+    if (glm::length(shiftA) + glm::length(turnA) * boundingRadii[slotA] > limit) return false;
+    glm::vec3 shiftB(0.0f);
+    glm::vec3 turnB(0.0f);
+    if (!isStatic) {
+        shiftB = positions[slotB] - old.basePositionB;
+        turnB = turnSince(rotations[slotB], old.baseRotationB);
+        if (glm::length(shiftB) + glm::length(turnB) * boundingRadii[slotB] > limit) return false;
+    }
+
+    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back(old);
+    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    const Float4 n = Load(m.normal);
+    const float shiftAlongNormal = Sum3(Padded4(shiftB - shiftA) * n);
+    const Float4 turn4A = Padded4(turnA);
+    const Float4 turn4B = Padded4(turnB);
+    const Float4 relativeLinear =
+        Load(solverBodies[m.solverB].linear) - Load(solverBodies[m.solverA].linear);
+    const Float4 angularA = Load(solverBodies[m.solverA].angular);
+    const Float4 angularB = Load(solverBodies[m.solverB].angular);
+    for (int i = 0; i < m.pointCount; ++i) {
+        const Float4 normalA = Load(m.normalA[i]);
+        const Float4 normalB = Load(m.normalB[i]);
+        m.separation[i] =
+            m.baseSeparation[i] + shiftAlongNormal + Sum3(turn4B * normalB - turn4A * normalA);
+        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
+        m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normalB - angularA * normalA);
+        m.maxNormalImpulse[i] = 0;
+    }
+    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    ++stats.reusedPairs;
+    if (isStatic) {
+        ++stats.staticPairs;
+    } else {
+        ++stats.bodyPairs;
+    }
+    return true;
+}
+
+void DebrisWorld::WarmStart(Manifold& m) const {
+    const Manifold* found = FindPrevious(m.key);
+    if (found != nullptr) {
+        const Manifold& old = *found;
         if (old.generationA != m.generationA || old.generationB != m.generationB ||
             glm::dot(old.normal, m.normal) < 0.95f) {
             return;

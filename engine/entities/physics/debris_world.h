@@ -61,6 +61,10 @@ struct DebrisWorldDef {
     float linearSlop = 0.002f; ///< units of overlap treated as touching (rigid, no push-out)
     float speculativeDistance = 0.01f;    ///< units: contacts are made this far before touching
     float maxSpeculativeDistance = 0.06f; ///< units: cap for fast pairs; widens grid cells
+    /// units: while neither body of a pair has moved (a corner turned) more than this since its
+    /// box test, last step's manifold is kept with its separations moved along; 0 tests anew
+    /// every step
+    float contactReuseDistance = 0.001f;
 
     // sleeping
     float sleepLinearSpeed = 0.2f;  ///< units/s under which a body counts as resting
@@ -97,6 +101,7 @@ struct DebrisStepStats {
     std::uint32_t bodyPairs = 0;     ///< body-body manifolds with at least one point
     std::uint32_t staticPairs = 0;   ///< body-static manifolds
     std::uint32_t contactPoints = 0; ///< all manifold points
+    std::uint32_t reusedPairs = 0;   ///< manifolds kept from the last step without a box test
     float deepestPenetration = 0;    ///< units, largest overlap seen by the narrow phase
 };
 
@@ -111,7 +116,9 @@ struct DebrisStepStats {
 /// Step (fixed, e.g. 1/60 s): a uniform hash grid (one cell per body, by centre) gives
 /// candidate pairs among awake bodies and between awake and sleeping ones; the separating-axis
 /// test makes manifolds of up to four points (against static boxes from all corners within
-/// reach), warm-started from the previous step's impulses (matched by pair and anchor). Then,
+/// reach), warm-started from the previous step's impulses (matched by pair and anchor); a pair
+/// whose bodies have moved less than contactReuseDistance since its test keeps that manifold,
+/// its separations moved along, instead of being tested again. Then,
 /// in each of `substeps` sub-steps: gravity, warm start, one sequential-impulse pass with soft
 /// push-out of overlaps, position integration, and one relax pass without the push-out.
 /// Friction is Coulomb, per manifold at the centre of its points (two tangents and a twist).
@@ -251,6 +258,11 @@ private:
         std::uint32_t generationB;
         float approachSpeed[MaxPoints];    // relative normal velocity before solving
         glm::vec3 localAnchorA[MaxPoints]; // in a's body frame, to match points
+        // the placements the box test saw and its separations, for keeping the manifold while
+        // the bodies barely move (b's are unused against a static box)
+        glm::quat baseRotationA, baseRotationB;
+        glm::vec3 basePositionA, basePositionB;
+        float baseSeparation[MaxPoints];
     };
 
     // Velocities and motion so far of an awake body within a step; w = 0 throughout.
@@ -318,6 +330,8 @@ private:
     void FindContacts(float h);
     void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
                      const glm::mat3& axesA, const debris::BoxManifold& found);
+    [[nodiscard]] const Manifold* FindPrevious(std::uint64_t key) const noexcept;
+    bool ReuseManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex);
     void WarmStart(Manifold& m) const;
     void ApplyWarmStart();
     void SolveContacts(float h, bool usePushout);

@@ -100,6 +100,26 @@ TEST(EntitySystems, RunConditionFollowsTheQuery) {
         {"the mover sleeps", [&] { world.Add<SleepingTag>(mover); }, false},
         {"the mover wakes", [&] { world.Remove<SleepingTag>(mover); }, true},
         {"the world is emptied", [&] { world.DestroyAll(); }, false},
+        {"nothing changed", [] {}, false},
+        // A condition found false is not walked again until its pools change: each way an
+        // entity can start to match must still be noticed.
+        {"a new template",
+         [&] {
+             mover = world.Create();
+             world.Add<Velocity>(mover);
+             world.Add<TemplateTag>(mover);
+         },
+         false},
+        {"the template is made live", [&] { world.Remove<TemplateTag>(mover); }, true},
+        {"it sleeps", [&] { world.Add<SleepingTag>(mover); }, false},
+        {"it sleeps on", [] {}, false},
+        {"it goes and a mover takes its place",
+         [&] {
+             world.Destroy(mover);
+             mover = world.Create();
+             world.Add<Velocity>(mover);
+         },
+         true},
     };
     for (const Step& step : steps) {
         step.change();

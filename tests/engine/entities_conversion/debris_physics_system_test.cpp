@@ -107,19 +107,27 @@ TEST_F(EntityPhysics, BodiesComeAndGoWithTheirEntities) {
     EXPECT_EQ(physics.Solver().BodyCount(), 2u) << "a template is never a body";
     EXPECT_TRUE(physics.BodyOf(model).IsNull());
 
+    // Updates that change no body entity skip discovery; a template made live after them is
+    // still found.
+    world.Update(Dt);
+    world.Remove<TemplateTag>(model);
+    world.Update(Dt);
+    EXPECT_EQ(physics.Solver().BodyCount(), 3u);
+    EXPECT_FALSE(physics.BodyOf(model).IsNull());
+
     // A destroyed entity's body goes; a new entity in its slot gets a body of its own.
     world.Destroy(a);
     const Entity c = AddCube(world, {0.0f, 2.0f, 0.0f});
     ASSERT_EQ(c.Index, a.Index);
     world.Update(Dt);
-    EXPECT_EQ(physics.Solver().BodyCount(), 2u);
+    EXPECT_EQ(physics.Solver().BodyCount(), 3u);
     EXPECT_NEAR(physics.Solver().Position(physics.BodyOf(c)).y, 2.0f, 0.01f);
 
     // Losing the body components is leaving the physics too.
     world.Remove<BodyMass>(b);
     world.Remove<BodyBox>(b);
     world.Update(Dt);
-    EXPECT_EQ(physics.Solver().BodyCount(), 1u);
+    EXPECT_EQ(physics.Solver().BodyCount(), 2u);
 
     world.DestroyAll();
     world.Update(Dt);

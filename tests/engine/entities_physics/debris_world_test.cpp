@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -374,6 +375,78 @@ TEST(DebrisWorldDeterminism, SameBurstGivesTheSameBytesWhateverTheFrameTime) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// kept manifolds
+
+// A pile that never sleeps, with its manifolds kept between box tests while its cubes barely
+// move: it must stay at rest, and end where a pile whose contacts are all found anew ends.
+TEST(DebrisWorldKeptContacts, ARestingPileStaysAtRestAndMatchesFreshContacts) {
+    struct Run {
+        std::vector<glm::vec3> positions;
+        float lastSecondDrift = 0; // units, the most any cube moved over the last second
+        float lastSecondSpeed = 0; // units/s, the fastest any cube went in it
+        std::uint32_t reused = 0, pairs = 0;
+    };
+    const auto settle = [](float reuseDistance) {
+        DebrisWorldDef def;
+        def.timeToSleep = std::numeric_limits<float>::infinity();
+        def.contactReuseDistance = reuseDistance;
+        DebrisWorld world(def);
+        AddFloor(world);
+        std::vector<DebrisBodyId> ids;
+        // Three layers of 4 × 4, each shifted by a quarter cube, so upper cubes rest across
+        // two or four below; a small gap between layers makes them land.
+        for (int y = 0; y < 3; ++y) {
+            for (int z = 0; z < 4; ++z) {
+                for (int x = 0; x < 4; ++x) {
+                    const float shift = 0.25f * CubeSize * static_cast<float>(y);
+                    ids.push_back(
+                        AddCube(world, {x * 1.01f * CubeSize + shift, (y + 0.5f) * 1.02f * CubeSize,
+                                        z * 1.01f * CubeSize + shift}));
+                }
+            }
+        }
+        for (int i = 0; i < 180; ++i)
+            world.Step(Frame);
+        Run run;
+        std::vector<glm::vec3> before;
+        for (const DebrisBodyId id : ids)
+            before.push_back(world.Position(id));
+        for (int i = 0; i < 60; ++i) {
+            world.Step(Frame);
+            for (const DebrisBodyId id : ids) {
+                run.lastSecondSpeed =
+                    std::max(run.lastSecondSpeed, glm::length(world.LinearVelocity(id)));
+            }
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            run.positions.push_back(world.Position(ids[i]));
+            run.lastSecondDrift =
+                std::max(run.lastSecondDrift, glm::length(run.positions[i] - before[i]));
+        }
+        run.reused = world.LastStepStats().reusedPairs;
+        run.pairs = world.LastStepStats().bodyPairs + world.LastStepStats().staticPairs;
+        EXPECT_EQ(world.AwakeBodyCount(), ids.size());
+        EXPECT_LT(FloorDepth(world), AllowedDepth);
+        EXPECT_LT(CubeDepth(world), AllowedDepth);
+        return run;
+    };
+    const Run fresh = settle(0.0f);
+    const Run kept = settle(DebrisWorldDef{}.contactReuseDistance);
+
+    EXPECT_EQ(fresh.reused, 0u);
+    EXPECT_GT(kept.reused, kept.pairs / 2) << "most contacts of a resting pile are kept";
+    for (const Run* run : {&fresh, &kept}) {
+        EXPECT_LT(run->lastSecondSpeed, 0.01f);
+        EXPECT_LT(run->lastSecondDrift, 1e-4f);
+    }
+    float largestGap = 0;
+    for (std::size_t i = 0; i < fresh.positions.size(); ++i)
+        largestGap = std::max(largestGap, glm::length(kept.positions[i] - fresh.positions[i]));
+    // Within the slop: nothing a player could see, nor a contact would notice.
+    EXPECT_LT(largestGap, DebrisWorldDef{}.linearSlop) << "kept contacts end where fresh ones do";
 }
 
 TEST(DebrisWorldAllocation, ARepeatedBurstStepsWithoutAllocating) {
