@@ -9,7 +9,7 @@
 
 namespace game {
 
-void RegisterRecordsTypes(engine::BehaviourRegistry& behaviours,
+void RegisterRecordsTypes(engine::BehaviourRegistry& /*behaviours: none of its own*/,
                           engine::AssetTypeRegistry& assets) {
     assets.Register<PlayerData>("PlayerData");
     assets.Register<WeaponData>("WeaponData");
