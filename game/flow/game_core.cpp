@@ -146,7 +146,13 @@ void GameCore::LevelWasWin() {
         if (ui->finishMenu) ui->finishMenu->SetParameters(static_cast<float>(won.moneyDrop), kills);
     }
 
-    if (AdvanceAfterWin(progress, worlds)) newDropRequired = true;
+    if (AdvanceAfterWin(progress, worlds)) {
+        // The reward belongs to the player from this win on, not from the Next press: it goes
+        // into the save below with the wrapped counters, so a game closed on the finish screen
+        // still has it. Only its screen waits for Next.
+        droppedWeapon = UnlockAndEquipNextWeapon();
+        newDropRequired = true;
+    }
     progress.currentMoney += won.moneyDrop;
     if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
 }
@@ -171,7 +177,8 @@ void GameCore::ProceedToNextLevel() {
     GetLog().Info("{}", toNextLevel);
     if (toNextLevel) return;
     if (newDropRequired) {
-        DropNewWeaponOpenMenuAndEquip();
+        if (const WeaponData* weapon = droppedWeapon.Get()) OpenNewWeaponMenu(*weapon);
+        droppedWeapon.Reset();
         newDropRequired = false;
     }
     StartRoutine(ToNextLevel());
@@ -206,20 +213,29 @@ WeaponData* GameCore::NextLockedWeapon() const {
     return nullptr;
 }
 
-void GameCore::DropNewWeaponOpenMenuAndEquip() {
+engine::AssetRef<WeaponData> GameCore::UnlockAndEquipNextWeapon() {
     for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
         if (!weapon || weapon->isAvalable) continue;
-        UIController* ui = UIController::instance;
-        if (ui && ui->newWeaponMenu) ui->newWeaponMenu->DropWeaponSet(weapon->weaponIcon);
         playerData->currentWeapon = weapon;
         weapon->isAvalable = true;
-        if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
-        if (ui) {
-            ui->NewWeaponMenu(true);
-            ui->GameplayMenu(false);
-        }
-        return;
+        return weapon;
     }
+    return {};
+}
+
+void GameCore::OpenNewWeaponMenu(const WeaponData& weapon) {
+    UIController* ui = UIController::instance;
+    if (!ui) return;
+    if (ui->newWeaponMenu) ui->newWeaponMenu->DropWeaponSet(weapon.weaponIcon);
+    ui->NewWeaponMenu(true);
+    ui->GameplayMenu(false);
+}
+
+void GameCore::DropNewWeaponOpenMenuAndEquip() {
+    const engine::AssetRef<WeaponData> weapon = UnlockAndEquipNextWeapon();
+    if (!weapon) return;
+    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
+    OpenNewWeaponMenu(*weapon);
 }
 
 engine::AssetRef<engine::Sprite> GameCore::NextWeaponSprite() {
