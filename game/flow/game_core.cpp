@@ -109,7 +109,8 @@ void GameCore::ActivateGameLevel() {
     UIController* ui = UIController::instance;
     if (ui) {
         ui->GameplayMenu(true);
-        if (ui->inGameMenu) ui->inGameMenu->SetParameters(playerData->levelProgress + 1);
+        if (ui->inGameMenu)
+            ui->inGameMenu->SetParameters(SaturatingAdd(playerData->levelProgress, 1));
     }
     if (LevelController::instance) {
         LevelController::instance->startGame = true;
@@ -121,16 +122,16 @@ void GameCore::ActivateGameLevel() {
 bool GameCore::AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData>& worlds) {
     const std::size_t world = static_cast<std::size_t>(progress.currentWorldFromPool);
     bool lastWorldDone = false;
-    progress.currentLevelInWorld += 1;
+    progress.currentLevelInWorld = SaturatingAdd(progress.currentLevelInWorld, 1);
     if (progress.currentLevelInWorld > static_cast<int>(worlds[world].levels.size()) - 1) {
         progress.currentLevelInWorld = 0;
-        progress.currentWorldFromPool += 1;
+        progress.currentWorldFromPool = SaturatingAdd(progress.currentWorldFromPool, 1);
     }
     if (progress.currentWorldFromPool > static_cast<int>(worlds.size()) - 1) {
         lastWorldDone = true;
         progress.currentWorldFromPool = 0;
     }
-    progress.levelProgress += 1;
+    progress.levelProgress = CountWin(progress.levelProgress);
     return lastWorldDone;
 }
 
@@ -153,7 +154,7 @@ void GameCore::LevelWasWin() {
         droppedWeapon = UnlockAndEquipNextWeapon();
         newDropRequired = true;
     }
-    progress.currentMoney += won.moneyDrop;
+    progress.currentMoney = AddMoney(progress.currentMoney, won.moneyDrop);
     if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
 }
 

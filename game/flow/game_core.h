@@ -52,9 +52,9 @@ public:
     /// The start control was pressed: reports the level start and lets the level run.
     void ActivateGameLevel() override;
     /// The level was won (hostages evacuated): reports it, opens the finish screen, advances
-    /// the world and level counters, pays the level's money and saves. The win that completes
-    /// the last world also unlocks and equips the next weapon before that save; its screen
-    /// waits for Next.
+    /// the world and level counters, pays the level's money (both saturating) and saves. The win
+    /// that completes the last world also unlocks and equips the next weapon before that save; its
+    /// screen waits for Next.
     void LevelWasWin() override;
     /// The level was lost: reports the share of enemies killed and opens the failed screen.
     void LevelWasLose() override;
