@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::SceneObject> weaponPosition; ///< the hand
     engine::Ref<WeaponLogic> weaponInHands;          ///< the weapon held, or empty
     bool throwWeaponPrepared = false;                ///< a throw was asked for and not yet released
-    engine::Ref<engine::Camera> cam; ///< the first camera on the character; nothing reads it
+    engine::Ref<engine::Camera> cam; ///< the first camera on the character; the emoji face it
 
     // --- Sound ---
     engine::Ref<engine::AudioSource> throwSource; ///< on the character's own object: the throw
