@@ -6,8 +6,10 @@
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render_data/camera.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "game/characters/player.h"
 #include "game/records/links.h"
 
 namespace game {
@@ -119,11 +121,32 @@ void Human::SpawnEmoji(std::string_view action) {
         (*pool)[static_cast<std::size_t>(pick)], anchor);
     if (!copy) return; // the error log says what was wrong with the template
     copy->SetLocalPosition(engine::Vec3(0.0f));
-    const LevelEvents* level = LevelEvents::current;
-    if (const Character* player = level ? level->PlayerCharacter() : nullptr) {
-        copy->SetLocalRotation(
-            engine::LookRotation(copy->Position() - player->Object().Position(), engine::WorldUp));
+
+    const Player* player = LevelPlayer();
+    if (!player) return;
+    // The gameplay camera is the one the player's character carries.
+    engine::Camera* camera = player->cam
+                                 ? player->cam.Get()
+                                 : player->Object().FindBehaviourInChildren<engine::Camera>();
+    if (camera) {
+        FaceCamera& billboard = copy->AddBehaviour<FaceCamera>();
+        billboard.camera = camera;
+        billboard.Turn(); // right from the first frame it is drawn
+        return;
     }
+    // No camera to face: it faces the player's character, as a world rotation (the anchor turns
+    // with the character).
+    copy->SetRotation(
+        engine::LookRotation(copy->Position() - player->Object().Position(), engine::WorldUp));
+}
+
+// ---------------------------------------------------------------- emoji facing the camera
+
+void FaceCamera::Turn() {
+    const engine::Camera* view = camera.Get();
+    if (!view) return;
+    // The emoji's face is on its backward side: looking the way the camera looks shows it whole.
+    Object().SetRotation(view->Object().Rotation());
 }
 
 } // namespace game

@@ -18,6 +18,7 @@
 
 namespace engine {
 class AnimationController;
+class Camera;
 class MeshRenderer;
 struct Material;
 } // namespace engine
@@ -67,8 +68,10 @@ public:
     void LieDown() { Fall(); }
     /// Gives the body's renderers the death material (first slot only).
     void DeathMaterialSet();
-    /// Creates a random emoji of the pool named by `action` under the anchor, facing away from
-    /// the player. Unknown keywords (case counts) and a missing game core do nothing.
+    /// Creates a random emoji of the pool named by `action` under the anchor, turned to face the
+    /// camera the player's character carries for as long as it shows (away from the character
+    /// itself when it has no camera). Unknown keywords (case counts) and a missing game core do
+    /// nothing.
     void SpawnEmoji(std::string_view action);
     /// The wave was cleared: the hostage shows its relief at its next frame step.
     void SetFree() noexcept {
@@ -108,5 +111,19 @@ private:
 
 /// The character a collider belongs to: the Human on its object or its nearest parent.
 [[nodiscard]] Human* FindHuman(const engine::SceneObject& part);
+
+/// Keeps an emoji turned to the camera, as the picture billboards are drawn: its face parallel
+/// to the screen and upright with the view, whichever way the character under it turns and the
+/// camera moves. Added to each emoji copy as it is created.
+class FaceCamera final : public engine::Behaviour {
+public:
+    engine::Ref<engine::Camera> camera; ///< the camera the level is seen through
+
+    /// Turns the emoji now; the emoji templates face along their backward axis.
+    void Turn();
+
+    /// After the frame's moves (the character's walk, the camera carried along the path).
+    void AfterFrameStep() override { Turn(); }
+};
 
 } // namespace game

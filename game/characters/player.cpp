@@ -181,9 +181,16 @@ void Player::Throw(const engine::Vec3& pos) {
 
 engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
                                          engine::Vec3 targetPos) {
-    if (CurrentRouletteBonus() != BonusType::dualKnife) co_return;
     const WeaponLogic* first = firstWeaponLogic.Get();
     if (!first) co_return;
+    // A pair always sends its second blade after the first; the roulette's dual-knife bonus
+    // gives a single weapon the same follow-up.
+    const WeaponDouble* pair = first->weaponDouble.Get();
+    if (!pair && CurrentRouletteBonus() != BonusType::dualKnife) co_return;
+    // The blade the pair left in the hand, held here rather than through the pair: the first
+    // blade (and the pair on it) may be gone by the follow-up, and a quicker throw replaces
+    // currentDoubleWeapon.
+    const engine::Ref<engine::SceneObject> bladeInHand = pair ? pair->SecondWeapon() : nullptr;
     const engine::Vec3 position = first->Object().Position();
     const engine::Vec3 scale = first->Object().LocalScale();
     const float flightSpeed = first->speed;
@@ -191,12 +198,14 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
 
     co_await engine::GameSeconds{DoubleThrowDelay};
 
-    if (WeaponDouble* pair = currentDoubleWeapon.Get()) pair->ThrowSecondWeapon();
+    if (engine::SceneObject* blade = bladeInHand.Get()) WeaponDouble::Remove(*blade);
     if (!currentWeapon) co_return;
     engine::SceneObject* copy =
         GetEngine().Module<engine::Content>().CreateCopy(currentWeapon->weaponPrefab);
     WeaponLogic* second = copy ? copy->FindBehaviour<WeaponLogic>() : nullptr;
     if (!second) co_return;
+    // A copy of a pair brings a second blade of its own: one blade flies per follow-up.
+    if (WeaponDouble* own = second->weaponDouble.Get()) own->ThrowSecondWeapon();
     second->UnsetSpecific();
     const engine::Vec3 from = weaponPosition ? weaponPosition->Position() : Object().Position();
     second->target = targetPos + DoubleThrowReach * engine::NormalizedOrZero(targetPos - from);

@@ -36,7 +36,7 @@ public:
     engine::Ref<engine::SceneObject> weaponPosition; ///< the hand
     engine::Ref<WeaponLogic> weaponInHands;          ///< the weapon held, or empty
     bool throwWeaponPrepared = false;                ///< a throw was asked for and not yet released
-    engine::Ref<engine::Camera> cam; ///< the first camera on the character; nothing reads it
+    engine::Ref<engine::Camera> cam; ///< the first camera on the character; the emoji face it
 
     // --- Sound ---
     engine::Ref<engine::AudioSource> throwSource; ///< on the character's own object: the throw
@@ -58,8 +58,9 @@ public:
     /// Rebuilds the held weapon in place from the weapon of the roulette's bonus, else from
     /// currentWeapon; with an empty hand the weapon is created anew in the hand.
     void UpdateWeaponInHands();
-    /// The dual knife's follow-up: while the bonus is dualKnife, a second copy flies 0.2 s after
-    /// `firstWeaponLogic`, on past `targetPos`.
+    /// The follow-up throw, 0.2 s after `firstWeaponLogic`, of a copy flying on past
+    /// `targetPos`: always for a pair (its second blade leaves the hand then), and for a single
+    /// weapon while the roulette's bonus is dualKnife.
     engine::Routine DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
                                      engine::Vec3 targetPos);
 

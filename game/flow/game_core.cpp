@@ -109,7 +109,8 @@ void GameCore::ActivateGameLevel() {
     UIController* ui = UIController::instance;
     if (ui) {
         ui->GameplayMenu(true);
-        if (ui->inGameMenu) ui->inGameMenu->SetParameters(playerData->levelProgress + 1);
+        if (ui->inGameMenu)
+            ui->inGameMenu->SetParameters(SaturatingAdd(playerData->levelProgress, 1));
     }
     if (LevelController::instance) {
         LevelController::instance->startGame = true;
@@ -121,16 +122,16 @@ void GameCore::ActivateGameLevel() {
 bool GameCore::AdvanceAfterWin(PlayerData& progress, const std::vector<WorldData>& worlds) {
     const std::size_t world = static_cast<std::size_t>(progress.currentWorldFromPool);
     bool lastWorldDone = false;
-    progress.currentLevelInWorld += 1;
+    progress.currentLevelInWorld = SaturatingAdd(progress.currentLevelInWorld, 1);
     if (progress.currentLevelInWorld > static_cast<int>(worlds[world].levels.size()) - 1) {
         progress.currentLevelInWorld = 0;
-        progress.currentWorldFromPool += 1;
+        progress.currentWorldFromPool = SaturatingAdd(progress.currentWorldFromPool, 1);
     }
     if (progress.currentWorldFromPool > static_cast<int>(worlds.size()) - 1) {
         lastWorldDone = true;
         progress.currentWorldFromPool = 0;
     }
-    progress.levelProgress += 1;
+    progress.levelProgress = CountWin(progress.levelProgress);
     return lastWorldDone;
 }
 
@@ -146,8 +147,14 @@ void GameCore::LevelWasWin() {
         if (ui->finishMenu) ui->finishMenu->SetParameters(static_cast<float>(won.moneyDrop), kills);
     }
 
-    if (AdvanceAfterWin(progress, worlds)) newDropRequired = true;
-    progress.currentMoney += won.moneyDrop;
+    if (AdvanceAfterWin(progress, worlds)) {
+        // The reward belongs to the player from this win on, not from the Next press: it goes
+        // into the save below with the wrapped counters, so a game closed on the finish screen
+        // still has it. Only its screen waits for Next.
+        droppedWeapon = UnlockAndEquipNextWeapon();
+        newDropRequired = true;
+    }
+    progress.currentMoney = AddMoney(progress.currentMoney, won.moneyDrop);
     if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
 }
 
@@ -171,7 +178,8 @@ void GameCore::ProceedToNextLevel() {
     GetLog().Info("{}", toNextLevel);
     if (toNextLevel) return;
     if (newDropRequired) {
-        DropNewWeaponOpenMenuAndEquip();
+        if (const WeaponData* weapon = droppedWeapon.Get()) OpenNewWeaponMenu(*weapon);
+        droppedWeapon.Reset();
         newDropRequired = false;
     }
     StartRoutine(ToNextLevel());
@@ -206,20 +214,29 @@ WeaponData* GameCore::NextLockedWeapon() const {
     return nullptr;
 }
 
-void GameCore::DropNewWeaponOpenMenuAndEquip() {
+engine::AssetRef<WeaponData> GameCore::UnlockAndEquipNextWeapon() {
     for (const engine::AssetRef<WeaponData>& weapon : allGuns) {
         if (!weapon || weapon->isAvalable) continue;
-        UIController* ui = UIController::instance;
-        if (ui && ui->newWeaponMenu) ui->newWeaponMenu->DropWeaponSet(weapon->weaponIcon);
         playerData->currentWeapon = weapon;
         weapon->isAvalable = true;
-        if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
-        if (ui) {
-            ui->NewWeaponMenu(true);
-            ui->GameplayMenu(false);
-        }
-        return;
+        return weapon;
     }
+    return {};
+}
+
+void GameCore::OpenNewWeaponMenu(const WeaponData& weapon) {
+    UIController* ui = UIController::instance;
+    if (!ui) return;
+    if (ui->newWeaponMenu) ui->newWeaponMenu->DropWeaponSet(weapon.weaponIcon);
+    ui->NewWeaponMenu(true);
+    ui->GameplayMenu(false);
+}
+
+void GameCore::DropNewWeaponOpenMenuAndEquip() {
+    const engine::AssetRef<WeaponData> weapon = UnlockAndEquipNextWeapon();
+    if (!weapon) return;
+    if (SaveManager::instance) SaveManager::instance->UpdateSavedData();
+    OpenNewWeaponMenu(*weapon);
 }
 
 engine::AssetRef<engine::Sprite> GameCore::NextWeaponSprite() {

@@ -52,17 +52,22 @@ public:
     /// The start control was pressed: reports the level start and lets the level run.
     void ActivateGameLevel() override;
     /// The level was won (hostages evacuated): reports it, opens the finish screen, advances
-    /// the world and level counters, pays the level's money and saves.
+    /// the world and level counters, pays the level's money (both saturating) and saves. The win
+    /// that completes the last world also unlocks and equips the next weapon before that save; its
+    /// screen waits for Next.
     void LevelWasWin() override;
     /// The level was lost: reports the share of enemies killed and opens the failed screen.
     void LevelWasLose() override;
-    /// Next (or return) was pressed: hands out a weapon if one is due and moves on. A press
-    /// while a move is under way is ignored.
+    /// Next (or return) was pressed: shows the weapon the last win handed out, if any, and
+    /// moves on. A press while a move is under way is ignored.
     void ProceedToNextLevel() override;
     /// Unloads the level scene, empties the entity world and loads the current level's scene.
     engine::Routine ToNextLevel();
     /// Unlocks and equips the first weapon not yet available, saves and shows it.
     void DropNewWeaponOpenMenuAndEquip();
+    /// Unlocks and equips the first weapon not yet available, without saving or showing it;
+    /// an empty reference (and nothing changes) when every weapon is available.
+    engine::AssetRef<WeaponData> UnlockAndEquipNextWeapon();
     /// Icon of the next weapon to unlock; the first weapon's when every one is available.
     [[nodiscard]] engine::AssetRef<engine::Sprite> NextWeaponSprite() override;
     /// Equips the catalog weapon whose name the save holds (needs SaveManager).
@@ -86,7 +91,7 @@ public:
     /// The LevelData of the current world and level. The loading routine has put the progress
     /// back in the table (KeepProgressInWorldTable) before anything asks.
     [[nodiscard]] const LevelData& CurrentLevelData() const;
-    /// A weapon is due at the next proceed (the last world was just completed).
+    /// The last world was just completed: the next proceed shows the weapon it handed out.
     [[nodiscard]] bool NewDropRequired() const noexcept { return newDropRequired; }
     /// A move to the next (or the same) level is under way.
     [[nodiscard]] bool MovingToNextLevel() const noexcept override { return toNextLevel; }
@@ -115,10 +120,15 @@ public:
 private:
     /// The first catalog weapon not yet available, or nullptr.
     [[nodiscard]] WeaponData* NextLockedWeapon() const;
+    /// Shows `weapon` on the new-weapon screen over the in-game screen.
+    void OpenNewWeaponMenu(const WeaponData& weapon);
 
-    bool newDropRequired = false; ///< set by the win completing the last world; not saved
-    bool toNextLevel = false;     ///< a move is under way: set on proceed, cleared once loaded
-    int scene = 0;                ///< build index of the level scene now loaded
+    /// Set by the win completing the last world, cleared by the next proceed. Only the screen
+    /// waits on it: the weapon itself was unlocked, equipped and saved with that win.
+    bool newDropRequired = false;
+    engine::AssetRef<WeaponData> droppedWeapon; ///< handed out by that win; none if none was left
+    bool toNextLevel = false; ///< a move is under way: set on proceed, cleared once loaded
+    int scene = 0;            ///< build index of the level scene now loaded
 };
 
 } // namespace game

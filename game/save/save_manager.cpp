@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -126,8 +127,16 @@ void SaveManager::CheckPlayerData(bool set) {
     } else {
         player->currentLevelInWorld = info.currentLevelInWorld;
         player->currentWorldFromPool = info.currentWorldFromPool;
-        player->currentMoney = info.money;
-        player->levelProgress = info.levelProgress;
+        // A stored document may hold a wrapped (negative) counter, or more levels won than the
+        // counter keeps (its level number would not fit); they are read into range.
+        player->currentMoney = std::max(0, info.money);
+        player->levelProgress = std::clamp(info.levelProgress, 0, MaxLevelProgress);
+        if (player->currentMoney != info.money || player->levelProgress != info.levelProgress) {
+            GetLog().Error("GameData: money {} and levels won {} are outside the counters' range; "
+                           "read as {} and {}",
+                           info.money, info.levelProgress, player->currentMoney,
+                           player->levelProgress);
+        }
     }
 }
 

@@ -10,7 +10,13 @@ void WeaponDouble::ThrowFirstWeapon(engine::SceneObject& setParent) {
 }
 
 void WeaponDouble::ThrowSecondWeapon() {
-    if (engine::SceneObject* second = secondWeapon.Get()) second->Destroy();
+    if (engine::SceneObject* second = secondWeapon.Get()) Remove(*second);
+}
+
+void WeaponDouble::Remove(engine::SceneObject& secondModel) {
+    // Hidden at once: destruction waits for the end of the frame, after it has been drawn.
+    secondModel.SetActive(false);
+    secondModel.Destroy();
 }
 
 void WeaponDouble::Fields(engine::FieldVisitor& v) {

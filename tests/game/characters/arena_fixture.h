@@ -130,6 +130,14 @@ struct StandInSave final : LinkStandIn<SavedGame> {
     void EnsureLoaded() override {}
 };
 
+/// The roulette's bonus in force, as the test sets it.
+struct StandInBonus final : LinkStandIn<RouletteBonus> {
+    BonusType bonus = BonusType::none;
+
+    using LinkStandIn::LinkStandIn;
+    [[nodiscard]] BonusType Bonus() const noexcept override { return bonus; }
+};
+
 /// A second-chance window whose choice the test makes.
 struct StandInSecondChance final : LinkStandIn<SecondChanceOffer> {
     std::function<void()> onFail;
@@ -170,21 +178,27 @@ struct Arena {
     std::optional<StandInRecords> records{std::in_place, engine};
     std::optional<StandInSave> save;                 ///< none: no save, as a level run alone
     std::optional<StandInSecondChance> secondChance; ///< none: a fatal hit takes effect at once
+    std::optional<StandInBonus> bonus;               ///< none: no roulette, no bonus
     engine::SceneObject* playerObject = nullptr;
     engine::SceneObject* hand = nullptr;
     Player* player = nullptr;
     PlayerData* progress = nullptr;
 
-    Arena() {
+    /// The fixture templates, the progress equipped with their knife.
+    Arena()
+        : Arena(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "game" / "characters",
+                "TestKnifeData") {}
+    /// The templates of `folder` (the shipped content, say), the progress equipped with the
+    /// weapon record `weapon`.
+    Arena(const std::filesystem::path& folder, const std::string& weapon) {
         engine::ContentTypes& types = content.Types();
         RegisterAllContentTypes(types);
-        const engine::ContentErrors errors =
-            content.Open(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "game" / "characters");
+        const engine::ContentErrors errors = content.Open(folder);
         EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         batch.emplace(engine);
 
         progress = &content.Assets().Add<PlayerData>("TestProgress");
-        progress->currentWeapon = content.Assets().Reference<WeaponData>("TestKnifeData");
+        progress->currentWeapon = content.Assets().Reference<WeaponData>(weapon);
         records->progress = progress;
 
         playerObject = &engine.CreateObject("Player");

@@ -1,6 +1,7 @@
 // The shared character behaviour: walking, the "speed" smoothing, the default hit, the fall,
-// the death look and emoji.
+// the death look and emoji (facing the camera).
 #include "engine/physics/physics_world.h"
+#include "engine/render_data/camera.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "game/characters/human.h"
 #include "tests/game/characters/arena_fixture.h"
@@ -152,7 +153,7 @@ TEST(HumanTest, DeathMaterialReplacesOnlyTheFirstSlot) {
     EXPECT_EQ(list[2].Name(), "TestSkin");
 }
 
-TEST(HumanTest, EmojiNeedsTheExactKeywordAndHangsAtTheAnchorFacingAwayFromThePlayer) {
+TEST(HumanTest, EmojiNeedsTheExactKeywordAndHangsAtTheAnchor) {
     Arena arena;
     Hostage& hostage = arena.AddHostage({-10, 0, 0});
     arena.Start();
@@ -167,9 +168,53 @@ TEST(HumanTest, EmojiNeedsTheExactKeywordAndHangsAtTheAnchorFacingAwayFromThePla
     const engine::SceneObject& emoji = anchor.Child(0);
     EXPECT_TRUE(emoji.Name() == "Test emoji A" || emoji.Name() == "Test emoji B");
     EXPECT_EQ(emoji.LocalPosition(), Vec3(0.0f));
-    // It looks along the line from the player's character to itself (up and away, towards -x).
-    const Vec3 away = emoji.Position() - arena.playerObject->Position();
-    EXPECT_NEAR(engine::AngleBetween(emoji.Forward(), away), 0.0f, 0.5f);
+}
+
+TEST(HumanTest, EmojiFaceTheCameraWhileTheCharacterTurnsAndTheCameraMoves) {
+    // Characters stand turned every way; an emoji turned by its character's rotation would be
+    // seen edge-on. The emoji templates show their face on their backward side.
+    for (const bool withCamera : {true, false}) {
+        SCOPED_TRACE(withCamera ? "the player's character carries the camera"
+                                : "no camera: it faces the player's character");
+        Arena arena;
+        engine::Camera* camera = nullptr;
+        if (withCamera) {
+            engine::SceneObject& eye = arena.engine.CreateObject("Camera", arena.playerObject);
+            eye.SetLocalPosition({0.0f, 3.0f, -2.0f});
+            eye.SetLocalEulerAngles({20.0f, -90.0f, 0.0f}); // down the arena, tilted down
+            camera = &eye.AddBehaviour<engine::Camera>();
+        }
+        Hostage& hostage = arena.AddHostage({-10, 0, 0});
+        hostage.Object().SetEulerAngles({0.0f, 90.0f, 0.0f}); // side-on to the player
+        arena.Start();
+        hostage.SpawnEmoji("hit");
+        ASSERT_EQ(hostage.emojiSpawnPos->ChildCount(), 1u);
+        const engine::SceneObject& emoji = hostage.emojiSpawnPos->Child(0);
+
+        const auto facing = [&] {
+            if (camera) {
+                EXPECT_NEAR(engine::AngleBetween(emoji.Forward(), camera->Object().Forward()), 0.0f,
+                            0.5f)
+                    << "parallel to the screen";
+                EXPECT_NEAR(engine::AngleBetween(emoji.Up(), camera->Object().Up()), 0.0f, 0.5f)
+                    << "upright with the view";
+            } else {
+                const Vec3 away = emoji.Position() - arena.playerObject->Position();
+                EXPECT_NEAR(engine::AngleBetween(emoji.Forward(), away), 0.0f, 0.5f);
+            }
+        };
+        {
+            SCOPED_TRACE("as it is created");
+            facing();
+        }
+        if (!camera) continue; // without a camera it is turned once
+        hostage.Object().SetEulerAngles({0.0f, -40.0f, 0.0f});
+        arena.playerObject->SetPosition({-3.0f, 0.0f, 4.0f});
+        arena.playerObject->SetEulerAngles({0.0f, 210.0f, 0.0f});
+        arena.Frames(2);
+        SCOPED_TRACE("after the character turned and the camera moved");
+        facing();
+    }
 }
 
 TEST(HumanTest, EmojiWithoutAGameCoreDoesNothing) {

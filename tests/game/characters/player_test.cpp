@@ -98,17 +98,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerSoundTest,
                                            SoundCase{"NoSaveManager", false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlayerTest, TheFirstOfAPairFliesAndTheSecondStaysInTheHand) {
-    Arena arena;
-    arena.progress->currentWeapon = arena.content.Assets().Reference<WeaponData>("TestDualData");
+TEST(PlayerTest, EightThrowsOfTheDualKnifeSendSixteenBladesAndLeaveOneWeaponInTheHand) {
+    Arena arena(TAPSTRIKE_CONTENT_DIR, "DualKnifeWeapon");
     arena.Start();
-    WeaponLogic& first = *arena.player->weaponInHands;
-    engine::SceneObject* second = first.weaponDouble->SecondWeapon();
-    ASSERT_NE(second, nullptr);
-    arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
-    EXPECT_EQ(second->Parent(), arena.hand);
-    EXPECT_EQ(arena.player->CurrentDoubleWeapon(), first.weaponDouble.Get());
-    EXPECT_EQ(first.Object().Parent(), nullptr);
+    const auto bladesInHand = [&] { return Arena::CountIn(*arena.hand, "Blade"); };
+    ASSERT_TRUE(arena.player->weaponInHands.IsAlive());
+    ASSERT_EQ(bladesInHand(), 2) << "a pair";
+
+    int throws = 0;
+    ASSERT_TRUE(arena.RunUntil(
+        [&] {
+            if (throws < 8 && arena.player->weaponInHands) {
+                WeaponLogic& first = *arena.player->weaponInHands;
+                engine::SceneObject* second = first.weaponDouble->SecondWeapon();
+                arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+                EXPECT_EQ(second->Parent(), arena.hand) << "until its follow-up";
+                EXPECT_EQ(first.Object().Parent(), nullptr) << "the first flies";
+                ++throws;
+            }
+            return throws == 8;
+        },
+        10.0));
+    arena.Frames(30); // the last follow-up leaves 0.2 s after its throw
+    ASSERT_TRUE(arena.RunUntil([&] { return arena.player->weaponInHands.IsAlive(); }, 1.0));
+
+    EXPECT_EQ(arena.hand->ChildCount(), 1u) << "one weapon in the hand, no stray blades";
+    EXPECT_EQ(bladesInHand(), 2) << "the next pair";
+    EXPECT_EQ(arena.CountNamed("Blade") - bladesInHand(), 16) << "both blades of eight throws";
+}
+
+TEST(PlayerTest, APairAlwaysThrowsItsSecondBladeAndTheDualKnifeBonusGivesASingleWeaponOne) {
+    struct Case {
+        const char* story;
+        const char* weapon;
+        BonusType bonus;
+        bool firstBlownUp; // the first is gone before its follow-up (a charge it touched)
+        int flying;        // weapons out of the hand after one throw and its follow-up
+    };
+    const Case cases[] = {
+        {"a knife", "TestKnifeData", BonusType::none, false, 1},
+        {"a knife under the dual-knife bonus", "TestKnifeData", BonusType::dualKnife, false, 2},
+        {"a knife under another bonus", "TestKnifeData", BonusType::tnt, false, 1},
+        {"a pair", "TestDualData", BonusType::none, false, 2},
+        {"a pair under the dual-knife bonus: still one follow-up", "TestDualData",
+         BonusType::dualKnife, false, 2},
+        {"a pair whose first blade is gone", "TestDualData", BonusType::none, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        Arena arena;
+        arena.progress->currentWeapon = arena.content.Assets().Reference<WeaponData>(c.weapon);
+        arena.bonus.emplace(arena.engine);
+        arena.bonus->bonus = c.bonus;
+        arena.Start();
+        WeaponLogic& first = *arena.player->weaponInHands;
+        const std::string name = first.Object().Name();
+        arena.player->ThrowWeapon({0.0f, 1.5f, 50.0f}, nullptr);
+        if (c.firstBlownUp) first.Object().Destroy();
+        arena.Frames(15); // 0.25 s: past the follow-up, before the hand refills
+
+        EXPECT_EQ(arena.hand->ChildCount(), 0u) << "nothing is left in the hand";
+        EXPECT_EQ(arena.CountNamed(name), c.flying);
+        EXPECT_EQ(arena.CountNamed("Second"), 0) << "every weapon out flies as one blade";
+    }
 }
 
 TEST(PlayerTest, RebuildingTheHeldWeaponKeepsItsPlaceAndAnEmptyHandGetsOneAtOnce) {

@@ -161,14 +161,16 @@ TEST(GameCoreWeapons, WithEveryWeaponUnlockedADropDoesNothingAndTheIconIsTheFirs
     EXPECT_TRUE(game.engine.GetLog().HasInfo("0"));
 }
 
-TEST(GameCoreWeapons, TheDueDropIsHandedOutOnProceedAndOnlyOnce) {
+TEST(GameCoreWeapons, TheWinCompletingTheLastWorldHandsOutTheWeaponAndProceedOnlyMovesOn) {
     CoreFixture game({1}, 2);
-    game.core->LevelWasWin(); // the only level of the only world: a weapon is due
-    ASSERT_TRUE(game.core->NewDropRequired());
+    game.core->LevelWasWin(); // the only level of the only world: the campaign's reward
+    EXPECT_TRUE(game.Weapon(0).isAvalable) << "unlocked with the win, before any Next";
+    EXPECT_EQ(game.progress.value.currentWeapon.Get(), &game.Weapon(0)) << "and equipped";
+    EXPECT_FALSE(game.Weapon(1).isAvalable);
+    ASSERT_TRUE(game.core->NewDropRequired()) << "its screen waits for Next";
 
     game.core->ProceedToNextLevel();
-    EXPECT_TRUE(game.Weapon(0).isAvalable);
-    EXPECT_FALSE(game.Weapon(1).isAvalable);
+    EXPECT_FALSE(game.Weapon(1).isAvalable) << "Next hands out nothing more";
     EXPECT_FALSE(game.core->NewDropRequired());
     EXPECT_TRUE(game.core->MovingToNextLevel());
 

@@ -1,11 +1,13 @@
 // The saved game across a restart of the shipped game: a level won and a switch turned off in one
 // run come back in the next run on the same store, and the stored text is exactly the document
-// rebuilt from those values.
+// rebuilt from those values; the weapon won by finishing the last world is kept by a game closed
+// on its finish screen.
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/storage.h"
 #include "game/save/save_manager.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/new_weapon_menu.h"
 #include "game/ui/preferences_manager.h"
 #include "sdk/services/platform_services.h"
 #include "tests/game/flow/shipped_game.h"
@@ -128,6 +130,49 @@ TEST(SavedRun, AWonLevelAnUnlockAndTheSoundSwitchComeBackAfterARestartAndTheText
     EXPECT_EQ(disk.GetText("GameData").value_or(""), stored)
         << "a start-up (load and the switches' redraws) leaves the text as it was";
     EXPECT_EQ(stored, Document(back));
+}
+
+TEST(SavedRun, TheWeaponWonByTheLastLevelOfTheLastWorldIsKeptByAGameClosedOnTheFinishScreen) {
+    engine::MemoryKeyValueStore disk;
+    const auto lend = [&](engine::Engine& engine) {
+        engine.Module<engine::Storage>().SetStore(std::make_unique<BorrowedStore>(disk));
+    };
+    // One level before the end of the campaign: world 1 is the last world, level 4 its last.
+    disk.SetText("GameData", R"({"playerInfo":{"money":300,"currentWeaponName":"Knife",)"
+                             R"("currentWorldFromPool":1,"currentLevelInWorld":4,)"
+                             R"("levelProgress":9,"firstLaunch":false}})");
+    std::string reward;
+    {
+        ShippedGame game(lend);
+        ASSERT_TRUE(game.WaitForMainMenu());
+        ASSERT_EQ(GameCore::instance->worlds.size(), 2u);
+        ASSERT_EQ(GameCore::instance->worlds[1].levels.size(), 5u);
+        ASSERT_GE(GameCore::instance->allGuns.size(), 2u);
+        ASSERT_FALSE(GameCore::instance->allGuns[1]->isAvalable);
+        reward = GameCore::instance->allGuns[1]->weaponName;
+
+        UIController::instance->mainMenu->StartGame();
+        ASSERT_TRUE(game.Play(
+            [] { return ShippedGame::Shown(UIController::instance->finishMenu.Get()); }, 180.0))
+            << "the last level is won";
+        EXPECT_FALSE(ShippedGame::Shown(UIController::instance->newWeaponMenu.Get()))
+            << "the new-weapon screen waits for Next";
+    } // the game is closed on the finish screen: Next is never pressed
+
+    ShippedGame again(lend);
+    ASSERT_TRUE(again.WaitForMainMenu());
+    const WeaponData& won = *GameCore::instance->allGuns[1];
+    EXPECT_EQ(won.weaponName, reward);
+    EXPECT_TRUE(won.isAvalable) << "unlocked";
+    EXPECT_EQ(again.Progress().currentWeapon.Get(), &won) << "and equipped";
+    EXPECT_FALSE(GameCore::instance->allGuns[2]->isAvalable) << "one weapon per campaign";
+    EXPECT_EQ(again.Progress().currentWorldFromPool, 0) << "the worlds start again";
+    EXPECT_EQ(again.Progress().currentLevelInWorld, 0);
+    EXPECT_EQ(again.Progress().levelProgress, 10);
+    ASSERT_TRUE(
+        again.RunUntil([] { return Player::Current && Player::Current->weaponInHands; }, 2.0));
+    EXPECT_EQ(Player::Current->currentWeapon.Get(), &won) << "it is the weapon in the hand";
+    EXPECT_FALSE(GameCore::instance->NewDropRequired()) << "and nothing more is owed";
 }
 
 } // namespace
