@@ -7,6 +7,7 @@
 #include "game/characters/player.h"
 #include "game/level/level_controller.h"
 #include "game/records/bonuses_loader_config.h"
+#include "game/records/player_data.h"
 
 #include <algorithm>
 #include <utility>
@@ -134,7 +135,7 @@ void BonusByAds::ShowBonusesWindow(std::function<void()> onEndLogic) {
         StartRoutine(AnimateWaitRoll());
         return;
     }
-    store.SetInteger(bonusShowTries, tries + 1);
+    store.SetInteger(bonusShowTries, SaturatingAdd(tries, 1)); // stays at the top, never wraps
     CloseSequence();
 }
 

@@ -241,6 +241,9 @@ void Player::UpdateWeaponInHands() {
 void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weaponObj,
                                     bool /*headshot*/, const engine::Vec3& /*forceDirection*/) {
     if (!alive) return;
+    // A late blast after the level's end (a charge set off by a weapon still in flight) must not
+    // freeze time behind the finish or failed screen.
+    if (const LevelEvents* level = LevelEvents::current; level && level->LevelHasEnded()) return;
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
     const engine::Ref<Player> self(this);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -123,6 +124,10 @@ TEST_F(BonusByAdsTest, TheFirstTwoOffersEverAreSkippedAndLaterOnesNeedAReadyAdve
     EXPECT_FALSE(roulette->IsOpen());
     EXPECT_EQ(ends, 5);
     EXPECT_EQ(Tries(), 3) << "an offer without an advert counts as skipped";
+
+    game.Store().SetInteger(BonusByAds::bonusShowTries, std::numeric_limits<int>::max());
+    Offer();
+    EXPECT_EQ(Tries(), std::numeric_limits<int>::max()) << "the count stops at the top";
 }
 
 TEST_F(BonusByAdsTest, EachRollDiffersFromTheLastResultsAndOneFrameAlwaysGivesTheDualKnife) {

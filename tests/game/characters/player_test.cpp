@@ -222,5 +222,17 @@ TEST(PlayerTest, AFatalBlowFreezesTimeADeclineLosesTheLevelOnceAndARescueLivesOn
     }
 }
 
+TEST(PlayerTest, OnceTheLevelHasEndedABlowChangesNothing) {
+    Arena arena;
+    arena.secondChance.emplace(arena.engine);
+    arena.Start();
+    arena.level.ended = true; // won, and a charge goes off late
+    arena.player->GetDamageAndCheckAlive(1000.0f, nullptr, false, Vec3(0.0f));
+    EXPECT_TRUE(arena.player->alive);
+    EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 1.0f);
+    EXPECT_EQ(arena.secondChance->offers, 0);
+    EXPECT_EQ(arena.level.losses, 0);
+}
+
 } // namespace
 } // namespace game::testing
