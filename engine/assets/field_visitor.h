@@ -212,6 +212,12 @@ public:
     virtual void VisitRecord(std::string_view name, RecordSlot& slot) = 0;
     virtual void VisitBehaviourRef(std::string_view name, BehaviourRefSlot& slot) = 0;
     virtual void VisitAssetRef(std::string_view name, AssetRefSlot& slot) = 0;
+
+    // --- authored values a behaviour cannot take ---
+    /// A Fields() function that finds, after reading it, a value of `name` it cannot work with
+    /// says so here, with what it expected ("a positive number of seconds"). Readers of content
+    /// files turn it into a content error at that member; every other visitor ignores it.
+    virtual void Refuse(std::string_view /*name*/, std::string_view /*expected*/) {}
 };
 
 // ---------------------------------------------------------------- slot implementations

@@ -290,6 +290,22 @@ private:
     };
 
     /// Finds the member or element `name` of the innermost container and hands it to `read`.
+    void Refuse(std::string_view name, std::string_view expected) override {
+        ENGINE_ASSERT(!frames.empty(), "internal: field '{}' refused outside an object", name);
+        const Frame& frame = frames.back();
+        const std::string at = AppendPointer(frame.pointer, name);
+        const auto it = frame.node->is_object() ? frame.node->find(name) : frame.node->end();
+        if (it != frame.node->end()) {
+            const std::string found =
+                it->is_primitive() ? it->dump() : std::string(DescribeJsonKind(*it));
+            return Fail(at, fmt::format("expected {}, found {}", expected, found));
+        }
+        // Not written here: the value came from a default or the template placed.
+        Fail(at, fmt::format("expected {} (not set here: the default or the template's value "
+                             "does not do)",
+                             expected));
+    }
+
     template <typename ReadValue> void Read(std::string_view name, ReadValue read) {
         ENGINE_ASSERT(!frames.empty(), "internal: field '{}' read outside an object", name);
         Frame& frame = frames.back();

@@ -38,6 +38,7 @@ void FPSCounter::AfterFrameStep() {
 
 void FPSCounter::Fields(engine::FieldVisitor& v) {
     v.Field("frequency", frequency);
+    if (!(frequency > 0.0f)) v.Refuse("frequency", "a positive number of seconds"); // NaN too
 }
 
 } // namespace game

@@ -71,6 +71,37 @@ TEST(FPSCounter, AnIntervalThatIsNotPositiveIsReportedAndReplaced) {
     }
 }
 
+TEST(FPSCounter, AnAuthoredIntervalThatIsNotPositiveIsAContentErrorAtItsMember) {
+    struct Case {
+        const char* fields;
+        const char* error; ///< empty: read without an error
+    };
+    const Case cases[] = {
+        {R"({"frequency": 0.25})", ""},
+        {R"({"frequency": 0})", "level.scene.json: /objects/3/behaviours/0/fields/frequency: "
+                                "expected a positive number of seconds, found 0"},
+        {R"({"frequency": -1.5})", "level.scene.json: /objects/3/behaviours/0/fields/frequency: "
+                                   "expected a positive number of seconds, found -1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        FPSCounter counter;
+        engine::ContentErrors errors;
+        engine::FieldReadContext context;
+        context.file = "level.scene.json";
+        context.errors = &errors;
+        engine::ReadFields(
+            engine::Json::parse(c.fields), "/objects/3/behaviours/0/fields", context,
+            [&](engine::FieldVisitor& v) { counter.Fields(v); }, "FPSCounter");
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << engine::FormatErrors(errors);
+            EXPECT_EQ(errors[0].Text(), c.error);
+        }
+    }
+}
+
 TEST(DebugButtons, ThePanelsButtonsLogWipeTheStoreAndSignIn) {
     ScreensWorld world;
     engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
