@@ -7,6 +7,7 @@
 #include "game/ads/ads_types.h"
 #include "game/analytics/analytics_types.h"
 #include "tests/game/analytics/test_engine.h"
+#include "tests/support/authored_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -61,14 +62,8 @@ TEST(AdvertBehaviours, ContentMakesThemByNameAndSetsTheManagersFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        engine::ContentErrors errors;
-        engine::FieldReadContext context;
-        context.file = "base.scene.json";
-        context.errors = &errors;
-        context.references = &ids;
-        engine::ReadFields(
-            engine::Json::parse(c.fields), "/fields", context,
-            [&](engine::FieldVisitor& v) { manager.Fields(v); }, "AdsManager");
+        const engine::ContentErrors errors = tapstrike::testing_support::ReadAuthoredFields(
+            manager, c.fields, "base.scene.json", "/fields", &ids);
         if (std::string(c.error).empty()) {
             EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         } else {

@@ -3,6 +3,7 @@
 #include "game/ui/fps_counter.h"
 #include "game/ui/screenshot.h"
 #include "tests/game/ui/screens_fixture.h"
+#include "tests/support/authored_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,8 @@ TEST(FPSCounter, AnAuthoredIntervalThatIsNotPositiveIsAContentErrorAtItsMember) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
         FPSCounter counter;
-        engine::ContentErrors errors;
-        engine::FieldReadContext context;
-        context.file = "level.scene.json";
-        context.errors = &errors;
-        engine::ReadFields(
-            engine::Json::parse(c.fields), "/objects/3/behaviours/0/fields", context,
-            [&](engine::FieldVisitor& v) { counter.Fields(v); }, "FPSCounter");
+        const engine::ContentErrors errors = tapstrike::testing_support::ReadAuthoredFields(
+            counter, c.fields, "level.scene.json", "/objects/3/behaviours/0/fields");
         if (std::string(c.error).empty()) {
             EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
         } else {
