@@ -16,6 +16,9 @@ struct LevelData {
 
     void Fields(engine::FieldVisitor& v) {
         v.Field("sceneID", sceneID);
+        // The base scene is already loaded: a level "in" it would load the base scene again and
+        // again, each time under a new copy of the game.
+        if (sceneID < 1) v.Refuse("sceneID", "the build index of a level scene (1 or more)");
         v.Field("levelPatternID", levelPatternID);
         v.Field("moneyDrop", moneyDrop);
     }

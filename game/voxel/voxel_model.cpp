@@ -56,6 +56,42 @@ std::vector<VoxelCell> VoxelModel::Cells() const {
     return cells;
 }
 
+namespace {
+
+/// A model beyond the limits would make millions of objects (a 200-cube box took 22 GB).
+template <typename Report>
+void CheckVoxelModelSize(const VoxelModel& model, const std::string& layersPointer,
+                         const Report& report) {
+    constexpr std::size_t extent = VoxelModel::MaxExtent;
+    if (model.layers.size() > extent) {
+        report(layersPointer,
+               fmt::format("expected at most {} layers, found {}", extent, model.layers.size()));
+    }
+    std::size_t filled = 0;
+    for (std::size_t y = 0; y < model.layers.size(); ++y) {
+        const std::string layerPointer = engine::AppendPointer(layersPointer, std::to_string(y));
+        if (model.layers[y].size() > extent) {
+            report(layerPointer, fmt::format("expected at most {} rows, found {}", extent,
+                                             model.layers[y].size()));
+        }
+        for (std::size_t row = 0; row < model.layers[y].size(); ++row) {
+            const std::string& line = model.layers[y][row];
+            if (line.size() > extent) {
+                report(engine::AppendPointer(layerPointer, std::to_string(row)),
+                       fmt::format("expected at most {} cells, found {}", extent, line.size()));
+            }
+            filled += static_cast<std::size_t>(
+                std::count_if(line.begin(), line.end(), [](char c) { return !IsEmptyCell(c); }));
+        }
+    }
+    if (filled > VoxelModel::MaxCubes) {
+        report(layersPointer,
+               fmt::format("expected at most {} cubes, found {}", VoxelModel::MaxCubes, filled));
+    }
+}
+
+} // namespace
+
 void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDir*/,
                      engine::ContentError& where, engine::ContentErrors& errors) {
     // Members below the asset's fields, one path segment each.
@@ -93,6 +129,7 @@ void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& /*contentDi
             keys += key[0];
         }
     }
+    CheckVoxelModelSize(model, at({"layers"}), report);
     for (std::size_t y = 0; y < model.layers.size(); ++y) {
         for (std::size_t row = 0; row < model.layers[y].size(); ++row) {
             const std::string& line = model.layers[y][row];

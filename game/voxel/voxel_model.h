@@ -37,6 +37,12 @@ struct VoxelCell {
 /// characters go along +x, '.' or ' ' is an empty cell and any other character a palette key.
 /// The figure stands on its origin: centred on x and z, its lowest layer's bottom at y = 0.
 struct VoxelModel {
+    /// Layers, rows per layer and cells per row, at most: a figure fits a 64-cube box.
+    static constexpr std::size_t MaxExtent = 64;
+    /// Filled cells, at most: each becomes an object, then a body of the debris world, and a few
+    /// figures at once must stay within a phone's frame.
+    static constexpr std::size_t MaxCubes = 4096;
+
     float cubeSize = 0.12f; ///< edge of one cube, units
     float cubeMass = 0.1f;  ///< kg per cube
     std::vector<VoxelPaletteColour> palette;
@@ -59,7 +65,7 @@ struct VoxelModel {
 };
 
 /// The asset check run when a VoxelModel is loaded: positive sizes, one-character unique keys,
-/// every cell a key of the palette.
+/// every cell a key of the palette, no more than MaxExtent along any axis and MaxCubes in all.
 void CheckVoxelModel(VoxelModel& model, const std::filesystem::path& contentDir,
                      engine::ContentError& where, engine::ContentErrors& errors);
 

@@ -4,6 +4,7 @@
 #include "game/flow/game_core.h"
 #include "sdk/analytics/recording_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
+#include "tests/support/authored_fields.h"
 #include "tests/support/quiet_engine_config.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,35 @@ TEST(GameCoreWin, ALevelWithoutAuthoredMoneyPays550) {
     game.core->worlds[0].levels[0] = LevelData{};
     game.core->LevelWasWin();
     EXPECT_EQ(game.progress.value.currentMoney, 550);
+}
+
+TEST(GameCoreWorlds, ALevelEntryMustNameALevelSceneNotTheBaseScene) {
+    struct Case {
+        const char* sceneID;
+        const char* error; ///< empty: read without an error
+    };
+    const Case cases[] = {
+        {"1", ""},
+        {"0", "base.scene.json: /objects/0/behaviours/0/fields/worlds/0/levels/1/sceneID: "
+              "expected the build index of a level scene (1 or more), found 0"},
+        {"-3", "base.scene.json: /objects/0/behaviours/0/fields/worlds/0/levels/1/sceneID: "
+               "expected the build index of a level scene (1 or more), found -3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sceneID);
+        GameCore core;
+        const std::string fields =
+            std::string(R"({"worlds": [{"levels": [{"sceneID": 1}, {"sceneID": )") + c.sceneID +
+            "}]}]}";
+        const engine::ContentErrors errors = tapstrike::testing_support::ReadAuthoredFields(
+            core, fields, "base.scene.json", "/objects/0/behaviours/0/fields");
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(errors.empty()) << engine::FormatErrors(errors);
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << engine::FormatErrors(errors);
+            EXPECT_EQ(errors[0].Text(), c.error);
+        }
+    }
 }
 
 TEST(GameCoreLoss, PercentCompleteIsTheIntegerPartOfTheShareKilled) {

@@ -64,6 +64,17 @@ TEST(VoxelModelCheck, NamesEachProblemWithItsMember) {
          "used twice"},
         {"unknown cell", [](VoxelModel& m) { m.layers[1][0] = "..x"; }, "/fields/layers/1/0",
          "unknown colour key 'x'"},
+        {"too many layers", [](VoxelModel& m) { m.layers.resize(65, {"r"}); }, "/fields/layers",
+         "at most 64 layers, found 65"},
+        {"too many rows", [](VoxelModel& m) { m.layers[0].resize(65, "."); }, "/fields/layers/0",
+         "at most 64 rows, found 65"},
+        {"too long a row", [](VoxelModel& m) { m.layers[1][0] = std::string(65, '.'); },
+         "/fields/layers/1/0", "at most 64 cells, found 65"},
+        {"too many cubes",
+         [](VoxelModel& m) {
+             m.layers.assign(2, std::vector<std::string>(33, std::string(64, 'r')));
+         },
+         "/fields/layers", "at most 4096 cubes, found 4224"},
     };
     VoxelModel sound = TwoLayers();
     engine::ContentError where{"voxel/Figure.asset.json", "/fields", ""};
