@@ -96,17 +96,45 @@ void SaveManager::UpdateSavedData() {
 
 void SaveManager::SaveDataToJson() {
     if (keepStoredDocument) {
-        GetLog().Error("GameData: not saved; the unreadable stored document could not be kept "
-                       "elsewhere, so it is left as it is");
+        SaveFailed("the unreadable stored document could not be kept elsewhere, so it is left "
+                   "as it is");
         return;
     }
-    Store().SetText(GameDataKey,
-                    engine::WriteJsonRecord(saveData)); // a failed write is logged by the store
+    // The store logs its own reason (disk full, locked, refused) before this line.
+    if (!Store().SetText(GameDataKey, engine::WriteJsonRecord(saveData))) {
+        SaveFailed("the store did not take the write");
+        return;
+    }
+    SaveSucceeded();
+}
+
+void SaveManager::SaveFailed(std::string_view why) {
+    ++failedSaves;
+    saveBehind = true;
+    GetLog().Error("GameData: not saved ({}); {} failed so far, the progress is kept in memory and "
+                   "saved again at the next save point",
+                   why,
+                   failedSaves == 1 ? std::string("1 save") : fmt::format("{} saves", failedSaves));
+    if (UIController::instance) UIController::instance->ShowSaveNotice(true);
+}
+
+void SaveManager::SaveSucceeded() {
+    if (!saveBehind) return;
+    saveBehind = false;
+    GetLog().Error("GameData: saved again; the stored document is up to date ({} failed {} in "
+                   "this run)",
+                   failedSaves, failedSaves == 1 ? "save" : "saves");
+    if (UIController::instance) UIController::instance->ShowSaveNotice(false);
 }
 
 void SaveManager::ResetProgress() {
     if (!Store().HasKey(GameDataKey)) return;
-    Store().DeleteKey(GameDataKey);
+    if (!Store().DeleteKey(GameDataKey)) {
+        // Quitting now would bring the progress back at the next start, unannounced.
+        GetLog().Error("GameData: the reset failed, the stored document is still there; the game "
+                       "goes on");
+        return;
+    }
     GetEngine().GetApplication().Quit();
 }
 

@@ -62,6 +62,13 @@ public:
     /// True once LoadSavedData has begun.
     [[nodiscard]] bool HasLoaded() const noexcept { return loaded; }
 
+    // --- failed saves ---
+    /// Saves of this run that did not reach the store (each was logged; the next save point
+    /// writes the whole document again).
+    [[nodiscard]] int FailedSaves() const noexcept { return failedSaves; }
+    /// True while the last save failed: the stored document is behind the game.
+    [[nodiscard]] bool SaveBehind() const noexcept { return saveBehind; }
+
     // --- hooks ---
     void WhenCreated() override;
     void StartStep() override;
@@ -76,10 +83,16 @@ private:
     bool ReadStoredDocument(SaveData& into);
     /// Copies unreadable text aside; false when the copy could not be written.
     bool KeepUnreadable(const std::string& text, std::string_view why);
+    /// Counts, logs and shows a save that did not reach the store.
+    void SaveFailed(std::string_view why);
+    /// A save went through after failed ones: the notice goes.
+    void SaveSucceeded();
 
     bool loaded = false; ///< LoadSavedData has begun
     /// Set when an unreadable document could not be copied aside: it is then never overwritten.
     bool keepStoredDocument = false;
+    int failedSaves = 0;
+    bool saveBehind = false;
 };
 
 } // namespace game
