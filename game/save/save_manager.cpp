@@ -27,6 +27,12 @@ std::string UtcStamp() {
     return buffer;
 }
 
+/// "an integer", "a real", ...: the kind of a stored value, for the log line.
+std::string_view KindOf(const engine::RawValue& value) {
+    constexpr std::string_view names[] = {"an integer", "a real", "a text", "a blob"};
+    return names[value.index()];
+}
+
 PlayerData* LivePlayer() {
     const GameRecords* core = GameRecords::current;
     return core ? core->Progress() : nullptr;
@@ -207,10 +213,11 @@ bool SaveManager::ReadStoredDocument(SaveData& into) {
     engine::KeyValueStore& store = Store();
     const std::optional<std::string> text = store.GetText(GameDataKey);
     if (!text) {
-        if (!store.HasKey(GameDataKey)) return false; // nothing stored
-        // An integer where the document belongs: keep it too, never overwrite it unseen.
-        KeepUnreadable(fmt::format("{}", store.GetInteger(GameDataKey, 0)),
-                       "an integer value, expected JSON text");
+        const std::optional<engine::RawValue> other = store.GetRaw(GameDataKey);
+        if (!other) return false; // nothing stored
+        // A value of another kind where the document belongs: kept as it is, bytes and kind,
+        // never overwritten unseen.
+        KeepUnreadable(*other, fmt::format("{} value, expected JSON text", KindOf(*other)));
         return false;
     }
     SaveData read; // a new document: members the text lacks keep its values
@@ -219,16 +226,16 @@ bool SaveManager::ReadStoredDocument(SaveData& into) {
         into = std::move(read);
         return true;
     }
-    KeepUnreadable(*text, errors.front().Text());
+    KeepUnreadable(engine::RawValue(*text), errors.front().Text());
     return false;
 }
 
-bool SaveManager::KeepUnreadable(const std::string& text, std::string_view why) {
+bool SaveManager::KeepUnreadable(const engine::RawValue& value, std::string_view why) {
     engine::KeyValueStore& store = Store();
     std::string key = fmt::format("{}{}", UnreadableKeyPrefix, UtcStamp());
     for (int n = 2; store.HasKey(key); ++n)
         key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
-    if (!store.SetText(key, text) || !store.DeleteKey(GameDataKey)) {
+    if (!store.SetRaw(key, value) || !store.DeleteKey(GameDataKey)) {
         keepStoredDocument = true;
         GetLog().Error(
             "GameData: the stored document is not readable ({}), and it could not be kept under "
