@@ -62,12 +62,19 @@ std::string GameSession::ReadAdSettings() {
     return {};
 }
 
-std::string GameSession::CreateDataDirectory() const {
+std::string GameSession::CreateDataDirectory() {
     if (!settings.dataDirectory) return {};
     std::error_code ec;
     std::filesystem::create_directories(*settings.dataDirectory, ec);
-    if (!ec) return {};
-    return settings.dataDirectory->string() + ": cannot create the data directory: " + ec.message();
+    if (ec)
+        return settings.dataDirectory->string() +
+               ": cannot create the data directory: " + ec.message();
+    // Before anything is opened in it: a second game on the same directory would overwrite the
+    // first one's progress.
+    engine::DataDirectoryLockResult locked =
+        engine::DataDirectoryLock::Acquire(*settings.dataDirectory);
+    dataDirectoryLock = std::move(locked.lock);
+    return locked.error;
 }
 
 void GameSession::StartEngine() {

@@ -8,6 +8,7 @@
 #include "app/run_tally.h"
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
+#include "engine/storage/data_directory_lock.h"
 #include "sdk/ads/ad_presenter.h"
 #include "sdk/ads/ad_settings.h"
 
@@ -75,7 +76,7 @@ private:
     // --- set-up, in this order; each says what went wrong, empty on success ---
     [[nodiscard]] std::string SetUp();
     [[nodiscard]] std::string ReadAdSettings();
-    [[nodiscard]] std::string CreateDataDirectory() const;
+    [[nodiscard]] std::string CreateDataDirectory();
     void StartEngine();
     [[nodiscard]] std::string OpenStore();
     [[nodiscard]] std::string OpenServices();
@@ -83,6 +84,8 @@ private:
     [[nodiscard]] std::string OpenContent();
 
     SessionSettings settings;
+    /// Held for the session: one game per data directory.
+    std::unique_ptr<engine::DataDirectoryLock> dataDirectoryLock;
     RunTally tally; // before the engine: the engine's reporters point at it
     sdk::AdSettings adSettings;
     std::map<std::string, StoredValue> startingStore;

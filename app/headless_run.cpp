@@ -9,6 +9,7 @@
 #include "app/state_hash.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "game/save/save_manager.h"
 
 #include <chrono>
 #include <cstdio>
@@ -76,6 +77,7 @@ private:
     [[nodiscard]] HeadlessRunOutcome Report(FrameLoop& loop, StopReason reason);
     [[nodiscard]] RunSummary Summarise(const FrameLoop& loop);
     [[nodiscard]] int StopStatus(StopReason reason, std::uint64_t frames) const;
+    void TellFailedSaves(HeadlessRunOutcome& outcome);
     void FinishRecording(HeadlessRunOutcome& outcome);
     void CompareReplay(HeadlessRunOutcome& outcome);
     void TellReplayDifference(const RunEnd& recorded, const RunSummary& replayed);
@@ -235,6 +237,7 @@ HeadlessRunOutcome HeadlessRun::Report(FrameLoop& loop, StopReason reason) {
             << " misses on purpose, " << outcome.bot.presses << " controls pressed\n";
     }
     outcome.exitStatus = StopStatus(reason, loop.frames);
+    TellFailedSaves(outcome);
     FinishRecording(outcome);
     CompareReplay(outcome);
     WriteSummaryFile(outcome);
@@ -274,6 +277,18 @@ int HeadlessRun::StopStatus(StopReason reason, std::uint64_t frames) const {
         break;
     }
     return 0;
+}
+
+/// Progress that did not reach the store fails the run, even when a later save caught up.
+void HeadlessRun::TellFailedSaves(HeadlessRunOutcome& outcome) {
+    const game::SaveManager* save = game::SaveManager::instance;
+    if (!save || save->FailedSaves() == 0) return;
+    err << save->FailedSaves() << (save->FailedSaves() == 1 ? " save" : " saves")
+        << " failed in this run"
+        << (save->SaveBehind() ? "; the last progress is not stored"
+                               : "; a later save stored the progress")
+        << " (see the error log)\n";
+    MarkFailed(outcome);
 }
 
 void HeadlessRun::FinishRecording(HeadlessRunOutcome& outcome) {

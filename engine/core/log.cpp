@@ -7,6 +7,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 
 namespace engine {
@@ -14,7 +15,8 @@ namespace engine {
 namespace {
 
 std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, const LogOptions& options,
-                                           const char* fileName) {
+                                           const char* fileName, bool* fileMissing = nullptr,
+                                           bool* writeFailed = nullptr) {
     std::vector<spdlog::sink_ptr> sinks;
     if (options.console && (name == "error" || options.consoleEngineLog)) {
         auto console = std::make_shared<spdlog::sinks::stderr_sink_mt>();
@@ -33,11 +35,17 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, const LogOpt
             // A log file we cannot open must not stop the game; say so on the console.
             std::fprintf(stderr, "log: cannot open %s: %s\n",
                          (options.directory / fileName).string().c_str(), e.what());
+            if (fileMissing != nullptr) *fileMissing = true;
         }
     }
     auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
     logger->set_level(spdlog::level::info);
     logger->flush_on(name == "error" ? spdlog::level::info : spdlog::level::warn);
+    // A write or flush that fails (disk full) lands here instead of in the file: Log::Error then
+    // repeats the line on the console, so an error is never lost unseen.
+    if (writeFailed != nullptr)
+        logger->set_error_handler(
+            [writeFailed](const std::string& /*why*/) { *writeFailed = true; });
     return logger;
 }
 
@@ -45,7 +53,8 @@ std::shared_ptr<spdlog::logger> MakeLogger(const std::string& name, const LogOpt
 
 Log::Log(const LogOptions& options)
     : engineLogger(MakeLogger("engine", options, "engine.log")),
-      errorLogger(MakeLogger("error", options, "errors.log")), capture(options.capture) {}
+      errorLogger(MakeLogger("error", options, "errors.log", &errorFileMissing, &errorWriteFailed)),
+      errorOnConsole(options.console), capture(options.capture) {}
 
 Log::~Log() {
     engineLogger->flush();
@@ -58,7 +67,11 @@ void Log::Info(std::string_view line) {
 }
 
 void Log::Error(std::string_view line) {
+    errorWriteFailed = false;
     errorLogger->error(line);
+    // The file could not take this line (or was never opened): the console gets it instead.
+    if ((errorFileMissing || errorWriteFailed) && !errorOnConsole)
+        std::fprintf(stderr, "[error] %.*s\n", static_cast<int>(line.size()), line.data());
     if (capture) errorLines.emplace_back(line);
 }
 

@@ -54,8 +54,12 @@ public:
     void ClearCapture();
 
 private:
+    // Before the loggers: making the error logger sets them.
+    bool errorFileMissing = false; ///< a directory was given but errors.log could not be opened
+    bool errorWriteFailed = false; ///< the last line did not reach errors.log
     std::shared_ptr<spdlog::logger> engineLogger;
     std::shared_ptr<spdlog::logger> errorLogger;
+    bool errorOnConsole = false;
     bool capture = false;
     std::vector<std::string> infoLines;
     std::vector<std::string> errorLines;

@@ -1,6 +1,8 @@
 // In-memory key-value store.
 #include "engine/storage/memory_key_value_store.h"
 
+#include <limits>
+
 namespace engine {
 
 std::optional<std::string> MemoryKeyValueStore::GetText(std::string_view key) const {
@@ -14,8 +16,18 @@ std::int32_t MemoryKeyValueStore::GetInteger(std::string_view key,
                                              std::int32_t defaultValue) const {
     const auto found = entries.find(key);
     if (found == entries.end()) return defaultValue;
-    if (const auto* number = std::get_if<std::int32_t>(&found->second)) return *number;
-    return defaultValue;
+    const auto* number = std::get_if<std::int64_t>(&found->second);
+    // As in the file: a wider integer reads as absent rather than wrapped.
+    if (number == nullptr || *number < std::numeric_limits<std::int32_t>::min() ||
+        *number > std::numeric_limits<std::int32_t>::max())
+        return defaultValue;
+    return static_cast<std::int32_t>(*number);
+}
+
+std::optional<RawValue> MemoryKeyValueStore::GetRaw(std::string_view key) const {
+    const auto found = entries.find(key);
+    if (found == entries.end()) return std::nullopt;
+    return found->second;
 }
 
 bool MemoryKeyValueStore::HasKey(std::string_view key) const {
@@ -28,6 +40,11 @@ bool MemoryKeyValueStore::SetText(std::string_view key, std::string_view value) 
 }
 
 bool MemoryKeyValueStore::SetInteger(std::string_view key, std::int32_t value) {
+    entries.insert_or_assign(std::string(key), std::int64_t{value});
+    return true;
+}
+
+bool MemoryKeyValueStore::SetRaw(std::string_view key, const RawValue& value) {
     entries.insert_or_assign(std::string(key), value);
     return true;
 }

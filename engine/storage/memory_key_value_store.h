@@ -17,10 +17,12 @@ public:
     [[nodiscard]] std::int32_t GetInteger(std::string_view key,
                                           std::int32_t defaultValue) const override;
     [[nodiscard]] bool HasKey(std::string_view key) const override;
+    [[nodiscard]] std::optional<RawValue> GetRaw(std::string_view key) const override;
 
     // writing
     bool SetText(std::string_view key, std::string_view value) override;
     bool SetInteger(std::string_view key, std::int32_t value) override;
+    bool SetRaw(std::string_view key, const RawValue& value) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
 
@@ -28,7 +30,7 @@ public:
     [[nodiscard]] std::size_t Size() const noexcept { return entries.size(); }
 
 private:
-    std::map<std::string, std::variant<std::int32_t, std::string>, std::less<>> entries;
+    std::map<std::string, RawValue, std::less<>> entries;
 };
 
 } // namespace engine

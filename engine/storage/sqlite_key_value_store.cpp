@@ -306,6 +306,35 @@ bool SqliteKeyValueStore::HasKey(std::string_view key) const {
     return false;
 }
 
+std::optional<RawValue> SqliteKeyValueStore::GetRaw(std::string_view key) const {
+    sqlite3_stmt* statement = connection->getValue.get();
+    const StatementUse use(statement);
+    BindKey(statement, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        LogError("reading a value failed");
+        return std::nullopt;
+    }
+    switch (sqlite3_column_type(statement, 0)) {
+    case SQLITE_INTEGER:
+        return RawValue(std::int64_t{sqlite3_column_int64(statement, 0)});
+    case SQLITE_FLOAT:
+        return RawValue(sqlite3_column_double(statement, 0));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
+        return RawValue(StoredBytes{std::string(data != nullptr ? data : "", size)});
+    }
+    case SQLITE_TEXT:
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
+        return RawValue(std::string(text != nullptr ? text : "", size));
+    }
+    }
+}
+
 // Each write is one statement in autocommit mode: SQLite wraps it in its own transaction and
 // commits (syncing the log) before sqlite3_step returns SQLITE_DONE.
 
@@ -326,6 +355,25 @@ bool SqliteKeyValueStore::SetInteger(std::string_view key, std::int32_t value) {
     sqlite3_bind_int64(statement, 2, value);
     if (sqlite3_step(statement) == SQLITE_DONE) return true;
     LogError("writing an integer failed");
+    return false;
+}
+
+bool SqliteKeyValueStore::SetRaw(std::string_view key, const RawValue& value) {
+    sqlite3_stmt* statement = connection->setValue.get();
+    const StatementUse use(statement);
+    BindKey(statement, key);
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        sqlite3_bind_int64(statement, 2, *integer);
+    } else if (const auto* real = std::get_if<double>(&value)) {
+        sqlite3_bind_double(statement, 2, *real);
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+        sqlite3_bind_text64(statement, 2, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
+    } else {
+        const std::string& bytes = std::get<StoredBytes>(value).bytes;
+        sqlite3_bind_blob64(statement, 2, bytes.data(), bytes.size(), SQLITE_STATIC);
+    }
+    if (sqlite3_step(statement) == SQLITE_DONE) return true;
+    LogError("writing a value failed");
     return false;
 }
 

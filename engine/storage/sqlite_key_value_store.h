@@ -60,10 +60,12 @@ public:
     [[nodiscard]] std::int32_t GetInteger(std::string_view key,
                                           std::int32_t defaultValue) const override;
     [[nodiscard]] bool HasKey(std::string_view key) const override;
+    [[nodiscard]] std::optional<RawValue> GetRaw(std::string_view key) const override;
 
     // writing
     bool SetText(std::string_view key, std::string_view value) override;
     bool SetInteger(std::string_view key, std::int32_t value) override;
+    bool SetRaw(std::string_view key, const RawValue& value) override;
     bool DeleteKey(std::string_view key) override;
     bool DeleteAll() override;
 

@@ -28,6 +28,12 @@ std::string UtcStamp() {
     return buffer;
 }
 
+/// "an integer", "a real", ...: the kind of a stored value, for the log line.
+std::string_view KindOf(const engine::RawValue& value) {
+    constexpr std::string_view names[] = {"an integer", "a real", "a text", "a blob"};
+    return names[value.index()];
+}
+
 PlayerData* LivePlayer() {
     const GameRecords* core = GameRecords::current;
     return core ? core->Progress() : nullptr;
@@ -97,17 +103,45 @@ void SaveManager::UpdateSavedData() {
 
 void SaveManager::SaveDataToJson() {
     if (keepStoredDocument) {
-        GetLog().Error("GameData: not saved; the unreadable stored document could not be kept "
-                       "elsewhere, so it is left as it is");
+        SaveFailed("the unreadable stored document could not be kept elsewhere, so it is left "
+                   "as it is");
         return;
     }
-    Store().SetText(GameDataKey,
-                    engine::WriteJsonRecord(saveData)); // a failed write is logged by the store
+    // The store logs its own reason (disk full, locked, refused) before this line.
+    if (!Store().SetText(GameDataKey, engine::WriteJsonRecord(saveData))) {
+        SaveFailed("the store did not take the write");
+        return;
+    }
+    SaveSucceeded();
+}
+
+void SaveManager::SaveFailed(std::string_view why) {
+    ++failedSaves;
+    saveBehind = true;
+    GetLog().Error("GameData: not saved ({}); {} failed so far, the progress is kept in memory and "
+                   "saved again at the next save point",
+                   why,
+                   failedSaves == 1 ? std::string("1 save") : fmt::format("{} saves", failedSaves));
+    if (UIController::instance) UIController::instance->ShowSaveNotice(true);
+}
+
+void SaveManager::SaveSucceeded() {
+    if (!saveBehind) return;
+    saveBehind = false;
+    GetLog().Error("GameData: saved again; the stored document is up to date ({} failed {} in "
+                   "this run)",
+                   failedSaves, failedSaves == 1 ? "save" : "saves");
+    if (UIController::instance) UIController::instance->ShowSaveNotice(false);
 }
 
 void SaveManager::ResetProgress() {
     if (!Store().HasKey(GameDataKey)) return;
-    Store().DeleteKey(GameDataKey);
+    if (!Store().DeleteKey(GameDataKey)) {
+        // Quitting now would bring the progress back at the next start, unannounced.
+        GetLog().Error("GameData: the reset failed, the stored document is still there; the game "
+                       "goes on");
+        return;
+    }
     GetEngine().GetApplication().Quit();
 }
 
@@ -188,10 +222,11 @@ bool SaveManager::ReadStoredDocument(SaveData& into) {
     engine::KeyValueStore& store = Store();
     const std::optional<std::string> text = store.GetText(GameDataKey);
     if (!text) {
-        if (!store.HasKey(GameDataKey)) return false; // nothing stored
-        // An integer where the document belongs: keep it too, never overwrite it unseen.
-        KeepUnreadable(fmt::format("{}", store.GetInteger(GameDataKey, 0)),
-                       "an integer value, expected JSON text");
+        const std::optional<engine::RawValue> other = store.GetRaw(GameDataKey);
+        if (!other) return false; // nothing stored
+        // A value of another kind where the document belongs: kept as it is, bytes and kind,
+        // never overwritten unseen.
+        KeepUnreadable(*other, fmt::format("{} value, expected JSON text", KindOf(*other)));
         return false;
     }
     SaveData read; // a new document: members the text lacks keep its values
@@ -200,16 +235,16 @@ bool SaveManager::ReadStoredDocument(SaveData& into) {
         into = std::move(read);
         return true;
     }
-    KeepUnreadable(*text, errors.front().Text());
+    KeepUnreadable(engine::RawValue(*text), errors.front().Text());
     return false;
 }
 
-bool SaveManager::KeepUnreadable(const std::string& text, std::string_view why) {
+bool SaveManager::KeepUnreadable(const engine::RawValue& value, std::string_view why) {
     engine::KeyValueStore& store = Store();
     std::string key = fmt::format("{}{}", UnreadableKeyPrefix, UtcStamp());
     for (int n = 2; store.HasKey(key); ++n)
         key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
-    if (!store.SetText(key, text) || !store.DeleteKey(GameDataKey)) {
+    if (!store.SetRaw(key, value) || !store.DeleteKey(GameDataKey)) {
         keepStoredDocument = true;
         GetLog().Error(
             "GameData: the stored document is not readable ({}), and it could not be kept under "

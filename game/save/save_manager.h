@@ -5,6 +5,7 @@
 // scene.
 
 #include "engine/scene/behaviour.h"
+#include "engine/storage/key_value_store.h"
 #include "game/records/instance_slot.h"
 #include "game/records/links.h"
 #include "game/save/save_data.h"
@@ -12,10 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace engine {
-class KeyValueStore;
-}
 
 namespace game {
 
@@ -62,6 +59,13 @@ public:
     /// True once LoadSavedData has begun.
     [[nodiscard]] bool HasLoaded() const noexcept { return loaded; }
 
+    // --- failed saves ---
+    /// Saves of this run that did not reach the store (each was logged; the next save point
+    /// writes the whole document again).
+    [[nodiscard]] int FailedSaves() const noexcept { return failedSaves; }
+    /// True while the last save failed: the stored document is behind the game.
+    [[nodiscard]] bool SaveBehind() const noexcept { return saveBehind; }
+
     // --- hooks ---
     void WhenCreated() override;
     void StartStep() override;
@@ -74,12 +78,19 @@ private:
     /// text is not a readable document: it is then kept under an "unreadable" key (logged) and
     /// the caller carries on as on a first launch.
     bool ReadStoredDocument(SaveData& into);
-    /// Copies unreadable text aside; false when the copy could not be written.
-    bool KeepUnreadable(const std::string& text, std::string_view why);
+    /// Copies an unreadable value aside, with its own kind and bytes; false when the copy could
+    /// not be written.
+    bool KeepUnreadable(const engine::RawValue& value, std::string_view why);
+    /// Counts, logs and shows a save that did not reach the store.
+    void SaveFailed(std::string_view why);
+    /// A save went through after failed ones: the notice goes.
+    void SaveSucceeded();
 
     bool loaded = false; ///< LoadSavedData has begun
     /// Set when an unreadable document could not be copied aside: it is then never overwritten.
     bool keepStoredDocument = false;
+    int failedSaves = 0;
+    bool saveBehind = false;
 };
 
 } // namespace game

@@ -1,7 +1,9 @@
 // Opening and closing the screens, and the money labels.
 #include "game/ui/ui_controller.h"
 
+#include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/rect_layout.h"
 #include "game/ui/number_format.h"
 
 namespace game {
@@ -81,6 +83,28 @@ void UIController::ShowAimHint(const engine::Vec3& target) {
     if (!mainMenu) return;
     if (mainMenu->fingerAimHelper) mainMenu->fingerAimHelper->SetActive(true);
     mainMenu->TargetingAimHelper(target, true);
+}
+
+void UIController::ShowSaveNotice(bool show) {
+    if (!saveNotice.IsAlive()) {
+        if (!show) return;
+        // Made in code, not authored: it exists only in a run whose saves fail. The last child of
+        // the canvas, so it is drawn over whichever screen is open.
+        engine::SceneObject& notice = GetEngine().CreateObject("SaveNotice", &Object());
+        auto& layout = notice.AddBehaviour<engine::RectLayout>();
+        layout.anchorMin = engine::Vec2(0.5f, 1.0f);
+        layout.anchorMax = engine::Vec2(0.5f, 1.0f);
+        layout.pivot = engine::Vec2(0.5f, 1.0f);
+        layout.offset = engine::Vec2(0.0f, -12.0f);
+        layout.size = engine::Vec2(900.0f, 48.0f);
+        auto& label = notice.AddBehaviour<engine::TextLabel>();
+        label.text = std::string(SaveNoticeText);
+        label.fontSize = 36.0f;
+        label.colour = engine::Colour{1.0f, 0.35f, 0.3f, 1.0f};
+        label.alignment = engine::TextAlignment::Top;
+        saveNotice = label;
+    }
+    saveNotice->Object().SetActive(show);
 }
 
 } // namespace game

@@ -16,6 +16,7 @@
 #include "game/ui/preferences_manager.h"
 #include "game/ui/shadow.h"
 
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -57,12 +58,22 @@ public:
     void ShowLevelProgress(float share) override;
     /// The aim hint over `target`, shown from the main menu.
     void ShowAimHint(const engine::Vec3& target) override;
+    /// Shows or hides the small notice at the top of every screen that the progress is not
+    /// saved; the label is made the first time it is shown.
+    void ShowSaveNotice(bool show);
+    /// The notice's text.
+    static constexpr std::string_view SaveNoticeText = "PROGRESS NOT SAVED";
+    /// The notice's label; empty until first shown.
+    [[nodiscard]] engine::TextLabel* SaveNotice() const { return saveNotice.Get(); }
 
     // --- hooks ---
     void WhenCreated() override;
     void StartStep() override;
     void WhenDestroyed() override;
     void Fields(engine::FieldVisitor& v) override;
+
+private:
+    engine::Ref<engine::TextLabel> saveNotice;
 };
 
 } // namespace game

@@ -5,7 +5,9 @@
 #include "app/headless_run.h"
 #include "app/options.h"
 #include "app_test_support.h"
+#include "engine/storage/sqlite_key_value_store.h"
 #include "game/flow/game_core.h"
+#include "tests/support/store_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,31 @@ TEST(HeadlessRun, StopsExactlyAfterTheLevelEndsAskedFor) {
     const std::string events = ReadFile(data.path / "events.jsonl");
     EXPECT_EQ(CountLines(events, "\"level_finish\""), 2) << events;
     EXPECT_EQ(CountLines(events, "\"level_start\""), 2) << events;
+}
+
+TEST(HeadlessRun, SavesTheStoreRefusesFailTheRunAndAreCounted) {
+    TAPSTRIKE_SKIP_WITHOUT_LEVELS();
+    TemporaryDirectory data;
+    {
+        engine::StoreOpenResult made = engine::SqliteKeyValueStore::Open(data.path, {});
+        ASSERT_TRUE(made.store) << made.error;
+        tapstrike::testing_support::SecondConnection(made.store->FilePath()).RefuseWrites();
+    }
+    HeadlessRunSettings run = Settings(data.path);
+    run.levels = 1;
+    const Ran ran = RunGame(run);
+    EXPECT_EQ(ran.outcome.exitStatus, RunFailedStatus);
+    const std::string told = " saves failed in this run; the last progress is not stored";
+    const std::size_t at = ran.err.find(told);
+    ASSERT_NE(at, std::string::npos) << ran.err;
+    const std::size_t lineStart = ran.err.rfind('\n', at);
+    const int failed =
+        std::stoi(ran.err.substr(lineStart == std::string::npos ? 0 : lineStart + 1));
+    // The first launch's save, the preferences screen's three and the won level's.
+    EXPECT_EQ(failed, 5) << ran.err;
+    EXPECT_NE(ran.out.find("levels"), std::string::npos) << "the summary is still printed";
+    const std::string errors = ReadFile(data.path / "errors.log");
+    EXPECT_NE(errors.find("GameData: not saved"), std::string::npos) << errors;
 }
 
 TEST(HeadlessRun, ARecordedRunReplaysToTheSameStateHash) {

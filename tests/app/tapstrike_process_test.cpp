@@ -1,6 +1,7 @@
 // The built tapstrike binary as a user runs it, without a display: the demo, the saved
 // document after a won level, and the clear refusals of bad settings, stores and content.
 #include "app_test_support.h"
+#include "engine/storage/data_directory_lock.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +35,22 @@ TEST(TapstrikeProcess, PrintSaveAfterAWonLevelShowsTheDocument) {
     const nlohmann::json document = nlohmann::json::parse(printed.output);
     EXPECT_EQ(document["playerInfo"]["levelProgress"], 1) << printed.output;
     EXPECT_EQ(document["playerInfo"]["money"], numbers["money"]) << printed.output;
+}
+
+TEST(TapstrikeProcess, ASecondInstanceOnTheSameDataDirectoryRefusesToStart) {
+    TemporaryDirectory dir;
+    const auto data = dir.path / "data";
+    std::filesystem::create_directories(data);
+    // This test's process is the first instance: it holds the data directory.
+    const engine::DataDirectoryLockResult first = engine::DataDirectoryLock::Acquire(data);
+    ASSERT_TRUE(first.lock) << first.error;
+    const auto second =
+        RunTapstrike("--headless --autoplay --levels 1 --data-dir " + Quoted(data), dir.path);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.errors.find("another instance of the game is running on the data directory"),
+              std::string::npos)
+        << second.errors;
+    EXPECT_FALSE(std::filesystem::exists(data / "store.sqlite3")) << "it touched nothing";
 }
 
 TEST(TapstrikeProcess, PrintSaveWithoutASaveSaysSoAndCreatesNothing) {

@@ -44,4 +44,20 @@ TEST(Log, EachLogHasItsFileAndTheConsoleShowsWhatIsAskedFor) {
     }
 }
 
+// A full disk under errors.log (here /dev/full, which takes nothing) must not swallow an error:
+// with the console otherwise left to the files, the line goes there instead.
+TEST(Log, AnErrorLineTheFileCannotTakeGoesToTheConsole) {
+    tapstrike::testing_support::TemporaryDirectory dir;
+    std::filesystem::create_symlink("/dev/full", dir.path / "errors.log");
+    ::testing::internal::CaptureStderr();
+    {
+        engine::Log log({.console = false, .directory = dir.path});
+        log.Info("height");
+        log.Error("storage: writing text failed");
+    }
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(console.find("[error] storage: writing text failed\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("height"), std::string::npos) << "the engine log's file is fine";
+}
+
 } // namespace

@@ -98,6 +98,40 @@ TEST_P(KeyValueStoreContract, ReadsAnswerByKind) {
     }
 }
 
+// Every kind a file may hold comes back from the raw reader with its kind and bytes, and the
+// text and integer readers see only their own kind.
+TEST_P(KeyValueStoreContract, RawValuesKeepTheirKindAndBytes) {
+    constexpr std::int32_t Default = -5;
+    struct RawCase {
+        const char* name;
+        RawValue value;
+        std::optional<std::string> text;
+        std::int32_t integer;
+    };
+    const RawCase cases[] = {
+        {"text", std::string("{\"a\":1}"), "{\"a\":1}", Default},
+        {"32-bit integer", std::int64_t{42}, std::nullopt, 42},
+        {"64-bit integer", std::int64_t{1} << 40, std::nullopt, Default},
+        {"real", 2.5, std::nullopt, Default},
+        {"real that looks whole", 3.0, std::nullopt, Default},
+        {"bytes with a zero", StoredBytes{std::string("G\0\xff", 3)}, std::nullopt, Default},
+        {"no bytes", StoredBytes{}, std::nullopt, Default},
+    };
+    for (const RawCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->SetRaw("key", c.value));
+        EXPECT_EQ(store->GetRaw("key"), std::optional<RawValue>(c.value));
+        EXPECT_EQ(store->GetText("key"), c.text);
+        EXPECT_EQ(store->GetInteger("key", Default), c.integer);
+        EXPECT_TRUE(store->HasKey("key"));
+    }
+    ASSERT_TRUE(store->SetText("key", "t"));
+    EXPECT_EQ(store->GetRaw("key"), std::optional<RawValue>(std::string("t")));
+    ASSERT_TRUE(store->SetInteger("key", -7));
+    EXPECT_EQ(store->GetRaw("key"), std::optional<RawValue>(std::int64_t{-7}));
+    EXPECT_EQ(store->GetRaw("absent"), std::nullopt);
+}
+
 TEST_P(KeyValueStoreContract, DeleteAllEmptiesTheStore) {
     ASSERT_TRUE(store->SetText("GameData", "{\"money\":10}"));
     ASSERT_TRUE(store->SetInteger("gamesPlayedSaveName", 3));

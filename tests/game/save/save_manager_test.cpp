@@ -1,7 +1,9 @@
 // The saved document: the first launch's text, load and save passes, the weapon reconciliation
 // by name, restarts on the same store, and stored text that is not a readable document.
 #include "engine/assets/json_record.h"
+#include "engine/storage/sqlite_key_value_store.h"
 #include "tests/game/ui/screens_fixture.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 
 namespace game::testing {
 namespace {
+
+using tapstrike::testing_support::TemporaryDirectory;
 
 std::vector<WeaponInfo> SavedWeapons(const std::string& text) {
     SaveData read;
@@ -142,49 +146,50 @@ TEST(SaveManager, MissingMembersReadAsANewDocumentAndUnknownOnesAreIgnored) {
     EXPECT_TRUE(world.engine.GetLog().ErrorLines().empty());
 }
 
+// Through the file store: a value of another kind (as a hand edit or another program leaves it)
+// is kept with its own kind and bytes, not as the text of what an integer reader makes of it.
 TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfresh) {
     struct Case {
         const char* name;
-        std::function<void(engine::KeyValueStore&)> store;
-        std::string kept;
+        engine::RawValue stored;
+        const char* why;
     };
     const std::vector<Case> cases = {
-        {"not JSON",
-         [](engine::KeyValueStore& s) { s.SetText("GameData", "{\"playerInfo\":{\"money\":"); },
-         "{\"playerInfo\":{\"money\":"},
-        {"not an object", [](engine::KeyValueStore& s) { s.SetText("GameData", "[1,2]"); },
-         "[1,2]"},
-        {"a member of the wrong kind",
-         [](engine::KeyValueStore& s) {
-             s.SetText("GameData", R"({"playerInfo":{"money":"lots"}})");
-         },
-         R"({"playerInfo":{"money":"lots"}})"},
-        {"an integer value", [](engine::KeyValueStore& s) { s.SetInteger("GameData", 42); }, "42"},
+        {"not JSON", std::string("{\"playerInfo\":{\"money\":"), "GameData"},
+        {"not an object", std::string("[1,2]"), "GameData"},
+        {"a member of the wrong kind", std::string(R"({"playerInfo":{"money":"lots"}})"),
+         "GameData"},
+        {"an integer value", std::int64_t{42}, "an integer value, expected JSON text"},
+        {"a 64-bit integer", std::int64_t{1} << 40, "an integer value, expected JSON text"},
+        {"a real", 2.5, "a real value, expected JSON text"},
+        {"a blob", engine::StoredBytes{std::string("{\"play\0\xfe", 8)},
+         "a blob value, expected JSON text"},
     };
     for (const Case& c : cases) {
-        engine::MemoryKeyValueStore disk;
-        c.store(disk);
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        engine::StoreOpenResult disk = engine::SqliteKeyValueStore::Open(directory.path, {});
+        ASSERT_TRUE(disk.store) << disk.error;
+        ASSERT_TRUE(disk.store->SetRaw("GameData", c.stored));
         ScreensOptions options;
-        options.sharedStore = &disk;
+        options.sharedStore = disk.store.get();
         options.money = 10;
         ScreensWorld world(options);
         world.Frames(1);
         EXPECT_TRUE(world.engine.GetLog().HasErrorContaining(
-            "GameData: the stored document is not readable"))
-            << c.name;
-        EXPECT_EQ(world.player->currentMoney, 10)
-            << c.name << ": the authored progress, as on a first launch";
-        EXPECT_NE(world.Stored().find(R"("money":10)"), std::string::npos) << c.name;
-        // The text is kept once, under a time-stamped key.
+            std::string("GameData: the stored document is not readable (") + c.why));
+        EXPECT_EQ(world.player->currentMoney, 10) << "the authored progress, as on a first launch";
+        EXPECT_NE(world.Stored().find(R"("money":10)"), std::string::npos);
+        // The value is kept once, under a time-stamped key, as it was.
         int keptCopies = 0;
         for (const std::string& line : world.engine.GetLog().ErrorLines()) {
             const auto at = line.find("GameData.unreadable-");
             if (at == std::string::npos) continue;
             const std::string key = line.substr(at, line.find('"', at) - at);
-            EXPECT_EQ(disk.GetText(key).value_or("<missing>"), c.kept) << c.name;
+            EXPECT_EQ(disk.store->GetRaw(key), std::optional<engine::RawValue>(c.stored));
             ++keptCopies;
         }
-        EXPECT_EQ(keptCopies, 1) << c.name;
+        EXPECT_EQ(keptCopies, 1);
     }
 }
 

@@ -54,12 +54,19 @@ public:
         return store.GetInteger(key, fallback);
     }
     bool HasKey(std::string_view key) const override { return store.HasKey(key); }
+    std::optional<engine::RawValue> GetRaw(std::string_view key) const override {
+        return store.GetRaw(key);
+    }
     bool SetText(std::string_view key, std::string_view value) override {
         ++writes;
         return store.SetText(key, value);
     }
     bool SetInteger(std::string_view key, std::int32_t value) override {
         return store.SetInteger(key, value);
+    }
+    bool SetRaw(std::string_view key, const engine::RawValue& value) override {
+        ++writes;
+        return store.SetRaw(key, value);
     }
     bool DeleteKey(std::string_view key) override { return store.DeleteKey(key); }
     bool DeleteAll() override { return store.DeleteAll(); }

@@ -1,0 +1,122 @@
+// Saves that the store file does not take: each is logged, counted, shown on the screens and
+// written again at the next save point, for every way a real store stops taking writes.
+#include "engine/storage/sqlite_key_value_store.h"
+#include "tests/game/ui/screens_fixture.h"
+#include "tests/support/store_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace game::testing {
+namespace {
+
+using tapstrike::testing_support::SecondConnection;
+using tapstrike::testing_support::SmallDisk;
+using tapstrike::testing_support::TemporaryDirectory;
+
+/// One way of making the store refuse writes, and of ending it.
+struct Fault {
+    std::function<void()> start;
+    std::function<void()> stop;
+};
+
+/// Plays a first launch on the store of `directory`, breaks the store with `makeFault`, saves new
+/// progress (which fails), mends it and saves again; checks every step on the way.
+void SaveThroughAFault(const char* name, const std::filesystem::path& directory,
+                       const std::function<Fault(const std::filesystem::path& file)>& makeFault) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> storeLines;
+    engine::StoreOpenResult opened = engine::SqliteKeyValueStore::Open(
+        directory, [&storeLines](std::string_view line) { storeLines.emplace_back(line); });
+    ASSERT_TRUE(opened.store) << opened.error;
+    ScreensOptions options;
+    options.sharedStore = opened.store.get();
+    options.money = 10;
+    ScreensWorld world(options);
+    world.Frames(1);
+    ASSERT_NE(world.Stored().find(R"("money":10,)"), std::string::npos);
+    EXPECT_EQ(world.Save().FailedSaves(), 0);
+    EXPECT_EQ(world.Ui().SaveNotice(), nullptr) << "no notice while saves go through";
+
+    const Fault fault = makeFault(opened.store->FilePath());
+    fault.start();
+    world.player->currentMoney = 500;
+    world.Save().UpdateSavedData();
+    EXPECT_EQ(world.Save().FailedSaves(), 1);
+    EXPECT_TRUE(world.Save().SaveBehind());
+    EXPECT_TRUE(world.engine.GetLog().HasErrorContaining(
+        "GameData: not saved (the store did not take the write); 1 save failed so far"));
+    EXPECT_FALSE(storeLines.empty()) << "the store says why";
+    const engine::TextLabel* notice = world.Ui().SaveNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->Object().ActiveInHierarchy());
+    EXPECT_EQ(notice->text, UIController::SaveNoticeText);
+    fault.stop();
+    EXPECT_NE(world.Stored().find(R"("money":10,)"), std::string::npos)
+        << "the failed save left the old document";
+
+    world.Save().UpdateSavedData(); // the next save point
+    EXPECT_EQ(world.Save().FailedSaves(), 1);
+    EXPECT_FALSE(world.Save().SaveBehind());
+    EXPECT_FALSE(notice->Object().ActiveInHierarchy());
+    EXPECT_TRUE(world.engine.GetLog().HasErrorContaining("GameData: saved again"));
+
+    // Durable: a fresh connection reads the progress the failed save had.
+    opened.store.reset();
+    engine::StoreOpenResult reopened = engine::SqliteKeyValueStore::Open(directory, {});
+    ASSERT_TRUE(reopened.store) << reopened.error;
+    EXPECT_NE(reopened.store->GetText("GameData").value_or("").find(R"("money":500,)"),
+              std::string::npos);
+}
+
+TEST(SaveFailures, AFailedSaveIsLoggedShownAndWrittenAgainAtTheNextSavePoint) {
+    {
+        TemporaryDirectory directory;
+        std::unique_ptr<SecondConnection> other;
+        SaveThroughAFault("locked by another connection", directory.path,
+                          [&other](const std::filesystem::path& file) {
+                              other = std::make_unique<SecondConnection>(file);
+                              return Fault{[&other] { other->HoldExclusiveLock(); },
+                                           [&other] { other->Release(); }};
+                          });
+    }
+    {
+        TemporaryDirectory directory;
+        std::unique_ptr<SecondConnection> other;
+        SaveThroughAFault("a schema that refuses writes", directory.path,
+                          [&other](const std::filesystem::path& file) {
+                              other = std::make_unique<SecondConnection>(file);
+                              return Fault{[&other] { other->RefuseWrites(); },
+                                           [&other] { other->AcceptWrites(); }};
+                          });
+    }
+    SmallDisk disk(512);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: the full disk is not tried";
+    SaveThroughAFault("a full disk", disk.Path(), [&disk](const std::filesystem::path&) {
+        return Fault{[&disk] { disk.Fill(); }, [&disk] { disk.Empty(); }};
+    });
+}
+
+TEST(SaveFailures, AStoredDocumentThatCannotBeSetAsideCountsEverySaveAsFailed) {
+    TemporaryDirectory directory;
+    engine::StoreOpenResult opened = engine::SqliteKeyValueStore::Open(directory.path, {});
+    ASSERT_TRUE(opened.store) << opened.error;
+    ASSERT_TRUE(opened.store->SetText("GameData", "not a document"));
+    SecondConnection other(opened.store->FilePath());
+    other.RefuseWrites(); // the copy aside cannot be written either
+    ScreensOptions options;
+    options.sharedStore = opened.store.get();
+    ScreensWorld world(options);
+    world.Frames(1);
+    EXPECT_GE(world.Save().FailedSaves(), 1);
+    EXPECT_TRUE(world.Save().SaveBehind());
+    ASSERT_NE(world.Ui().SaveNotice(), nullptr);
+    EXPECT_TRUE(world.Ui().SaveNotice()->Object().ActiveInHierarchy());
+    EXPECT_EQ(world.Stored(), "not a document") << "never overwritten unseen";
+}
+
+} // namespace
+} // namespace game::testing
