@@ -1,6 +1,7 @@
 // Record files: written line by line during the run, read whole for a replay.
 #include "app/run_record.h"
 
+#include "engine/assets/json_limits.h"
 #include "engine/storage/key_value_store.h"
 #include "game/ads/bonus_by_ads.h"
 #include "game/analytics/gameplay_analytics.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr std::string_view FormatName = "tapstrike-run";
 constexpr int FormatVersion = 1;
+/// The header carries the stored game text, which may take up to six bytes a character once
+/// escaped; no other line comes near.
+constexpr std::size_t MaxRecordLineBytes = 8 * engine::MaxRecordTextBytes;
 
 constexpr std::uint64_t FnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t FnvPrime = 1099511628211ull;
@@ -202,6 +206,10 @@ struct ReadProgress {
 bool ReadLine(const std::string& text, LineReader& r, ReadProgress& progress,
               RunRecording& recording) {
     if (recording.end) return r.Fail("end", "must be the last line");
+    if (const auto breach = engine::CheckJsonLimits(text, MaxRecordLineBytes)) {
+        return r.FailLine(breach->pointer.empty() ? breach->message
+                                                  : breach->pointer + ": " + breach->message);
+    }
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return r.FailLine("not a JSON object");
     if (!progress.haveStart) { // the first line is the header

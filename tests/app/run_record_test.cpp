@@ -167,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"end":{"frames":3,"state_hash":"a","levels_won":2.5e40,"levels_lost":0}})"
                 "\n",
             ":2: \"levels_won\" should be an integer"},
+        // Refused before the line is built, at the value that goes too deep.
+        BrokenFile{
+            "nested_too_deep",
+            GoodHeader + R"({"frame":1,"x":)" + std::string(300, '[') + std::string(300, ']') +
+                "}\n",
+            ":2: /x/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"},
         BrokenFile{"line_after_end",
                    GoodHeader +
                        R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})"

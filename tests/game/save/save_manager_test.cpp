@@ -17,6 +17,16 @@ std::vector<WeaponInfo> SavedWeapons(const std::string& text) {
     return read.weaponInfo;
 }
 
+std::string DeepArrays(int depth) {
+    return R"({"playerInfo":{"money":1},"extra":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+}
+
+std::string LongDocument() {
+    return R"({"playerInfo":{"money":1},"extra":")" + std::string(engine::MaxRecordTextBytes, 'x') +
+           "\"}";
+}
+
 TEST(SaveManager, AFirstLaunchStoresTheAuthoredStateInTheDocumentsExactForm) {
     ScreensOptions options;
     options.catalog = {{"Knife", true}, {"Axe", false}, {"", false}, {"Star \"X\"", false}};
@@ -160,6 +170,12 @@ TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfres
          },
          R"({"playerInfo":{"money":"lots"}})"},
         {"an integer value", [](engine::KeyValueStore& s) { s.SetInteger("GameData", 42); }, "42"},
+        // Read without building the tree, so it is set aside like any other unreadable text.
+        {"nested 200,000 deep",
+         [](engine::KeyValueStore& s) { s.SetText("GameData", DeepArrays(200000)); },
+         DeepArrays(200000)},
+        {"longer than a stored document may be",
+         [](engine::KeyValueStore& s) { s.SetText("GameData", LongDocument()); }, LongDocument()},
     };
     for (const Case& c : cases) {
         engine::MemoryKeyValueStore disk;
