@@ -2,6 +2,7 @@
 #include "app/game_session.h"
 
 #include "engine/anim/animation_module.h"
+#include "engine/assets/json_record.h"
 #include "engine/audio/audio_module.h"
 #include "engine/entities/conversion/entity_conversion.h"
 #include "engine/entities/conversion/entity_world_module.h"
@@ -14,12 +15,15 @@
 #include "game/ads/advert_settings.h"
 #include "game/content_types.h"
 #include "game/flow/game_core.h"
+#include "game/save/save_data.h"
 #include "game/save/save_manager.h"
 #include "game/ui/screenshot.h"
 #include "sdk/ads/local_ad_network.h"
 #include "sdk/analytics/local_analytics_reporter.h"
 #include "sdk/services/platform_services.h"
 #include "sdk/social/local_social_sdk.h"
+
+#include <fmt/format.h>
 
 #include <system_error>
 
@@ -184,15 +188,36 @@ SavedDocument ReadSavedDocument(const std::filesystem::path& dataDirectory) {
                                           ec)) {
         return document; // nothing was ever saved here; do not create a store just to read it
     }
+    // Read-only: a damaged store is told, never moved aside or started afresh by a look at it.
     std::string logged;
-    engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
-        dataDirectory, [&logged](std::string_view line) { logged += std::string(line) + "\n"; });
+    engine::StoreOpenResult store =
+        engine::SqliteKeyValueStore::OpenReadOnly(dataDirectory, [&logged](std::string_view line) {
+            logged += (logged.empty() ? "" : "\n") + std::string(line);
+        });
     if (!store.error.empty()) {
         document.error = store.error;
         return document;
     }
-    document.text = store.store->GetText(game::SaveManager::GameDataKey);
-    if (!logged.empty() && !document.text) document.error = logged;
+    const engine::KeyValueStore& values = *store.store;
+    const std::string_view key = game::SaveManager::GameDataKey;
+    document.text = values.GetText(key);
+    if (!document.text) {
+        if (!logged.empty()) {
+            document.error = logged;
+        } else if (values.HasKey(key)) {
+            document.error = fmt::format("{}: the stored value in {} is an integer, expected JSON "
+                                         "text",
+                                         key, store.store->FilePath().string());
+        }
+        return document;
+    }
+    game::SaveData read;
+    const engine::ContentErrors errors = engine::ReadJsonRecord(*document.text, read, key);
+    if (!errors.empty()) {
+        document.error = fmt::format("the saved game in {} is not readable: {}",
+                                     store.store->FilePath().string(), errors.front().Text());
+        document.text.reset();
+    }
     return document;
 }
 

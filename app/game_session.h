@@ -93,8 +93,9 @@ private:
     std::shared_ptr<engine::SceneOperation> baseScene;
 };
 
-/// The saved document in the store of `dataDirectory`, or empty when none is stored; `error`
-/// says why the store could not be opened.
+/// The saved document in the store of `dataDirectory`, read without changing anything there, or
+/// empty when none is stored; `error` says why the store or the document cannot be read (then
+/// `text` is empty too: unreadable text is never handed on as the document).
 struct SavedDocument {
     std::optional<std::string> text;
     std::string error;

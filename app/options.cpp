@@ -1,9 +1,14 @@
 // The tapstrike command line on CLI11.
 #include "app/options.h"
 
+#include "app/run_limits.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -44,14 +49,41 @@ struct Declared {
     CLI::App* checkContent = nullptr;
 };
 
-/// Digits only, so that a signed or negative seed is refused with a message saying what is
-/// expected.
+/// Digits only and within 64 bits, so that a signed, negative or longer seed is refused with a
+/// message saying what is expected, never clamped to some other seed.
 CLI::Validator WholeNumber() {
     return CLI::Validator(
         [](const std::string& text) {
-            return text.find_first_not_of("0123456789") == std::string::npos
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, ec] = std::from_chars(text.data(), end, value);
+            const bool digitsOnly =
+                !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            return digitsOnly && ec == std::errc() && stop == end
                        ? std::string()
                        : "expected a whole number from 0 to 18446744073709551615, got " + text;
+        },
+        "");
+}
+
+/// A number that is neither NaN nor infinite: ranges alone let NaN through, as every comparison
+/// with it is false.
+CLI::Validator FiniteNumber() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            double value = 0.0;
+            const bool read = CLI::detail::lexical_cast(text, value);
+            return read && std::isfinite(value) ? std::string()
+                                                : "expected a finite number, got " + text;
+        },
+        "");
+}
+
+/// A path that names something: an empty one would fall back to another place unseen.
+CLI::Validator NonEmptyPath() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            return text.empty() ? std::string("expected a path, got an empty text") : std::string();
         },
         "");
 }
@@ -73,10 +105,11 @@ void AddRunOptions(CLI::App& cli, AppOptions& o, Declared& d) {
     d.frameDt = cli.add_option("--frame-dt", o.frameSeconds,
                                "frame time of headless runs in seconds (default 1/60)")
                     ->type_name("SECONDS")
+                    ->check(FiniteNumber())
                     ->check(CLI::Range(0.0001f, 0.25f));
     d.maxFrames = cli.add_option("--max-frames", o.maxFrames, "stop the run after N frames")
                       ->type_name("N")
-                      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40));
+                      ->check(CLI::Range(std::uint64_t{1}, MaxRunFrames));
     cli.add_flag("--offline", o.offline,
                  "the device reports that the internet is not reachable (and no advert loads)");
 }
@@ -85,7 +118,8 @@ void AddDataLocations(CLI::App& cli, AppOptions& o) {
     cli.add_option("--data-dir", o.dataDir,
                    "where the save, the analytics events and the logs live\n"
                    "(default: $XDG_DATA_HOME/tapstrike or ~/.local/share/tapstrike)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(NonEmptyPath());
     cli.add_option("--content-dir", o.contentDir,
                    "content folder (default: $TAPSTRIKE_CONTENT_DIR, else the shipped one)")
         ->type_name("DIR")
@@ -119,6 +153,7 @@ void AddBotOptions(CLI::App& cli, AppOptions& o, Declared& d) {
     d.accuracy = cli.add_option("--bot-accuracy", o.botAccuracy,
                                 "chance in 0..1 that a bot's throw is aimed at its target")
                      ->type_name("P")
+                     ->check(FiniteNumber())
                      ->check(CLI::Range(0.0, 1.0));
     d.rescue = cli.add_option("--bot-rescue", d.rescueAnswer,
                               "whether the bot takes the second chance (watches the advert)")
@@ -134,6 +169,7 @@ void AddWindowOptions(CLI::App& cli, AppOptions& o, Declared& d) {
                    "seconds of the run at which --screenshot is taken: game time, plus real time "
                    "while the game is frozen")
         ->type_name("SECONDS")
+        ->check(FiniteNumber())
         ->check(CLI::Range(0.0, 86400.0))
         ->needs(d.screenshot);
 }

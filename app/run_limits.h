@@ -9,6 +9,10 @@
 
 namespace app {
 
+/// The longest run a command line or a record file may ask for: over 19 days of game time at
+/// 60 frames a second, while a run of 1,000 levels takes a few million frames.
+inline constexpr std::uint64_t MaxRunFrames = 100'000'000;
+
 struct RunLimits {
     std::optional<int> levels;              ///< stop after this many level ends
     std::optional<std::uint64_t> maxFrames; ///< stop after this many frames

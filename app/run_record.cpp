@@ -1,11 +1,14 @@
 // Record files: written line by line during the run, read whole for a replay.
 #include "app/run_record.h"
 
+#include "app/run_limits.h"
+#include "engine/assets/json_limits.h"
 #include "engine/storage/key_value_store.h"
 #include "game/ads/bonus_by_ads.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/save/save_manager.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -23,6 +26,29 @@ namespace {
 
 constexpr std::string_view FormatName = "tapstrike-run";
 constexpr int FormatVersion = 1;
+/// The header carries the stored game text, which may take up to six bytes a character once
+/// escaped; no other line comes near.
+constexpr std::size_t MaxRecordLineBytes = 8 * engine::MaxRecordTextBytes;
+/// A whole record file: millions of input lines, far more than the longest run records.
+constexpr std::uint64_t MaxRecordFileBytes = std::uint64_t{256} << 20;
+
+/// Reads the next line of `in` into `line`, without its newline; false at the end of the file.
+/// A line longer than `limit` is cut there and `tooLong` set, so an endless line (/dev/zero) is
+/// never read whole. `consumed` counts the bytes read.
+bool NextLine(std::streambuf& in, std::string& line, std::size_t limit, bool& tooLong,
+              std::uint64_t& consumed) {
+    line.clear();
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        ++consumed;
+        if (c == '\n') return true;
+        if (line.size() == limit) {
+            tooLong = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
 
 constexpr std::uint64_t FnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t FnvPrime = 1099511628211ull;
@@ -170,6 +196,8 @@ bool ReadEnd(const nlohmann::json& end, LineReader& r, RunEnd& e) {
         !r.Get(end, "levels_lost", e.levelsLost, "an integer")) {
         return r.Fail("end", "should hold frames, state_hash, levels_won and levels_lost");
     }
+    if (e.frames > MaxRunFrames)
+        return r.Fail("frames", fmt::format("should be at most {}", MaxRunFrames));
     return true;
 }
 
@@ -187,6 +215,8 @@ bool ReadInput(const nlohmann::json& j, LineReader& r, std::uint64_t lastFrame,
     }
     if (input.frame == 0 || input.frame <= lastFrame)
         return r.Fail("frame", "should be above 0 and above the frame of the line before");
+    if (input.frame > MaxRunFrames)
+        return r.Fail("frame", fmt::format("should be at most {}", MaxRunFrames));
     input.sample.position = {static_cast<float>(x), static_cast<float>(y)};
     return true;
 }
@@ -202,6 +232,10 @@ struct ReadProgress {
 bool ReadLine(const std::string& text, LineReader& r, ReadProgress& progress,
               RunRecording& recording) {
     if (recording.end) return r.Fail("end", "must be the last line");
+    if (const auto breach = engine::CheckJsonLimits(text, MaxRecordLineBytes)) {
+        return r.FailLine(breach->pointer.empty() ? breach->message
+                                                  : breach->pointer + ": " + breach->message);
+    }
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return r.FailLine("not a JSON object");
     if (!progress.haveStart) { // the first line is the header
@@ -377,9 +411,22 @@ RecordingReadResult ReadRunRecording(const std::filesystem::path& path) {
     }
     ReadProgress progress;
     std::string text;
-    for (int lineNumber = 1; std::getline(in, text); ++lineNumber) {
-        if (text.empty()) continue;
+    bool tooLong = false;
+    std::uint64_t consumed = 0;
+    for (int lineNumber = 1; NextLine(*in.rdbuf(), text, MaxRecordLineBytes, tooLong, consumed);
+         ++lineNumber) {
         LineReader r(path, lineNumber, result.error);
+        if (tooLong) {
+            r.FailLine(fmt::format("longer than {} bytes; not a line of a record file",
+                                   MaxRecordLineBytes));
+            return result;
+        }
+        if (consumed > MaxRecordFileBytes) {
+            r.FailLine(fmt::format("the file goes on past {} bytes; a record file is shorter",
+                                   MaxRecordFileBytes));
+            return result;
+        }
+        if (text.empty()) continue;
         if (!ReadLine(text, r, progress, result.recording)) return result;
     }
     if (!progress.haveStart)

@@ -13,19 +13,41 @@
 
 namespace app {
 
-double FrameTimes::Percentile(double fraction) const {
-    if (samples.empty()) return 0.0;
-    std::vector<float> sorted = samples;
-    const double rank =
-        std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(sorted.size()));
-    const std::size_t index = rank < 1.0 ? 0 : static_cast<std::size_t>(rank) - 1;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(index),
-                     sorted.end());
-    return sorted[index];
+double FrameTimes::BucketTop(std::size_t index) {
+    return SmallestMs * std::pow(BucketGrowth, static_cast<double>(index));
 }
 
-double FrameTimes::Max() const {
-    return samples.empty() ? 0.0 : *std::max_element(samples.begin(), samples.end());
+void FrameTimes::Add(double milliseconds) {
+    if (!(milliseconds >= 0.0)) milliseconds = 0.0; // a clock never goes back; NaN counts as 0
+    std::size_t index = 0;
+    if (milliseconds > SmallestMs) {
+        const double steps =
+            std::ceil(std::log(milliseconds / SmallestMs) / std::log(BucketGrowth));
+        index =
+            static_cast<std::size_t>(std::clamp(steps, 0.0, static_cast<double>(BucketCount - 1)));
+        // The logarithm may land one off at a bucket's edge: the sample must lie in (top of the
+        // bucket below, top of its own].
+        while (index > 0 && milliseconds <= BucketTop(index - 1))
+            --index;
+        while (index + 1 < BucketCount && milliseconds > BucketTop(index))
+            ++index;
+    }
+    ++buckets[index];
+    ++count;
+    largest = std::max(largest, milliseconds);
+}
+
+double FrameTimes::Percentile(double fraction) const {
+    if (count == 0) return 0.0;
+    const double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * static_cast<double>(count));
+    const std::uint64_t wanted = rank < 1.0 ? 1 : static_cast<std::uint64_t>(rank);
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < BucketCount; ++i) {
+        seen += buckets[i];
+        // The last bucket also holds every longer sample: its top says nothing of them.
+        if (seen >= wanted) return i + 1 < BucketCount ? std::min(BucketTop(i), largest) : largest;
+    }
+    return largest;
 }
 
 void PrintSummary(std::ostream& out, const RunSummary& s) {

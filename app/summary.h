@@ -5,6 +5,7 @@
 
 #include "app/run_tally.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,17 +17,30 @@
 
 namespace app {
 
-/// Wall-clock milliseconds of every simulated frame; percentiles by nearest rank.
+/// Wall-clock milliseconds of the simulated frames, in a histogram of fixed size so that a run
+/// of any length keeps the same memory. Percentiles by nearest rank, to the histogram's
+/// resolution: the figure given is at most 1% above the sample of that rank (and never below
+/// it, nor above the largest sample); samples under a microsecond all count as 0.001 ms. The
+/// largest sample is kept exactly.
 class FrameTimes {
 public:
-    void Add(double milliseconds) { samples.push_back(static_cast<float>(milliseconds)); }
-    [[nodiscard]] std::size_t Count() const noexcept { return samples.size(); }
-    /// The smallest sample at or above the `fraction` (0..1) share of samples; 0 without any.
+    static constexpr double SmallestMs = 0.001;      ///< the first bucket: [0, SmallestMs]
+    static constexpr double BucketGrowth = 1.01;     ///< each bucket's top is 1% above the last
+    static constexpr std::size_t BucketCount = 1900; ///< tops up to about 160 s; beyond: the last
+
+    void Add(double milliseconds);
+    [[nodiscard]] std::uint64_t Count() const noexcept { return count; }
+    /// The `fraction` (0..1) share of samples lie at or below it (see above); 0 without any.
     [[nodiscard]] double Percentile(double fraction) const;
-    [[nodiscard]] double Max() const;
+    [[nodiscard]] double Max() const noexcept { return count == 0 ? 0.0 : largest; }
 
 private:
-    std::vector<float> samples; // 4 bytes a frame: an hour at 60 fps is under 1 MB
+    /// The largest time bucket `index` holds.
+    [[nodiscard]] static double BucketTop(std::size_t index);
+
+    std::array<std::uint64_t, BucketCount> buckets{};
+    std::uint64_t count = 0;
+    double largest = 0.0;
 };
 
 struct RunSummary {

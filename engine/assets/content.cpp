@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -32,20 +30,16 @@ std::string StemOf(const std::string& relativePath, std::string_view suffix) {
     return name.substr(0, name.size() - suffix.size());
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
-}
-
 std::optional<Json> ReadJsonFile(const std::filesystem::path& directory,
                                  const std::string& relativePath, ContentErrors& errors) {
-    const std::optional<std::string> text = ReadText(directory / relativePath);
+    const std::optional<std::string> text =
+        ReadFileUpTo(directory / relativePath, MaxContentFileBytes);
     if (!text) {
         errors.push_back({relativePath, "", "cannot read the file"});
+        return std::nullopt;
+    }
+    if (text->size() > MaxContentFileBytes) {
+        errors.push_back({relativePath, "", TooLongMessage(MaxContentFileBytes)});
         return std::nullopt;
     }
     return ParseJsonText(*text, relativePath, errors);

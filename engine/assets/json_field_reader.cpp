@@ -38,7 +38,12 @@ std::string_view DescribeJsonKind(const Json& value) {
 }
 
 std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
-                                  ContentErrors& errors) {
+                                  ContentErrors& errors, std::size_t maxBytes) {
+    if (std::optional<JsonLimitBreach> breach = CheckJsonLimits(text, maxBytes)) {
+        errors.push_back(
+            {std::string(file), std::move(breach->pointer), std::move(breach->message)});
+        return std::nullopt;
+    }
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/content_error.h"
 #include "engine/assets/field_visitor.h"
+#include "engine/assets/json_limits.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,8 +48,10 @@ void ReadFields(const Json& object, std::string_view pointer, const FieldReadCon
                 const std::function<void(FieldVisitor&)>& visit, std::string_view owner);
 
 /// Parses JSON text; on a syntax error appends "invalid JSON at line L, column C: ..." for `file`.
+/// A text longer than `maxBytes` or nested deeper than MaxJsonDepth is refused before parsing.
 [[nodiscard]] std::optional<Json> ParseJsonText(std::string_view text, std::string_view file,
-                                                ContentErrors& errors);
+                                                ContentErrors& errors,
+                                                std::size_t maxBytes = MaxContentFileBytes);
 
 /// Short name of a JSON value's kind, for messages ("a string", "an array").
 [[nodiscard]] std::string_view DescribeJsonKind(const Json& value);

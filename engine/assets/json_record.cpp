@@ -95,7 +95,7 @@ ContentErrors ReadRecordText(std::string_view text, std::string_view label,
                              const std::function<void(FieldVisitor&)>& visit,
                              std::string_view owner) {
     ContentErrors errors;
-    const std::optional<Json> parsed = ParseJsonText(text, label, errors);
+    const std::optional<Json> parsed = ParseJsonText(text, label, errors, MaxRecordTextBytes);
     if (!parsed) return errors;
     FieldReadContext context;
     context.file = std::string(label);

@@ -1,6 +1,7 @@
 // SQLite key-value store: opening (with recovery from a corrupt file) and the prepared statements.
 #include "engine/storage/sqlite_key_value_store.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -226,6 +227,91 @@ StoreOpenResult SqliteKeyValueStore::Open(const std::filesystem::path& dataDirec
     }
     if (attempt.outcome != OpenOutcome::Opened) {
         result.error = "storage: cannot open the database " + Quoted(file) + ": " + attempt.message;
+        return result;
+    }
+    result.store.reset(
+        new SqliteKeyValueStore(file, std::move(attempt.connection), std::move(errorLog)));
+    return result;
+}
+
+namespace {
+
+/// A read-only connection to `file`: no journal switch, no table made, but the same integrity
+/// check, so a damaged file is told rather than half read.
+[[nodiscard]] OpenAttempt TryOpenReadOnly(const std::filesystem::path& file) {
+    OpenAttempt attempt;
+    auto failWith = [&](int rc, sqlite3* db) {
+        attempt.outcome = IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Failed;
+        attempt.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        attempt.connection.reset();
+        return std::move(attempt);
+    };
+    // Without a write-ahead log beside it the file holds every commit: opened as immutable, the
+    // look makes no lock or log files. With one, SQLite must read the log and may add its index.
+    std::error_code ec;
+    const bool hasLog = std::filesystem::exists(file.string() + "-wal", ec);
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    if (!hasLog) uri += "?immutable=1";
+    sqlite3* rawDb = nullptr;
+    const int openRc = sqlite3_open_v2(
+        uri.c_str(), &rawDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    Database db(rawDb);
+    if (openRc != SQLITE_OK) return failWith(openRc, db.get());
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), BusyTimeoutMilliseconds);
+    std::string check;
+    if (const int rc = RunPragma(db.get(), "PRAGMA quick_check", &check); rc != SQLITE_OK)
+        return failWith(rc, db.get());
+    if (check != "ok") {
+        attempt.outcome = OpenOutcome::Corrupt;
+        attempt.message = "integrity check failed: " + check;
+        return attempt;
+    }
+    auto connection = std::make_unique<internal::SqliteConnection>();
+    // The writing statements compile on a read-only connection and fail when run.
+    const std::pair<Statement*, const char*> statements[] = {
+        {&connection->getValue, "SELECT value FROM entries WHERE key = ?1"},
+        {&connection->setValue, "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+        {&connection->deleteKey, "DELETE FROM entries WHERE key = ?1"},
+        {&connection->deleteAll, "DELETE FROM entries"},
+    };
+    for (const auto& [slot, sql] : statements) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc =
+            sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        slot->reset(raw);
+        if (rc != SQLITE_OK) return failWith(rc, db.get());
+    }
+    connection->db = std::move(db);
+    attempt.outcome = OpenOutcome::Opened;
+    attempt.connection = std::move(connection);
+    return attempt;
+}
+
+} // namespace
+
+StoreOpenResult SqliteKeyValueStore::OpenReadOnly(const std::filesystem::path& dataDirectory,
+                                                  StorageErrorLog errorLog) {
+    StoreOpenResult result;
+    const std::filesystem::path file = dataDirectory / FileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        result.error = "storage: no database file " + Quoted(file);
+        return result;
+    }
+    OpenAttempt attempt = TryOpenReadOnly(file);
+    if (attempt.outcome != OpenOutcome::Opened) {
+        result.error =
+            "storage: cannot read the database " + Quoted(file) + ": " +
+            (attempt.outcome == OpenOutcome::Corrupt ? "it is corrupt (" + attempt.message + ")"
+                                                     : attempt.message);
         return result;
     }
     result.store.reset(

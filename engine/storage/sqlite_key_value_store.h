@@ -48,6 +48,11 @@ public:
     /// the line about a corrupt file moved aside and later write failures; it may be empty.
     [[nodiscard]] static StoreOpenResult Open(const std::filesystem::path& dataDirectory,
                                               StorageErrorLog errorLog);
+    /// Opens the existing store file of `dataDirectory` for reading only: nothing is created,
+    /// checked-and-moved or written (every write fails). A missing, unreadable or corrupt file
+    /// is an error naming it.
+    [[nodiscard]] static StoreOpenResult OpenReadOnly(const std::filesystem::path& dataDirectory,
+                                                      StorageErrorLog errorLog);
     ~SqliteKeyValueStore() override;
     SqliteKeyValueStore(const SqliteKeyValueStore&) = delete; // owns the connection
     SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;

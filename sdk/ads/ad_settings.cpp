@@ -1,11 +1,12 @@
 // Reading and checking the advert settings file.
 #include "sdk/ads/ad_settings.h"
 
+#include "engine/assets/json_limits.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -142,6 +143,11 @@ bool IsWellFormedAdUnitId(std::string_view adUnitId) noexcept {
 AdSettingsResult ParseAdSettings(std::string_view jsonText, std::string_view sourceName) {
     AdSettingsResult result;
     SettingsReader reader(sourceName);
+    if (const auto breach = engine::CheckJsonLimits(jsonText, engine::MaxSettingsFileBytes)) {
+        reader.Fail(breach->pointer, breach->message);
+        result.error = reader.Error();
+        return result;
+    }
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(jsonText);
@@ -214,15 +220,14 @@ AdSettingsResult ParseAdSettings(std::string_view jsonText, std::string_view sou
 }
 
 AdSettingsResult LoadAdSettings(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        engine::ReadFileUpTo(path, engine::MaxSettingsFileBytes);
+    if (!text) {
         AdSettingsResult result;
         result.error = path.string() + ": cannot read the advert settings file";
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseAdSettings(text.str(), path.string());
+    return ParseAdSettings(*text, path.string());
 }
 
 } // namespace sdk

@@ -65,7 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "excludes"},
         BadCase{"at_without_screenshot", {"--at", "2"}, "--screenshot"},
         BadCase{"screenshot_headless", {"--screenshot", "a.png", "--headless"}, "--screenshot"},
-        BadCase{"levels_missing_value", {"--levels"}, "--levels"}),
+        BadCase{"levels_missing_value", {"--levels"}, "--levels"},
+        // Ranges let NaN through (every comparison with it is false): each number is checked
+        // to be finite first.
+        BadCase{"frame_dt_nan", {"--frame-dt", "nan"}, "--frame-dt: expected a finite number"},
+        BadCase{"frame_dt_infinite", {"--frame-dt", "inf"}, "--frame-dt: expected a finite"},
+        BadCase{"accuracy_nan",
+                {"--autoplay", "--bot-accuracy", "nan"},
+                "--bot-accuracy: expected a finite number"},
+        BadCase{"accuracy_infinite",
+                {"--autoplay", "--bot-accuracy", "-inf"},
+                "--bot-accuracy: expected a finite"},
+        BadCase{"at_nan", {"--screenshot", "a.png", "--at", "nan"}, "--at: expected a finite"},
+        // An empty data directory would fall back to the player's own save folder.
+        BadCase{"data_dir_empty", {"--data-dir", ""}, "--data-dir: expected a path"},
+        // One past 64 bits, and far past: refused, never clamped to the largest seed.
+        BadCase{"seed_past_64_bits", {"--seed", "18446744073709551616"}, "expected a whole number"},
+        BadCase{"seed_far_past_64_bits",
+                {"--seed", "99999999999999999999999999"},
+                "expected a whole number"},
+        BadCase{"max_frames_past_the_limit", {"--max-frames", "100000001"}, "--max-frames"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, AcceptedValuesReachTheRun) {

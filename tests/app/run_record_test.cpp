@@ -79,6 +79,31 @@ TEST(RunRecord, WhatIsRecordedReadsBackAndReplaysFrameForFrame) {
     }
 }
 
+TEST(RunRecord, AnEndlessFileIsRefusedAfterAFixedSize) {
+    // /dev/zero has no line ends; a file of endless short lines is cut at the file's limit.
+    EXPECT_EQ(ReadRunRecording("/dev/zero").error,
+              "/dev/zero:1: longer than 8388608 bytes; not a line of a record file");
+    TemporaryDirectory dir;
+    const auto path = dir.path / "long.jsonl";
+    {
+        // Lines that each read, padded to a mebibyte with the spaces JSON allows after a value.
+        std::ofstream file(path);
+        file << R"({"format":"tapstrike-run","version":1,"seed":1,"frame_dt":0.02,"offline":false,)"
+             << R"("content_hash":"x","ad_network":{"loadDelaySeconds":1,"fillProbability":1,)"
+             << R"("displayFailureProbability":0,"advertDurationSeconds":5,)"
+             << R"("rewardedViewerClosesEarly":false},"store":{"GameData":null}})"
+             << "\n";
+        const std::string padding(1u << 20, ' ');
+        for (int frame = 1; frame <= 257; ++frame) {
+            file << R"({"frame":)" << frame << R"(,"x":1,"y":2,"down":false,"up":false,)"
+                 << R"("held":false})" << padding << "\n";
+        }
+    }
+    const RecordingReadResult read = ReadRunRecording(path);
+    EXPECT_NE(read.error.find("the file goes on past 268435456 bytes"), std::string::npos)
+        << read.error;
+}
+
 TEST(RunRecord, StoredValuesGoIntoAStoreAndComeBackOut) {
     engine::MemoryKeyValueStore store;
     store.SetText("GameData", "stale");
@@ -167,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
                 R"({"end":{"frames":3,"state_hash":"a","levels_won":2.5e40,"levels_lost":0}})"
                 "\n",
             ":2: \"levels_won\" should be an integer"},
+        // Refused before the line is built, at the value that goes too deep.
+        BrokenFile{
+            "nested_too_deep",
+            GoodHeader + R"({"frame":1,"x":)" + std::string(300, '[') + std::string(300, ']') +
+                "}\n",
+            ":2: /x/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"},
+        BrokenFile{
+            "end_frames_past_the_limit",
+            GoodHeader +
+                R"({"end":{"frames":18446744073709551615,"state_hash":"a","levels_won":0,"levels_lost":0}})"
+                "\n",
+            ":2: \"frames\" should be at most 100000000"},
+        BrokenFile{"input_frame_past_the_limit",
+                   GoodHeader +
+                       R"({"frame":100000001,"x":1,"y":2,"down":true,"up":false,"held":true})"
+                       "\n",
+                   ":2: \"frame\" should be at most 100000000"},
+        BrokenFile{"endless_line", GoodHeader + std::string((8u << 20) + 10, ' '),
+                   ":2: longer than 8388608 bytes"},
         BrokenFile{"line_after_end",
                    GoodHeader +
                        R"({"end":{"frames":3,"state_hash":"a","levels_won":0,"levels_lost":0}})"

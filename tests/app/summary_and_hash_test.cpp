@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace app {
 
 using tapstrike::testing_support::QuietEngineConfig;
@@ -26,11 +30,46 @@ TEST(FrameTimes, PercentilesByNearestRank) {
         double fraction;
         double expected;
     };
+    // The histogram gives the sample of that rank to 1%: never below it, at most 1% above.
     for (const Case c : {Case{0.0, 1}, Case{0.01, 1}, Case{0.5, 50}, Case{0.99, 99},
                          Case{0.995, 100}, Case{1.0, 100}}) {
-        EXPECT_EQ(times.Percentile(c.fraction), c.expected) << c.fraction;
+        EXPECT_GE(times.Percentile(c.fraction), c.expected) << c.fraction;
+        EXPECT_LE(times.Percentile(c.fraction), c.expected * 1.01) << c.fraction;
     }
     EXPECT_EQ(times.Max(), 100.0);
+}
+
+TEST(FrameTimes, AHistogramOfFixedSizeKeepsTheResolutionAndTheExactMaximum) {
+    // A million frames: the memory is the histogram's, whatever the count.
+    FrameTimes times;
+    std::uint64_t state = 1;
+    double largest = 0.0;
+    std::vector<double> all;
+    for (int i = 0; i < 1000000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const double ms = 0.0005 + static_cast<double>(state >> 40) / 1e6 * 3.0; // up to ~50 ms
+        times.Add(ms);
+        all.push_back(ms);
+        largest = std::max(largest, ms);
+    }
+    EXPECT_EQ(times.Count(), 1000000u);
+    EXPECT_EQ(times.Max(), largest) << "the largest sample is kept exactly";
+    std::sort(all.begin(), all.end());
+    for (const double fraction : {0.5, 0.9, 0.99, 0.999}) {
+        const double exact = all[static_cast<std::size_t>(std::ceil(fraction * 1e6)) - 1];
+        EXPECT_GE(times.Percentile(fraction), exact) << fraction;
+        EXPECT_LE(times.Percentile(fraction), std::max(exact * 1.01, FrameTimes::SmallestMs))
+            << fraction;
+    }
+    // Samples on bucket edges, under the smallest bucket and beyond the last one.
+    FrameTimes edges;
+    for (const double ms : {0.0, 0.0002, 0.001, 0.00101, 1.0, 1e6})
+        edges.Add(ms);
+    EXPECT_EQ(edges.Percentile(0.5), FrameTimes::SmallestMs);
+    EXPECT_GE(edges.Percentile(0.8), 1.0);
+    EXPECT_LE(edges.Percentile(0.8), 1.01);
+    EXPECT_EQ(edges.Percentile(1.0), 1e6);
+    EXPECT_EQ(edges.Max(), 1e6);
 }
 
 TEST(Summary, JsonHoldsExactlyTheNamedMembers) {

@@ -2,11 +2,14 @@
 // document after a won level, and the clear refusals of bad settings, stores and content.
 #include "app_test_support.h"
 #include "engine/storage/data_directory_lock.h"
+#include "engine/storage/sqlite_key_value_store.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 namespace app {
 namespace {
@@ -60,6 +63,63 @@ TEST(TapstrikeProcess, PrintSaveWithoutASaveSaysSoAndCreatesNothing) {
     EXPECT_EQ(printed.status, 1);
     EXPECT_NE(printed.errors.find("no saved game"), std::string::npos) << printed.errors;
     EXPECT_FALSE(std::filesystem::exists(data));
+}
+
+/// Every file of `folder` with its size and a hash of its bytes, to see that a command changed
+/// nothing there.
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string bytes = testing::ReadFile(entry.path());
+        files[entry.path().filename().string()] = std::to_string(bytes.size()) + " bytes, hash " +
+                                                  std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
+
+TEST(TapstrikeProcess, PrintSaveOfADamagedStoreOrDocumentTellsWhyAndChangesNothing) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make; ///< fills the data directory
+        const char* reason;
+    } cases[] = {
+        {"not a database",
+         [](const std::filesystem::path& data) {
+             std::ofstream(data / "store.sqlite3") << std::string(4096, 'x');
+         },
+         "storage: cannot read the database"},
+        {"document cut short",
+         [](const std::filesystem::path& data) {
+             (void)engine::SqliteKeyValueStore::Open(data, {}).store->SetText(
+                 "GameData", R"({"playerInfo":{"money":)");
+         },
+         "is not readable: GameData: invalid JSON"},
+        {"document nested 200,000 deep",
+         [](const std::filesystem::path& data) {
+             (void)engine::SqliteKeyValueStore::Open(data, {}).store->SetText(
+                 "GameData",
+                 R"({"x":)" + std::string(200000, '[') + std::string(200000, ']') + "}");
+         },
+         "is not readable: GameData: /x/0/0/0/0"},
+        {"an integer where the document belongs",
+         [](const std::filesystem::path& data) {
+             (void)engine::SqliteKeyValueStore::Open(data, {}).store->SetInteger("GameData", 42);
+         },
+         "GameData: the stored value in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory dir;
+        const auto data = dir.path / "data";
+        std::filesystem::create_directories(data);
+        c.make(data);
+        const auto before = FolderBytes(data);
+        const auto printed = RunTapstrike("--print-save --data-dir " + Quoted(data), dir.path);
+        EXPECT_EQ(printed.status, 2) << printed.output << printed.errors;
+        EXPECT_EQ(printed.output, "") << "never half a document on the standard output";
+        EXPECT_NE(printed.errors.find(c.reason), std::string::npos) << printed.errors;
+        EXPECT_EQ(FolderBytes(data), before) << "a look at the store must not move or change it";
+    }
 }
 
 TEST(TapstrikeProcess, WithoutADisplayAndOptionsItPlaysTheDemo) {

@@ -126,6 +126,35 @@ TEST(AdSettings, NumberTooLargeForADoubleIsAnError) {
     EXPECT_EQ(result.error, "ads.json: not valid JSON (a number is too large)");
 }
 
+TEST(AdSettings, TextsPastTheLimitsAreRefusedBeforeTheyAreRead) {
+    const std::string deep =
+        R"({"localNetwork": )" + std::string(300, '[') + std::string(300, ']') + "}";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"nested too deep", deep,
+         "ads.json: /localNetwork" +
+             [] {
+                 std::string p;
+                 for (int i = 0; i < 255; ++i)
+                     p += "/0";
+                 return p;
+             }() +
+             ": nested too deep; expected at most 256 levels of arrays and objects"},
+        {"too long", R"({"sdkKey": ")" + std::string(70000, 'a') + "\"}",
+         "ads.json: too long: 70014 bytes; expected at most 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ParseAdSettings(c.text, "ads.json").error, c.message);
+    }
+    // An endless file is read only as far as the limit.
+    EXPECT_EQ(LoadAdSettings("/dev/zero").error,
+              "/dev/zero: too long: 65537 bytes; expected at most 65536 bytes");
+}
+
 TEST(AdSettings, UnreadableFileIsNamed) {
     const AdSettingsResult result = LoadAdSettings("/nonexistent/ads.json");
     EXPECT_EQ(result.error, "/nonexistent/ads.json: cannot read the advert settings file");

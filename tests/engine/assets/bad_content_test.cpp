@@ -59,6 +59,23 @@ std::string SceneWith(std::string_view behaviours) {
            "]}]}";
 }
 
+std::string RepeatText(std::string_view part, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
+}
+
+/// "/0/0/.../0": the pointer of the innermost of `levels` arrays nested in an array.
+std::string DeepPointer(int levels) {
+    return RepeatText("/0", levels);
+}
+
+/// One object with `depth` objects nested through "children".
+std::string NestedChildren(int depth) {
+    return RepeatText(R"({"id": "n", "name": "N", "children": [)", depth) + RepeatText("]}", depth);
+}
+
 TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
     const std::vector<BadCase> cases = {
         {"invalid JSON",
@@ -190,6 +207,24 @@ TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
           "\"../other.scene.json\"",
           "build.json: /scenes/1: missing scene file 'scenes/gone.scene.json'",
           "build.json: /scenes/2: expected the path of a scene file, found an integer"}},
+        // Nesting past the limit is refused at the value that goes too deep, before any tree
+        // is built; whole-file problems carry no pointer.
+        {"asset nested too deep",
+         "assets/Bump.asset.json",
+         R"({"type": "AnimationCurve", "fields": {"keys": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}}",
+         {"assets/Bump.asset.json: /fields/keys" + DeepPointer(254) +
+          ": nested too deep; expected at most 256 levels of arrays and objects"}},
+        {"children nested too deep",
+         "scenes/s.scene.json",
+         R"({"objects": [)" + NestedChildren(10000) + "]}",
+         {"scenes/s.scene.json: /objects/0" + RepeatText("/children/0", 127) +
+          ": nested too deep; expected at most 256 levels of arrays and objects"}},
+        {"file too long",
+         "scenes/s.scene.json",
+         R"({"objects": [], "pad": ")" + std::string(MaxContentFileBytes, ' ') + "\"}",
+         {"scenes/s.scene.json: too long: more than 16777216 bytes; expected at most 16777216 "
+          "bytes"}},
         {"stray JSON file",
          "notes.json",
          "{}",

@@ -141,11 +141,20 @@ TEST(JsonRecord, ReadingKeepsDefaultsForMissingMembersAndIgnoresUnknownOnes) {
 
 TEST(JsonRecord, BadTextIsReportedAndKeepsValues) {
     struct Case {
-        const char* text;
-        const char* expected;
+        std::string text;
+        std::string expected;
     };
+    const std::string deepMoney =
+        R"({"money":1,"weaponInfo":)" + std::string(257, '[') + std::string(257, ']') + "}";
+    std::string deepPointer = "/weaponInfo";
+    for (int i = 0; i < 255; ++i)
+        deepPointer += "/0";
     const Case cases[] = {
         {R"({"money":)", "save: invalid JSON at line 1, column 10: "},
+        // The limits refuse the whole text before any member is read (money stays 0).
+        {deepMoney, "save: " + deepPointer + ": nested too deep; expected at most 256 levels"},
+        {R"({"money":1,"name":")" + std::string(MaxRecordTextBytes, 'x') + "\"}",
+         "save: too long: 1048597 bytes; expected at most 1048576 bytes"},
         {R"({"money":1e999})", "save: invalid JSON: a number is too large"},
         {R"([1,2])", "save: expected an object with the fields of Progress, found an array"},
         {R"({"money":"lots"})", "save: /money: expected an integer, found a string"},

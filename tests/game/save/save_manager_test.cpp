@@ -21,6 +21,16 @@ std::vector<WeaponInfo> SavedWeapons(const std::string& text) {
     return read.weaponInfo;
 }
 
+std::string DeepArrays(int depth) {
+    return R"({"playerInfo":{"money":1},"extra":)" + std::string(depth, '[') +
+           std::string(depth, ']') + "}";
+}
+
+std::string LongDocument() {
+    return R"({"playerInfo":{"money":1},"extra":")" + std::string(engine::MaxRecordTextBytes, 'x') +
+           "\"}";
+}
+
 TEST(SaveManager, AFirstLaunchStoresTheAuthoredStateInTheDocumentsExactForm) {
     ScreensOptions options;
     options.catalog = {{"Knife", true}, {"Axe", false}, {"", false}, {"Star \"X\"", false}};
@@ -164,6 +174,9 @@ TEST(SaveManager, AnUnreadableDocumentIsKeptUnderAnotherKeyAndTheGameStartsAfres
         {"a real", 2.5, "a real value, expected JSON text"},
         {"a blob", engine::StoredBytes{std::string("{\"play\0\xfe", 8)},
          "a blob value, expected JSON text"},
+        // Read without building the tree, so it is set aside like any other unreadable text.
+        {"nested 200,000 deep", DeepArrays(200000), "GameData"},
+        {"longer than a stored document may be", LongDocument(), "GameData"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
