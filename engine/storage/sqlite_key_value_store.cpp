@@ -97,6 +97,24 @@ struct OpenAttempt {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+/// Compiles the connection's statements once; the first failure's code, else SQLITE_OK.
+[[nodiscard]] int PrepareStatements(sqlite3* db, internal::SqliteConnection& connection) {
+    const std::pair<Statement*, const char*> statements[] = {
+        {&connection.getValue, "SELECT value FROM entries WHERE key = ?1"},
+        {&connection.setValue, "INSERT INTO entries (key, value) VALUES (?1, ?2) "
+                               "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+        {&connection.deleteKey, "DELETE FROM entries WHERE key = ?1"},
+        {&connection.deleteAll, "DELETE FROM entries"},
+    };
+    for (const auto& [slot, sql] : statements) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        slot->reset(raw);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
 [[nodiscard]] OpenAttempt TryOpen(const std::filesystem::path& file) {
     OpenAttempt attempt;
     auto failWith = [&](int rc, sqlite3* db) {
@@ -148,20 +166,8 @@ struct OpenAttempt {
         return failWith(rc, db.get());
 
     auto connection = std::make_unique<internal::SqliteConnection>();
-    const std::pair<Statement*, const char*> statements[] = {
-        {&connection->getValue, "SELECT value FROM entries WHERE key = ?1"},
-        {&connection->setValue, "INSERT INTO entries (key, value) VALUES (?1, ?2) "
-                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-        {&connection->deleteKey, "DELETE FROM entries WHERE key = ?1"},
-        {&connection->deleteAll, "DELETE FROM entries"},
-    };
-    for (const auto& [slot, sql] : statements) {
-        sqlite3_stmt* raw = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        slot->reset(raw);
-        if (rc != SQLITE_OK) return failWith(rc, db.get());
-    }
+    if (const int rc = PrepareStatements(db.get(), *connection); rc != SQLITE_OK)
+        return failWith(rc, db.get());
     connection->db = std::move(db);
     attempt.outcome = OpenOutcome::Opened;
     attempt.connection = std::move(connection);
@@ -275,20 +281,8 @@ namespace {
     }
     auto connection = std::make_unique<internal::SqliteConnection>();
     // The writing statements compile on a read-only connection and fail when run.
-    const std::pair<Statement*, const char*> statements[] = {
-        {&connection->getValue, "SELECT value FROM entries WHERE key = ?1"},
-        {&connection->setValue, "INSERT INTO entries (key, value) VALUES (?1, ?2) "
-                                "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-        {&connection->deleteKey, "DELETE FROM entries WHERE key = ?1"},
-        {&connection->deleteAll, "DELETE FROM entries"},
-    };
-    for (const auto& [slot, sql] : statements) {
-        sqlite3_stmt* raw = nullptr;
-        const int rc =
-            sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
-        slot->reset(raw);
-        if (rc != SQLITE_OK) return failWith(rc, db.get());
-    }
+    if (const int rc = PrepareStatements(db.get(), *connection); rc != SQLITE_OK)
+        return failWith(rc, db.get());
     connection->db = std::move(db);
     attempt.outcome = OpenOutcome::Opened;
     attempt.connection = std::move(connection);
