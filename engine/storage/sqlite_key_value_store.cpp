@@ -24,8 +24,6 @@ struct DatabaseDeleter {
 using Database = std::unique_ptr<sqlite3, DatabaseDeleter>;
 
 constexpr int BusyTimeoutMilliseconds = 2000; // a second process on the same data directory
-constexpr int ValueIsText = SQLITE_TEXT;
-constexpr int ValueIsInteger = SQLITE_INTEGER;
 
 /// Resets a statement and its bindings when a call is done with it, whatever path it leaves by.
 class StatementUse {
@@ -115,21 +113,49 @@ struct OpenAttempt {
     return SQLITE_OK;
 }
 
+/// An attempt that failed with SQLite's code `rc` (on `db`, when it was opened).
+[[nodiscard]] OpenAttempt FailedOpen(int rc, sqlite3* db) {
+    OpenAttempt attempt;
+    attempt.outcome = IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Failed;
+    attempt.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return attempt;
+}
+
+/// The last steps of both opens: the integrity check (the first statement to read every page,
+/// so garbage and damaged pages show up before the game has read or written anything), the
+/// table when `createTable` is given, and the compiled statements.
+[[nodiscard]] OpenAttempt CheckAndConnect(Database db, const char* createTable) {
+    std::string check;
+    if (const int rc = RunPragma(db.get(), "PRAGMA quick_check", &check); rc != SQLITE_OK)
+        return FailedOpen(rc, db.get());
+    OpenAttempt attempt;
+    if (check != "ok") {
+        attempt.outcome = OpenOutcome::Corrupt;
+        attempt.message = "integrity check failed: " + check;
+        return attempt;
+    }
+    if (createTable != nullptr) {
+        if (const int rc = RunPragma(db.get(), createTable, nullptr); rc != SQLITE_OK)
+            return FailedOpen(rc, db.get());
+    }
+    auto connection = std::make_unique<internal::SqliteConnection>();
+    if (const int rc = PrepareStatements(db.get(), *connection); rc != SQLITE_OK)
+        return FailedOpen(rc, db.get());
+    connection->db = std::move(db);
+    attempt.outcome = OpenOutcome::Opened;
+    attempt.connection = std::move(connection);
+    return attempt;
+}
+
 [[nodiscard]] OpenAttempt TryOpen(const std::filesystem::path& file) {
     OpenAttempt attempt;
-    auto failWith = [&](int rc, sqlite3* db) {
-        attempt.outcome = IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Failed;
-        attempt.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        attempt.connection.reset();
-        return std::move(attempt);
-    };
 
     sqlite3* rawDb = nullptr;
     const int openRc =
         sqlite3_open_v2(file.c_str(), &rawDb,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(rawDb); // closed on every path, also when opening failed
-    if (openRc != SQLITE_OK) return failWith(openRc, db.get());
+    if (openRc != SQLITE_OK) return FailedOpen(openRc, db.get());
     sqlite3_extended_result_codes(db.get(), 1);
     if (sqlite3_db_readonly(db.get(), "main") == 1) {
         attempt.message = "the file is read-only";
@@ -142,36 +168,17 @@ struct OpenAttempt {
     std::string journalMode;
     if (const int rc = RunPragma(db.get(), "PRAGMA journal_mode=WAL", &journalMode);
         rc != SQLITE_OK)
-        return failWith(rc, db.get());
+        return FailedOpen(rc, db.get());
     if (journalMode != "wal") {
         attempt.message = "cannot switch to write-ahead logging (journal mode " + journalMode + ")";
         return attempt;
     }
     if (const int rc = RunPragma(db.get(), "PRAGMA synchronous=FULL", nullptr); rc != SQLITE_OK)
-        return failWith(rc, db.get());
-    std::string check;
-    if (const int rc = RunPragma(db.get(), "PRAGMA quick_check", &check); rc != SQLITE_OK)
-        return failWith(rc, db.get());
-    if (check != "ok") {
-        attempt.outcome = OpenOutcome::Corrupt;
-        attempt.message = "integrity check failed: " + check;
-        return attempt;
-    }
+        return FailedOpen(rc, db.get());
     // No type on `value`: SQLite keeps each value's own storage class, which is its kind.
-    if (const int rc = RunPragma(db.get(),
-                                 "CREATE TABLE IF NOT EXISTS entries ("
-                                 "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
-                                 nullptr);
-        rc != SQLITE_OK)
-        return failWith(rc, db.get());
-
-    auto connection = std::make_unique<internal::SqliteConnection>();
-    if (const int rc = PrepareStatements(db.get(), *connection); rc != SQLITE_OK)
-        return failWith(rc, db.get());
-    connection->db = std::move(db);
-    attempt.outcome = OpenOutcome::Opened;
-    attempt.connection = std::move(connection);
-    return attempt;
+    return CheckAndConnect(std::move(db),
+                           "CREATE TABLE IF NOT EXISTS entries ("
+                           "key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
 }
 
 /// Renames `file` (and its write-ahead log, which belongs to it) to a free
@@ -245,13 +252,6 @@ namespace {
 /// A read-only connection to `file`: no journal switch, no table made, but the same integrity
 /// check, so a damaged file is told rather than half read.
 [[nodiscard]] OpenAttempt TryOpenReadOnly(const std::filesystem::path& file) {
-    OpenAttempt attempt;
-    auto failWith = [&](int rc, sqlite3* db) {
-        attempt.outcome = IsCorruption(rc) ? OpenOutcome::Corrupt : OpenOutcome::Failed;
-        attempt.message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        attempt.connection.reset();
-        return std::move(attempt);
-    };
     // Without a write-ahead log beside it the file holds every commit: opened as immutable, the
     // look makes no lock or log files. With one, SQLite must read the log and may add its index.
     std::error_code ec;
@@ -268,25 +268,11 @@ namespace {
     const int openRc = sqlite3_open_v2(
         uri.c_str(), &rawDb, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(rawDb);
-    if (openRc != SQLITE_OK) return failWith(openRc, db.get());
+    if (openRc != SQLITE_OK) return FailedOpen(openRc, db.get());
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), BusyTimeoutMilliseconds);
-    std::string check;
-    if (const int rc = RunPragma(db.get(), "PRAGMA quick_check", &check); rc != SQLITE_OK)
-        return failWith(rc, db.get());
-    if (check != "ok") {
-        attempt.outcome = OpenOutcome::Corrupt;
-        attempt.message = "integrity check failed: " + check;
-        return attempt;
-    }
-    auto connection = std::make_unique<internal::SqliteConnection>();
     // The writing statements compile on a read-only connection and fail when run.
-    if (const int rc = PrepareStatements(db.get(), *connection); rc != SQLITE_OK)
-        return failWith(rc, db.get());
-    connection->db = std::move(db);
-    attempt.outcome = OpenOutcome::Opened;
-    attempt.connection = std::move(connection);
-    return attempt;
+    return CheckAndConnect(std::move(db), nullptr);
 }
 
 } // namespace
@@ -341,39 +327,21 @@ void BindKey(sqlite3_stmt* statement, std::string_view key) {
 } // namespace
 
 std::optional<std::string> SqliteKeyValueStore::GetText(std::string_view key) const {
-    sqlite3_stmt* statement = connection->getValue.get();
-    const StatementUse use(statement);
-    BindKey(statement, key);
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return std::nullopt;
-    if (rc != SQLITE_ROW) {
-        LogError("reading text failed");
-        return std::nullopt;
-    }
-    if (sqlite3_column_type(statement, 0) != ValueIsText) return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    const int bytes = sqlite3_column_bytes(statement, 0);
-    return std::string(text != nullptr ? text : "", static_cast<std::size_t>(bytes));
+    std::optional<RawValue> value = Lookup(key, "reading text failed");
+    auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+    if (text == nullptr) return std::nullopt;
+    return std::move(*text);
 }
 
 std::int32_t SqliteKeyValueStore::GetInteger(std::string_view key,
                                              std::int32_t defaultValue) const {
-    sqlite3_stmt* statement = connection->getValue.get();
-    const StatementUse use(statement);
-    BindKey(statement, key);
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE) return defaultValue;
-    if (rc != SQLITE_ROW) {
-        LogError("reading an integer failed");
-        return defaultValue;
-    }
-    if (sqlite3_column_type(statement, 0) != ValueIsInteger) return defaultValue;
-    const sqlite3_int64 value = sqlite3_column_int64(statement, 0);
+    const std::optional<RawValue> value = Lookup(key, "reading an integer failed");
+    const auto* integer = value ? std::get_if<std::int64_t>(&*value) : nullptr;
     // Only this store writes the file, but a wider value written by hand must not wrap.
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
+    if (integer == nullptr || *integer < std::numeric_limits<std::int32_t>::min() ||
+        *integer > std::numeric_limits<std::int32_t>::max())
         return defaultValue;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(*integer);
 }
 
 bool SqliteKeyValueStore::HasKey(std::string_view key) const {
@@ -387,13 +355,18 @@ bool SqliteKeyValueStore::HasKey(std::string_view key) const {
 }
 
 std::optional<RawValue> SqliteKeyValueStore::GetRaw(std::string_view key) const {
+    return Lookup(key, "reading a value failed");
+}
+
+std::optional<RawValue> SqliteKeyValueStore::Lookup(std::string_view key,
+                                                    std::string_view failure) const {
     sqlite3_stmt* statement = connection->getValue.get();
     const StatementUse use(statement);
     BindKey(statement, key);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) {
-        LogError("reading a value failed");
+        LogError(failure);
         return std::nullopt;
     }
     switch (sqlite3_column_type(statement, 0)) {

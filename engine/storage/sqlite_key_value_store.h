@@ -79,6 +79,10 @@ private:
                         std::unique_ptr<internal::SqliteConnection> connection,
                         StorageErrorLog errorLog);
     void LogError(std::string_view what) const;
+    /// The value under `key` with its own kind; nullopt when absent, or (logging `failure`) when
+    /// the read fails.
+    [[nodiscard]] std::optional<RawValue> Lookup(std::string_view key,
+                                                 std::string_view failure) const;
 
     std::filesystem::path filePath;
     std::unique_ptr<internal::SqliteConnection> connection;
