@@ -96,6 +96,9 @@ ContentErrors Content::Open(const std::filesystem::path& folder) {
         templates.clear();
     }
     assets = std::make_unique<AssetStore>();
+    sceneOffers.clear();
+    requirements.clear();
+    firstFailedLoad.clear();
 
     ContentErrors errors;
     std::error_code ec;
@@ -194,6 +197,15 @@ void Content::ReadBuildList(const std::filesystem::path& path,
             buildList.emplace_back();
         } else if (std::find(scenes.begin(), scenes.end(), normal) == scenes.end()) {
             errors.push_back({file, at, fmt::format("missing scene file '{}'", scene)});
+            buildList.emplace_back();
+        } else if (!buildList.empty() && normal == buildList.front()) {
+            // The base scene is loaded once and holds the game: loading it again as a level
+            // would start a second game inside the first, and again on every level end.
+            errors.push_back(
+                {file, at,
+                 fmt::format("expected a scene other than the base scene; '{}' is build index 0 "
+                             "already",
+                             scene)});
             buildList.emplace_back();
         } else {
             buildList.push_back(normal);
@@ -342,13 +354,85 @@ std::shared_ptr<const ContentFile> Content::FetchTemplate(std::string_view name,
     return it->second.file;
 }
 
-BuildContext Content::MakeBuildContext(ContentErrors& errors) const {
+BuildContext Content::MakeBuildContext(ContentErrors& errors, int buildIndex, bool check) {
     BuildContext context;
     context.engine = &engine;
     context.assets = assets.get();
     context.templateExists = [this](std::string_view name) { return HasTemplate(name); };
     context.errors = &errors;
+    context.buildCount = BuildCount();
+    if (check) {
+        context.checkAcrossScenes = [this, buildIndex](const SceneFacts& built) {
+            // The same file may be listed under more than one index: each holds what it offers.
+            for (int i = 0; buildIndex >= 0 && i < BuildCount(); ++i) {
+                if (buildList[static_cast<std::size_t>(i)] ==
+                    buildList[static_cast<std::size_t>(buildIndex)])
+                    sceneOffers[i] = built.offers;
+            }
+            for (const SceneRequirement& r : built.requirements)
+                requirements.insert_or_assign({r.file, r.pointer}, r);
+        };
+    } else {
+        context.checkAcrossScenes = [this, buildIndex, &errors](const SceneFacts& built) {
+            MatchAcrossScenes(buildIndex, built, errors);
+        };
+    }
     return context;
+}
+
+void Content::MatchAcrossScenes(int buildIndex, const SceneFacts& built, ContentErrors& errors) {
+    const std::size_t before = errors.size();
+    for (const SceneRequirement& r : built.requirements) {
+        const auto* offers = r.buildIndex == buildIndex ? &built.offers : nullptr;
+        if (const auto it = sceneOffers.find(r.buildIndex); !offers && it != sceneOffers.end())
+            offers = &it->second;
+        if (!offers) continue; // matched when that scene is built
+        if (std::optional<ContentError> unmet = Unmet(r, *offers)) errors.push_back(*unmet);
+    }
+    if (buildIndex >= 0) {
+        for (const auto& [where, r] : requirements) {
+            if (r.buildIndex != buildIndex) continue;
+            if (std::optional<ContentError> unmet = Unmet(r, built.offers))
+                errors.push_back(*unmet);
+        }
+    }
+    if (errors.size() != before) return; // the tree goes: nothing of it is kept
+    if (buildIndex >= 0) sceneOffers[buildIndex] = built.offers;
+    for (const SceneRequirement& r : built.requirements)
+        requirements.insert_or_assign({r.file, r.pointer}, r);
+}
+
+std::optional<ContentError>
+Content::Unmet(const SceneRequirement& r,
+               const std::map<std::string, int, std::less<>>& offers) const {
+    const auto it = offers.find(r.what);
+    const int count = it == offers.end() ? 0 : it->second;
+    if (r.index >= 0 && r.index < count) return std::nullopt;
+    const std::string held = count <= 0   ? std::string("none")
+                             : count == 1 ? std::string("only 1 (0)")
+                                          : fmt::format("{} (0 to {})", count, count - 1);
+    const std::string scene = r.buildIndex >= 0 && r.buildIndex < BuildCount()
+                                  ? buildList[static_cast<std::size_t>(r.buildIndex)]
+                                  : std::string("the scene");
+    return ContentError{
+        r.file, r.pointer,
+        WithWhereSet(fmt::format("expected {} {} in {} (build index {}), which has {}", r.what,
+                                 r.index, scene, r.buildIndex, held),
+                     r.setHere)};
+}
+
+ContentErrors Content::CheckAcrossScenes() const {
+    ContentErrors errors;
+    for (const auto& [where, r] : requirements) {
+        const auto it = sceneOffers.find(r.buildIndex);
+        if (it == sceneOffers.end()) continue; // not checked, or its file had errors
+        if (std::optional<ContentError> unmet = Unmet(r, it->second)) errors.push_back(*unmet);
+    }
+    return errors;
+}
+
+void Content::RecordFailedLoad(const ContentErrors& errors) {
+    if (firstFailedLoad.empty()) firstFailedLoad = errors;
 }
 
 // ---------------------------------------------------------------- scenes
@@ -372,6 +456,7 @@ std::shared_ptr<SceneOperation> Content::LoadSceneAsync(int buildIndex) {
                       std::string(BuildFile), AppendPointer("/scenes", std::to_string(buildIndex)),
                       "this build list entry is not a usable scene file (see the errors of Open)"});
         operation->done = true;
+        RecordFailedLoad(operation->errors);
         Report(operation->errors);
         return operation;
     }
@@ -409,7 +494,8 @@ void Content::FinishLoad(PendingLoad& load) {
         const std::string& file = buildList[static_cast<std::size_t>(operation.buildIndex)];
         Scene& scene = engine.CreateScene(StemOf(file, SceneSuffix), operation.buildIndex);
         const std::vector<SceneObject*> roots =
-            BuildObjects(*parsed.file, scene, nullptr, MakeBuildContext(parsed.errors));
+            BuildObjects(*parsed.file, scene, nullptr,
+                         MakeBuildContext(parsed.errors, operation.buildIndex, false));
         if (parsed.errors.empty()) {
             operation.scene = &scene;
             for (const auto& listener : loadListeners)
@@ -421,6 +507,7 @@ void Content::FinishLoad(PendingLoad& load) {
     RemoveDuplicates(parsed.errors);
     operation.errors = std::move(parsed.errors);
     operation.done = true;
+    if (operation.Failed()) RecordFailedLoad(operation.errors);
     Report(operation.errors);
 }
 
@@ -490,7 +577,7 @@ SceneObject* Content::Copy(std::string_view name, SceneObject* parent, const Vec
         Engine::HookBatch batch(engine);
         Scene& scene = parent ? parent->GetScene() : engine.ActiveScene();
         const std::vector<SceneObject*> roots =
-            BuildObjects(*file, scene, parent, MakeBuildContext(errors));
+            BuildObjects(*file, scene, parent, MakeBuildContext(errors, -1, false));
         if (!roots.empty()) {
             root = roots.front();
             if (position && rotation) root->SetPositionAndRotation(*position, *rotation);
@@ -510,7 +597,11 @@ ContentErrors Content::CheckFile(const std::string& relativePath) {
     ParseResult parsed = ParseFile(relativePath, isTemplate, chain);
     if (parsed.file) {
         Scene& scratch = engine.CreateScene("check", -1);
-        BuildContext context = MakeBuildContext(parsed.errors);
+        const auto listed = std::find(buildList.begin(), buildList.end(), relativePath);
+        const int buildIndex = isTemplate || listed == buildList.end()
+                                   ? -1
+                                   : static_cast<int>(std::distance(buildList.begin(), listed));
+        BuildContext context = MakeBuildContext(parsed.errors, buildIndex, true);
         context.discardAfterBuilding = true;
         (void)BuildObjects(*parsed.file, scratch, nullptr, context);
         engine.UnloadScene(scratch);
@@ -534,6 +625,8 @@ ContentErrors CheckContent(const std::filesystem::path& directory, const Content
         ContentErrors found = content.CheckFile(file);
         all.insert(all.end(), found.begin(), found.end());
     }
+    ContentErrors across = content.CheckAcrossScenes();
+    all.insert(all.end(), across.begin(), across.end());
     // A broken template is met again by every file that places it: list each error once.
     RemoveDuplicates(all);
     return all;

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     std::shared_ptr<SceneOperation> UnloadSceneAsync(Scene& scene);
     /// Unloads the first loaded scene with that build index.
     std::shared_ptr<SceneOperation> UnloadSceneAsync(int buildIndex);
+    /// The errors of the first scene load of this run that failed (bad content, an unknown build
+    /// index); empty while none has. Kept after the operation is gone, so a run can tell why.
+    [[nodiscard]] const ContentErrors& FirstFailedLoad() const noexcept { return firstFailedLoad; }
     /// Called for every scene a load built, after its created-hooks and before its operation
     /// reads done (the entity world converts the scene's marked objects here).
     void AddSceneLoadedListener(std::function<void(Scene&)> listener) {
@@ -117,6 +121,10 @@ public:
     /// Parses and builds one scene or template file of the folder without running any hook,
     /// then removes what it built; returns what is wrong.
     ContentErrors CheckFile(const std::string& relativePath);
+    /// What the files checked so far require of scenes (ContentCheck::Require) that the scenes of
+    /// the build list, as checked, do not hold. A scene whose file had errors is not looked at:
+    /// its own errors are listed already.
+    [[nodiscard]] ContentErrors CheckAcrossScenes() const;
     /// Scene and template files of the open folder, relative paths.
     [[nodiscard]] std::vector<std::string> SceneFiles() const { return sceneFiles; }
     [[nodiscard]] std::vector<std::string> TemplateFiles() const;
@@ -151,8 +159,17 @@ private:
     [[nodiscard]] std::shared_ptr<const ContentFile>
     FetchTemplate(std::string_view name, ContentErrors& errors,
                   std::vector<std::string>& chain) const;
-    [[nodiscard]] BuildContext MakeBuildContext(ContentErrors& errors) const;
+    /// `buildIndex`: the scene being built, -1 for a copy. A load (`check` false) matches what
+    /// the tree requires of other scenes now, or once they load; a check only records it.
+    [[nodiscard]] BuildContext MakeBuildContext(ContentErrors& errors, int buildIndex, bool check);
+    /// Matches requirements against what built scenes hold: the new tree's own, and those
+    /// waiting for the scene `buildIndex` it is; records both once they fit.
+    void MatchAcrossScenes(int buildIndex, const SceneFacts& built, ContentErrors& errors);
+    [[nodiscard]] std::optional<ContentError>
+    Unmet(const SceneRequirement& requirement,
+          const std::map<std::string, int, std::less<>>& offers) const;
     void FinishLoad(PendingLoad& load);
+    void RecordFailedLoad(const ContentErrors& errors);
     SceneObject* Copy(std::string_view name, SceneObject* parent, const Vec3* position,
                       const Quat* rotation);
     void Report(const ContentErrors& errors);
@@ -168,6 +185,12 @@ private:
 
     mutable std::mutex templateMutex; // workers parse templates too
     mutable std::map<std::string, TemplateEntry, std::less<>> templates;
+
+    // What built scenes hold and what built trees require of scenes (ContentCheck), by build
+    // index and by the file and pointer that asked; one entry each however often it is built.
+    std::map<int, std::map<std::string, int, std::less<>>> sceneOffers;
+    std::map<std::pair<std::string, std::string>, SceneRequirement> requirements;
+    ContentErrors firstFailedLoad;
 
     std::vector<PendingLoad> pendingLoads;
     std::vector<PendingUnload> pendingUnloads;

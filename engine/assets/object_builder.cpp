@@ -1,12 +1,14 @@
 // Building objects from parsed files: objects and behaviours first, fields second, hooks last.
 #include "engine/assets/object_builder.h"
 
+#include "engine/assets/content_check.h"
 #include "engine/core/engine.h"
 
 #include <fmt/format.h>
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace engine {
 namespace {
@@ -36,14 +38,88 @@ public:
     std::map<std::string, Behaviour*, std::less<>> behaviours;
 };
 
-/// One fields object to read into one behaviour, with the ids its references may name.
+/// One fields object to read into one behaviour, with the ids its references may name. A
+/// behaviour's first job is its own entry; a placement's overrides add later ones.
 struct FieldJob {
     Behaviour* behaviour;
     const BehaviourRegistry::Entry* type;
     const Json* fields;
+    std::string entry;   // pointer of the behaviour's entry, or of the override
     std::string pointer; // of the fields object
     const IdScope* scope;
     const std::string* file;
+};
+
+/// The check one behaviour gets: its refusals go to the member's file and pointer, where the last
+/// of its jobs that sets that member wrote it.
+class BehaviourCheck final : public ContentCheck {
+public:
+    BehaviourCheck(const Behaviour& behaviour, const std::vector<FieldJob>& jobs,
+                   const BuildContext& context, SceneFacts& facts)
+        : behaviour(behaviour), jobs(jobs), context(context), facts(facts) {}
+
+    void Refuse(std::string_view member, std::string_view message) override {
+        Place place;
+        if (!Locate(member, place)) return; // not built from content: nothing to point at
+        context.errors->push_back({std::move(place.file), std::move(place.pointer),
+                                   WithWhereSet(message, place.setHere)});
+    }
+
+    [[nodiscard]] int BuildCount() const override { return context.buildCount; }
+
+    void Offer(std::string_view what, int count) override {
+        facts.offers[std::string(what)] = count;
+    }
+
+    void Require(std::string_view member, int buildIndex, std::string_view what,
+                 int index) override {
+        if (context.buildCount > 0 && (buildIndex < 0 || buildIndex >= context.buildCount)) {
+            return Refuse(member, fmt::format("expected the build index of a scene in build.json "
+                                              "(0 to {}), found {}",
+                                              context.buildCount - 1, buildIndex));
+        }
+        // Placed like a refusal, so that a failed match names the member that asked.
+        Place place;
+        if (!Locate(member, place)) return;
+        facts.requirements.push_back({std::move(place.file), std::move(place.pointer), buildIndex,
+                                      std::string(what), index, place.setHere});
+    }
+
+private:
+    struct Place {
+        std::string file;
+        std::string pointer;
+        bool setHere = true; // false: the member is not written in the file
+    };
+
+    /// Where `member` of the behaviour was written: the last of its jobs that sets the member's
+    /// first step, else its own entry. False for a behaviour no job built.
+    bool Locate(std::string_view member, Place& place) const {
+        const FieldJob* own = nullptr;
+        const FieldJob* setter = nullptr;
+        const std::string_view first = member.substr(0, member.find('/'));
+        for (const FieldJob& job : jobs) {
+            if (job.behaviour != &behaviour) continue;
+            if (!own) own = &job;
+            if (!first.empty() && job.fields->is_object() &&
+                job.fields->contains(std::string(first)))
+                setter = &job;
+        }
+        if (!own) return false;
+        if (member.empty()) {
+            place = {*own->file, own->entry, true};
+        } else if (setter) {
+            place = {*setter->file, setter->pointer + "/" + std::string(member), true};
+        } else {
+            place = {*own->file, own->pointer + "/" + std::string(member), false};
+        }
+        return true;
+    }
+
+    const Behaviour& behaviour;
+    const std::vector<FieldJob>& jobs;
+    const BuildContext& context;
+    SceneFacts& facts;
 };
 
 class Builder {
@@ -75,6 +151,16 @@ public:
         }
     }
 
+    /// Every behaviour checks the built tree, in build order, once.
+    void CheckAll(SceneFacts& facts) {
+        std::set<const Behaviour*> checked;
+        for (const FieldJob& job : jobs) {
+            if (!checked.insert(job.behaviour).second) continue;
+            BehaviourCheck check(*job.behaviour, jobs, context, facts);
+            job.behaviour->CheckBuilt(check);
+        }
+    }
+
     IdScope& NewScope() { return *scopes.emplace_back(std::make_unique<IdScope>()); }
 
 private:
@@ -103,8 +189,8 @@ private:
             Behaviour& b = object->AddBehaviour(bd.type->make());
             if (!bd.enabled) b.SetEnabled(false);
             if (!bd.id.empty()) scope.behaviours[bd.id] = &b;
-            jobs.push_back(
-                {&b, bd.type, &bd.fields, AppendPointer(bd.pointer, "fields"), &scope, &file.file});
+            jobs.push_back({&b, bd.type, &bd.fields, bd.pointer,
+                            AppendPointer(bd.pointer, "fields"), &scope, &file.file});
         }
         for (const ObjectDescription& child : d.children)
             Build(child, file, scene, object, scope);
@@ -133,7 +219,7 @@ private:
                                  d.templateName, key)});
                 continue;
             }
-            jobs.push_back({target, TypeOf(target), &fields, at, &outer, &file.file});
+            jobs.push_back({target, TypeOf(target), &fields, at, at, &outer, &file.file});
         }
     }
 
@@ -152,6 +238,12 @@ private:
 
 } // namespace
 
+std::string WithWhereSet(std::string_view message, bool setHere) {
+    if (setHere) return std::string(message);
+    return fmt::format("{} (not set here: the default or the template's value does not do)",
+                       message);
+}
+
 std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, SceneObject* parent,
                                        const BuildContext& context) {
     ENGINE_ASSERT(context.engine && context.errors,
@@ -163,6 +255,13 @@ std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, Sc
         Builder builder(context);
         builder.BuildFile(file, scene, parent, builder.NewScope(), &roots);
         builder.ReadAllFields();
+        // The checks may rely on every field having been read.
+        if (context.errors->size() == before) {
+            SceneFacts facts;
+            builder.CheckAll(facts);
+            if (context.errors->size() == before && context.checkAcrossScenes)
+                context.checkAcrossScenes(facts);
+        }
         if (context.errors->size() != before || context.discardAfterBuilding) {
             for (auto it = roots.rbegin(); it != roots.rend(); ++it)
                 context.engine->DiscardUnhooked(**it);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Collider;
+class ContentCheck;
 class Engine;
 class FieldVisitor;
 class SceneObject;
@@ -66,6 +67,10 @@ public:
     /// Lists the fields that content files set, in declaration order (see
     /// engine/assets/field_visitor.h); the same list drives loading, copies and the inspector.
     virtual void Fields(FieldVisitor& /*visitor*/) {}
+    /// Says what the authored data must satisfy once the whole tree it came in is built, before
+    /// any hook runs: the objects around it, its tables, what other scenes hold (see
+    /// engine/assets/content_check.h). Only content builds call it.
+    virtual void CheckBuilt(ContentCheck& /*check*/) const {}
 
     /// The registered type name (the class name); used in messages and content files.
     [[nodiscard]] virtual std::string_view TypeName() const;

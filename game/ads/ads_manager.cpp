@@ -1,6 +1,7 @@
 // Interstitial pacing and the completions of advert requests.
 #include "game/ads/ads_manager.h"
 
+#include "engine/assets/content_check.h"
 #include "game/analytics/gameplay_analytics.h"
 
 namespace game {
@@ -25,6 +26,13 @@ void AdsManager::WhenDestroyed() {
 void AdsManager::Fields(engine::FieldVisitor& visitor) {
     visitor.Field("usedAdsMediator", usedAdsMediator);
     visitor.Field("replaceSymbol", replaceSymbol);
+}
+
+void AdsManager::CheckBuilt(engine::ContentCheck& check) const {
+    if (usedAdsMediator.IsEmpty() && Object().FindBehaviourInChildren<HomeScreen>(true) == nullptr)
+        check.Refuse("usedAdsMediator",
+                     "expected the HomeScreen that shows the adverts: name it here, or put one on "
+                     "this object or below it");
 }
 
 void AdsManager::ReleaseSlot() noexcept {

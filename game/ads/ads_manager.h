@@ -53,6 +53,9 @@ public:
     void WhenDestroyed() override;
     /// usedAdsMediator and replaceSymbol; isShowing is run-time state, not authored.
     void Fields(engine::FieldVisitor& visitor) override;
+    /// An advert adapter must be reachable: usedAdsMediator, or a HomeScreen on its object or
+    /// below it.
+    void CheckBuilt(engine::ContentCheck& check) const override;
 
     // --- authored ---
     /// The advert adapter; when left empty, the HomeScreen on this object (or its children).

@@ -2,6 +2,7 @@
 #include "game/flow/game_core.h"
 
 #include "engine/assets/content.h"
+#include "engine/assets/content_check.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/scene/scene_object.h"
@@ -46,6 +47,31 @@ void GameCore::Fields(engine::FieldVisitor& v) {
     v.Field("bullyEmojies", bullyEmojies);
     v.Field("killedEnemyEmojies", killedEnemyEmojies);
     v.Field("hitEmojies", hitEmojies);
+}
+
+void GameCore::CheckBuilt(engine::ContentCheck& check) const {
+    if (!playerData) check.Refuse("playerData", "expected the PlayerData asset the run plays");
+    if (worlds.empty()) check.Refuse("worlds", "expected at least one world with one level");
+    for (std::size_t w = 0; w < worlds.size(); ++w) {
+        const std::string at = "worlds/" + std::to_string(w) + "/levels";
+        const std::vector<LevelData>& levels = worlds[w].levels;
+        if (levels.empty()) check.Refuse(at, "expected at least one level in the world");
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const LevelData& level = levels[i];
+            const std::string entry = at + "/" + std::to_string(i);
+            const int place = static_cast<int>(i);
+            // The level scene plays the pattern of the level's place in its world.
+            check.Require(entry, level.sceneID, LevelController::LevelPatternKind, place);
+            if (level.levelPatternID < 0) {
+                check.Refuse(entry + "/levelPatternID",
+                             "expected a pattern index (0 or more), found " +
+                                 std::to_string(level.levelPatternID));
+            } else if (level.levelPatternID != place) {
+                check.Require(entry + "/levelPatternID", level.sceneID,
+                              LevelController::LevelPatternKind, level.levelPatternID);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the flow

@@ -111,6 +111,10 @@ public:
     void StartStep() override;
     void WhenDestroyed() override;
     void Fields(engine::FieldVisitor& v) override;
+    /// The progress asset is set; every world has a level; every level's scene is a level scene
+    /// of the build list holding the pattern the level plays (its place in the world) and the
+    /// one its aim hint reads (levelPatternID).
+    void CheckBuilt(engine::ContentCheck& check) const override;
 
     /// Moves a progress that names a world or level the table does not have (a save made before
     /// the table shrank) back to world 0, level 0, with an error-log line. False, with an

@@ -3,6 +3,7 @@
 
 #include "engine/anim/animation_controller.h"
 #include "engine/assets/content.h"
+#include "engine/assets/content_check.h"
 #include "engine/assets/field_visitor.h"
 #include "engine/core/engine.h"
 #include "engine/input/pointer_input.h"
@@ -60,6 +61,10 @@ void LevelController::WhenCreated() {
     }
     if (SecondChanceOffer* window = SecondChanceOffer::current) window->SaveHumanPoses();
     CalculateBasicLevelParameters();
+}
+
+void LevelController::CheckBuilt(engine::ContentCheck& check) const {
+    check.Offer(LevelPatternKind, static_cast<int>(levels.size()));
 }
 
 void LevelController::StartStep() {

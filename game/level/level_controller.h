@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -28,6 +29,8 @@ public:
     /// The controller of the loaded level; set when created, cleared when it goes. The
     /// characters and weapons reach it through LevelEvents.
     static inline InstanceSlot<LevelController> instance{"LevelController::instance"};
+    /// What a level scene holds for the world table (engine::ContentCheck::Offer).
+    static constexpr std::string_view LevelPatternKind = "level pattern";
 
     // --- fields ---
     bool startGame = false;           ///< the level runs while true
@@ -113,6 +116,9 @@ public:
     void AfterFrameStep() override; ///< the level's per-frame step
     void WhenDestroyed() override;
     void Fields(engine::FieldVisitor& v) override;
+    /// Its scene holds its patterns ("level pattern"): the world table's levels are matched
+    /// against them before the scene runs.
+    void CheckBuilt(engine::ContentCheck& check) const override;
 
 private:
     int currentIteration = 0;                   ///< current wave; the wave count once all are done

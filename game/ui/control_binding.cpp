@@ -1,6 +1,7 @@
 // A control's click calling a screen's named operation.
 #include "game/ui/control_binding.h"
 
+#include "engine/assets/content_check.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/button.h"
@@ -34,6 +35,12 @@ void ControlBinding::Invoke() {
 void ControlBinding::Fields(engine::FieldVisitor& v) {
     v.Field("target", target);
     v.Field("operation", operation);
+}
+
+void ControlBinding::CheckBuilt(engine::ContentCheck& check) const {
+    if (Object().FindBehaviour<engine::Button>() == nullptr)
+        check.Refuse("", "expected a Button on the same object: a ControlBinding is clicked "
+                         "through its object's Button");
 }
 
 } // namespace game

@@ -23,6 +23,8 @@ public:
     // --- hooks ---
     void WhenCreated() override;
     void Fields(engine::FieldVisitor& v) override;
+    /// Authored, it needs a Button on its object: the click comes through it.
+    void CheckBuilt(engine::ContentCheck& check) const override;
 };
 
 } // namespace game

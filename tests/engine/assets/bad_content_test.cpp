@@ -252,6 +252,108 @@ TEST(BadContent, EveryMistakeIsReportedOnceWithItsMember) {
     }
 }
 
+// What each behaviour says of the built tree (Behaviour::CheckBuilt) and what scenes ask of each
+// other: each refusal at the member that was written, in whichever file wrote it.
+TEST(BadContent, BuiltTreeChecksNameTheMemberThatWasWritten) {
+    struct TreeCase {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> expected;
+    };
+    const std::string twoScenes = R"({"scenes": ["scenes/s.scene.json", "scenes/t.scene.json"]})";
+    const std::vector<TreeCase> cases = {
+        {"a neighbour missing",
+         {{"scenes/s.scene.json", SceneWith(R"({"type": "Lock"})")}},
+         {"scenes/s.scene.json: /objects/0/behaviours/0: expected a Guard on the same object"}},
+        {"a table entry",
+         {{"scenes/s.scene.json",
+           SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"codes": [1, -2]}})")}},
+         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/codes/1: expected 0 or more"}},
+        {"a placement's override is blamed, not the template",
+         {{"templates/Gate.template.json",
+           R"({"objects": [{"behaviours": [{"type": "Guard"}, {"type": "Lock", "id": "lock", "fields": {"codes": [1]}}]}]})"},
+          {"scenes/s.scene.json",
+           R"({"objects": [{"id": "g", "template": "Gate", "overrides": {"lock": {"codes": [-1]}}}]})"}},
+         {"scenes/s.scene.json: /objects/0/overrides/lock/codes/0: expected 0 or more"}},
+        {"a scene holding too few",
+         {{"build.json", twoScenes},
+          {"scenes/s.scene.json",
+           SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"scene": 1, "stop": 3}})")},
+          {"scenes/t.scene.json", SceneWith(R"({"type": "Stops", "fields": {"count": 2}})")}},
+         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/stop: expected stop 3 in "
+          "scenes/t.scene.json (build index 1), which has 2 (0 to 1)"}},
+        {"a scene holding none, and a default that does not do",
+         {{"build.json", twoScenes},
+          {"scenes/s.scene.json",
+           SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"scene": 1}})")},
+          {"scenes/t.scene.json", R"({"objects": []})"}},
+         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/stop: expected stop 0 in "
+          "scenes/t.scene.json (build index 1), which has none (not set here: the default or the "
+          "template's value does not do)"}},
+        {"a build index past the list",
+         {{"scenes/s.scene.json",
+           SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"scene": 5}})")}},
+         {"scenes/s.scene.json: /objects/0/behaviours/1/fields/stop: expected the build index of "
+          "a scene in build.json (0 to 0), found 5 (not set here: the default or the template's "
+          "value does not do)"}},
+        {"a scene with errors of its own is not matched",
+         {{"build.json", twoScenes},
+          {"scenes/s.scene.json",
+           SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"scene": 1, "stop": 3}})")},
+          {"scenes/t.scene.json", SceneWith(R"({"type": "Stops", "fields": {"count": "2"}})")}},
+         {"scenes/t.scene.json: /objects/0/behaviours/0/fields/count: expected an integer, found "
+          "a string"}},
+        {"the base scene listed again",
+         {{"build.json", R"({"scenes": ["scenes/s.scene.json", "./scenes/s.scene.json"]})"}},
+         {"build.json: /scenes/1: expected a scene other than the base scene; "
+          "'./scenes/s.scene.json' is build index 0 already"}},
+    };
+    for (const TreeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchContent folder;
+        for (const auto& [file, text] : c.files)
+            folder.Write(file, text);
+        EXPECT_EQ(Texts(CheckContent(folder.root, FixtureTypes())), c.expected);
+    }
+}
+
+// A load checks what the scenes loaded before asked of it, and what it asks of those already
+// loaded; a scene that does not fit is refused before any of its hooks runs, in either order.
+TEST(BadContent, ASceneThatDoesNotFitWhatAnotherAskedIsRefusedAtItsLoad) {
+    const std::string asking =
+        SceneWith(R"({"type": "Guard"}, {"type": "Lock", "fields": {"scene": 1, "stop": 3}})");
+    const std::string expected = "scenes/s.scene.json: /objects/0/behaviours/1/fields/stop: "
+                                 "expected stop 3 in scenes/t.scene.json (build index 1), which "
+                                 "has 2 (0 to 1)";
+    for (const bool askingFirst : {true, false}) {
+        SCOPED_TRACE(askingFirst ? "the asking scene first" : "the asked scene first");
+        ScratchContent folder;
+        folder.Write("build.json", R"({"scenes": ["scenes/s.scene.json", "scenes/t.scene.json"]})");
+        folder.Write("scenes/s.scene.json", asking);
+        folder.Write("scenes/t.scene.json",
+                     SceneWith(R"({"type": "Stops", "fields": {"count": 2}})"));
+        Journal journal;
+        Engine engine(QuietEngineConfig());
+        Content& content = engine.Module<Content>();
+        content.Types() = FixtureTypes(&journal);
+        ASSERT_TRUE(content.Open(folder.root).empty());
+
+        auto first = content.LoadSceneAsync(askingFirst ? 0 : 1);
+        engine.Frame(1.0f / 60.0f);
+        ASSERT_TRUE(first->IsDone() && !first->Failed()) << FormatErrors(first->Errors());
+        const Journal before = journal;
+        EXPECT_TRUE(content.FirstFailedLoad().empty());
+
+        auto second = content.LoadSceneAsync(askingFirst ? 1 : 0);
+        engine.Frame(1.0f / 60.0f);
+        ASSERT_TRUE(second->IsDone());
+        EXPECT_EQ(Texts(second->Errors()), std::vector<std::string>{expected});
+        EXPECT_EQ(second->GetScene(), nullptr);
+        EXPECT_EQ(journal, before) << "no hook of the refused scene ran";
+        EXPECT_EQ(Texts(content.FirstFailedLoad()), std::vector<std::string>{expected});
+    }
+}
+
 TEST(BadContent, ABrokenTemplateIsListedOnceThoughPlacedTwice) {
     ScratchContent folder;
     folder.Write("templates/Crate.template.json",

@@ -4,6 +4,8 @@
 
 #include "engine/assets/animation_curve.h"
 #include "engine/assets/content.h"
+#include "engine/assets/content_check.h"
+#include "engine/scene/scene_object.h"
 #include "tests/support/quiet_engine_config.h"
 
 #include <array>
@@ -109,6 +111,36 @@ public:
     }
 };
 
+/// Holds `count` stops for other scenes (ContentCheck::Offer).
+class Stops final : public JournalBehaviour {
+public:
+    int count = 0;
+    void Fields(FieldVisitor& v) override { v.Field("count", count); }
+    void CheckBuilt(ContentCheck& check) const override { check.Offer("stop", count); }
+};
+
+/// Needs a Guard on its own object, codes of 0 or more, and stop `stop` of the scene with build
+/// index `scene` (when it is 0 or more): one of each kind of built-tree check.
+class Lock final : public JournalBehaviour {
+public:
+    std::vector<int> codes;
+    int scene = -1;
+    int stop = 0;
+    void Fields(FieldVisitor& v) override {
+        v.Field("codes", codes);
+        v.Field("scene", scene);
+        v.Field("stop", stop);
+    }
+    void CheckBuilt(ContentCheck& check) const override {
+        if (!Object().FindBehaviour<Guard>())
+            check.Refuse("", "expected a Guard on the same object");
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (codes[i] < 0) check.Refuse("codes/" + std::to_string(i), "expected 0 or more");
+        }
+        if (scene >= 0) check.Require("stop", scene, "stop", stop);
+    }
+};
+
 /// The fixture's types; behaviours write their created-hooks into `journal` when given.
 inline ContentTypes FixtureTypes(Journal* journal = nullptr) {
     ContentTypes types;
@@ -122,6 +154,8 @@ inline ContentTypes FixtureTypes(Journal* journal = nullptr) {
     add("Guard", static_cast<Guard*>(nullptr));
     add("LevelLogic", static_cast<LevelLogic*>(nullptr));
     add("Spawner", static_cast<Spawner*>(nullptr));
+    add("Stops", static_cast<Stops*>(nullptr));
+    add("Lock", static_cast<Lock*>(nullptr));
     types.assets.Register<WeaponRecord>("WeaponRecord");
     return types;
 }

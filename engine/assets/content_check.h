@@ -1,0 +1,41 @@
+#pragma once
+// The second look at authored data: once a scene or template tree is built and its fields are
+// read, and before any of its hooks runs, each behaviour states what its data must satisfy
+// beyond each field on its own (Behaviour::CheckBuilt): the objects around it, the sizes of its
+// tables, and what other scenes must hold. What it refuses becomes a content error with its file
+// and JSON pointer, and the tree is removed again like a tree with a bad field.
+//
+//     void CheckBuilt(engine::ContentCheck& check) const override {
+//         if (!Object().FindBehaviour<engine::Button>())
+//             check.Refuse("", "expected a Button on the same object");
+//         check.Require("worlds/0/levels/3", sceneID, "level pattern", 3);
+//     }
+
+#include <string_view>
+
+namespace engine {
+
+class ContentCheck {
+public:
+    virtual ~ContentCheck() = default;
+
+    /// The authored value at `member` cannot be used: `message` says what was expected (and
+    /// found). `member` is a JSON pointer below the behaviour's "fields" without its leading
+    /// slash ("worlds/0/levels"); empty: the behaviour's entry itself. A member the file does not
+    /// set is reported where the behaviour is written, saying the value is not set there.
+    virtual void Refuse(std::string_view member, std::string_view message) = 0;
+
+    /// Number of scenes in the build list; 0 when the tree is built outside a content folder.
+    [[nodiscard]] virtual int BuildCount() const = 0;
+
+    // --- across scenes ---
+    /// The scene this behaviour is built in holds `count` items of `what` ("level pattern").
+    virtual void Offer(std::string_view what, int count) = 0;
+    /// The scene of build index `buildIndex` must hold item `index` of `what` (more than `index`
+    /// of them). Checked when that scene is built, or at once when it has been; a build index
+    /// outside the build list is refused at once. Refused at `member`, as Refuse does.
+    virtual void Require(std::string_view member, int buildIndex, std::string_view what,
+                         int index) = 0;
+};
+
+} // namespace engine
