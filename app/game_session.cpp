@@ -176,6 +176,12 @@ std::string GameSession::BaseSceneError() const {
     return engine::FormatErrors(baseScene->Errors());
 }
 
+std::string GameSession::LevelSceneError() const {
+    if (!baseScene || !baseScene->IsDone() || baseScene->Failed()) return {};
+    const engine::ContentErrors& failed = engine->Module<engine::Content>().FirstFailedLoad();
+    return failed.empty() ? std::string() : engine::FormatErrors(failed);
+}
+
 int GameSession::Money() const {
     const game::GameCore* core = game::GameCore::instance;
     return core && core->playerData ? core->playerData->currentMoney : 0;

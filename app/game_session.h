@@ -67,6 +67,9 @@ public:
 
     /// The base scene's load failed: its errors, formatted; empty while it loads or once loaded.
     [[nodiscard]] std::string BaseSceneError() const;
+    /// A level scene's load failed after the base scene loaded (bad content in it, or a world
+    /// table that does not fit it): the errors of the first such load, formatted; empty otherwise.
+    [[nodiscard]] std::string LevelSceneError() const;
     /// The player's money now (0 before the game core is there).
     [[nodiscard]] int Money() const;
 

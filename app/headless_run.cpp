@@ -74,6 +74,7 @@ private:
 
     // --- the end ---
     [[nodiscard]] HeadlessRunOutcome BaseSceneFailure(const std::string& failed);
+    [[nodiscard]] HeadlessRunOutcome LevelSceneFailure(const std::string& failed);
     [[nodiscard]] HeadlessRunOutcome Report(FrameLoop& loop, StopReason reason);
     [[nodiscard]] RunSummary Summarise(const FrameLoop& loop);
     [[nodiscard]] int StopStatus(StopReason reason, std::uint64_t frames) const;
@@ -172,6 +173,10 @@ HeadlessRunOutcome HeadlessRun::PlayAndReport() {
             loop.progress.Finish();
             return BaseSceneFailure(failed);
         }
+        if (const std::string failed = session->LevelSceneError(); !failed.empty()) {
+            loop.progress.Finish();
+            return LevelSceneFailure(failed);
+        }
         PlayFrame(loop);
     }
 }
@@ -218,6 +223,15 @@ void HeadlessRun::PlayFrame(FrameLoop& loop) {
 HeadlessRunOutcome HeadlessRun::BaseSceneFailure(const std::string& failed) {
     err << failed << "the base scene of " << settings.session.contentFolder.string()
         << " did not load\n";
+    HeadlessRunOutcome outcome;
+    outcome.exitStatus = BadInputStatus;
+    return outcome;
+}
+
+/// The game waits for a level that will never load: the run stops at once, as bad content.
+HeadlessRunOutcome HeadlessRun::LevelSceneFailure(const std::string& failed) {
+    err << failed << "a level scene of " << settings.session.contentFolder.string()
+        << " did not load; the run stops\n";
     HeadlessRunOutcome outcome;
     outcome.exitStatus = BadInputStatus;
     return outcome;

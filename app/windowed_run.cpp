@@ -4,6 +4,7 @@
 
 #include "app/app_paths.h"
 #include "app/autoplay_bot.h"
+#include "app/content_error_screen.h"
 #include "app/game_session.h"
 #include "app/game_view.h"
 #include "app/run_limits.h"
@@ -60,6 +61,7 @@ private:
 
     // --- the frames ---
     [[nodiscard]] bool PlayFrame();
+    void ShowLevelSceneError();
     void PostBotTap();
     [[nodiscard]] float FrameSeconds();
     [[nodiscard]] int TakeScreenshot();
@@ -83,6 +85,7 @@ private:
     std::chrono::steady_clock::time_point last; ///< the previous frame's start (wall clock)
     std::uint64_t frames = 0;
     ScreenshotMoment moment;
+    bool contentFailed = false; ///< the error screen is up: the run ends with exit 2
 };
 
 // --- set-up ---
@@ -207,16 +210,31 @@ int WindowedRun::Play() {
             std::cerr << failed;
             return BadInputStatus;
         }
+        ShowLevelSceneError();
         if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) break;
         const bool drawn = PlayFrame();
         if (screenshot && moment.Due(GetEngine().GetTime())) {
-            if (drawn) return TakeScreenshot();
+            if (drawn) {
+                // The picture of an error screen is taken, and the run still tells the fault.
+                const int status = TakeScreenshot();
+                return contentFailed ? BadInputStatus : status;
+            }
             view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
             continue;
         }
         window->Present();
     }
-    return EXIT_SUCCESS;
+    return contentFailed ? BadInputStatus : EXIT_SUCCESS;
+}
+
+/// A level scene that did not load leaves the window on the error screen until it is closed.
+void WindowedRun::ShowLevelSceneError() {
+    if (contentFailed) return;
+    const std::string failed = session->LevelSceneError();
+    if (failed.empty()) return;
+    contentFailed = true;
+    std::cerr << failed;
+    ShowContentErrorScreen(GetEngine(), failed);
 }
 
 /// Runs one frame after the bot's tap and the window's events; whether the frame was drawn.

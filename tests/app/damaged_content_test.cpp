@@ -1,6 +1,9 @@
 // The shipped content, damaged one way at a time in a copy: check-content names the file and
-// member of each fault the game's built-tree checks refuse.
+// member of each fault the game's built-tree checks refuse, and a headless run on such content
+// stops with exit 2 and the same message instead of waiting for a level that never loads.
 #include "app/app_paths.h"
+#include "app/headless_run.h"
+#include "app/options.h"
 #include "app_test_support.h"
 #include "engine/assets/content.h"
 #include "game/content_types.h"
@@ -10,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace app {
 namespace {
@@ -225,6 +229,31 @@ TEST(DamagedContent, CheckContentNamesTheFileAndMemberOfEachFault) {
             engine::CheckContent(copy.root, game::AllContentTypes());
         ASSERT_EQ(errors.size(), 1u) << engine::FormatErrors(errors);
         EXPECT_EQ(errors[0].Text(), expected);
+    }
+}
+
+// The game loads the same checks: content a check refuses never reaches the game's asserts.
+TEST(DamagedContent, AHeadlessRunStopsWithExitTwoNamingTheMember) {
+    TAPSTRIKE_SKIP_WITHOUT_LEVELS();
+    const std::vector<DamageCase> cases = DamageCases();
+    // One refused when the level scene loads, one when the base scene does.
+    for (const std::size_t which : {std::size_t{0}, std::size_t{4}}) {
+        const DamageCase& c = cases[which];
+        SCOPED_TRACE(c.what);
+        ContentCopy copy;
+        const std::string expected = c.damage(copy);
+        HeadlessRunSettings run;
+        run.session.contentFolder = copy.root;
+        run.session.adSettingsFile = AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
+        run.progressBar = false;
+        run.bot = BotSettings{};
+        run.levels = 3;
+        std::ostringstream out;
+        std::ostringstream err;
+        const HeadlessRunOutcome outcome = RunHeadless(run, out, err);
+        EXPECT_EQ(outcome.exitStatus, BadInputStatus);
+        EXPECT_NE(err.str().find(expected), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("made no progress"), std::string::npos) << err.str();
     }
 }
 
