@@ -107,8 +107,17 @@ std::string GameSession::OpenStore() {
         e.Module<engine::Storage>().SetStore(std::move(store.store));
     }
     engine::KeyValueStore& store = e.Module<engine::Storage>().Store();
-    if (settings.storedValues) WriteStoredValues(store, *settings.storedValues);
-    startingStore = ReadStoredValues(store);
+    if (settings.storedValues && !WriteStoredValues(store, *settings.storedValues))
+        return "the recorded start of the store could not be written (see the error log); the "
+               "run cannot start from it";
+    // A value the store fails to read is not an absent one: started as a first launch, the game
+    // would overwrite the saved progress at its first save.
+    std::string unread;
+    startingStore = ReadStoredValues(store, &unread);
+    if (!unread.empty())
+        return unread + "\nthe store cannot be read, so the game does not start (a start afresh "
+                        "would overwrite the saved progress); close what holds it, or repair it, "
+                        "and start again";
     return {};
 }
 

@@ -265,14 +265,20 @@ std::vector<std::string> RecordedStoreKeys() {
             std::string(game::BonusByAds::bonusShowTries)};
 }
 
-std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore& store) {
+std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore& store,
+                                                    std::string* error) {
     std::map<std::string, StoredValue> values;
     for (const std::string& key : RecordedStoreKeys()) {
         StoredValue value;
-        if (store.HasKey(key)) {
-            if (std::optional<std::string> text = store.GetText(key)) {
-                value.text = std::move(text);
+        engine::StoreRead read = store.Read(key);
+        if (!read.error.empty() && error) {
+            *error += (error->empty() ? "" : "\n") + fmt::format("\"{}\": {}", key, read.error);
+        }
+        if (read.value) {
+            if (auto* text = std::get_if<std::string>(&*read.value)) {
+                value.text = std::move(*text);
             } else {
+                // An integer as the game reads it: another kind, or one too wide, reads as 0.
                 value.integer = store.GetInteger(key, 0);
             }
         }
@@ -281,16 +287,18 @@ std::map<std::string, StoredValue> ReadStoredValues(const engine::KeyValueStore&
     return values;
 }
 
-void WriteStoredValues(engine::KeyValueStore& store,
+bool WriteStoredValues(engine::KeyValueStore& store,
                        const std::map<std::string, StoredValue>& values) {
+    bool written = true;
     for (const auto& [key, value] : values) {
         if (value.text)
-            store.SetText(key, *value.text);
+            written = store.SetText(key, *value.text) && written;
         else if (value.integer)
-            store.SetInteger(key, *value.integer);
+            written = store.SetInteger(key, *value.integer) && written;
         else
-            store.DeleteKey(key);
+            written = store.DeleteKey(key) && written;
     }
+    return written;
 }
 
 std::string HashFolder(const std::filesystem::path& folder) {

@@ -73,12 +73,14 @@ struct RunRecording {
 // --- the store keys the game reads at start-up ---
 /// The keys whose values a record file keeps ("GameData" and the two counters).
 [[nodiscard]] std::vector<std::string> RecordedStoreKeys();
-/// Their values in `store` now.
+/// Their values in `store` now. A key the store failed to read (not an absent one) is left
+/// absent and named in `error`, with the store's reason, when `error` is given.
 [[nodiscard]] std::map<std::string, StoredValue>
-ReadStoredValues(const engine::KeyValueStore& store);
-/// Writes `values` into `store` (absent ones are deleted).
-void WriteStoredValues(engine::KeyValueStore& store,
-                       const std::map<std::string, StoredValue>& values);
+ReadStoredValues(const engine::KeyValueStore& store, std::string* error = nullptr);
+/// Writes `values` into `store` (absent ones are deleted); false when the store refused one of
+/// the writes (it logs why), the others are still made.
+[[nodiscard]] bool WriteStoredValues(engine::KeyValueStore& store,
+                                     const std::map<std::string, StoredValue>& values);
 
 /// FNV-1a over the relative paths and bytes of every file under `folder`, in path order.
 [[nodiscard]] std::string HashFolder(const std::filesystem::path& folder);

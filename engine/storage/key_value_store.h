@@ -20,6 +20,12 @@ struct StoredBytes {
 /// reader that must not lose a value it cannot interpret (one of a kind it does not expect) uses.
 using RawValue = std::variant<std::int64_t, double, std::string, StoredBytes>;
 
+/// One read that tells an absent key from a read that failed.
+struct StoreRead {
+    std::optional<RawValue> value; ///< empty: the key is absent, or the read failed
+    std::string error; ///< why the read failed (locked, damaged, I/O); empty: it did not
+};
+
 /// A store of text and integer values. A key holds one value of one kind: setting a value of the
 /// other kind replaces it, and a read of the other kind answers as if the key were absent (the
 /// text of an integer key is empty, the integer of a text key is the caller's default).
@@ -37,6 +43,10 @@ public:
     [[nodiscard]] virtual bool HasKey(std::string_view key) const = 0;
     /// The value under `key` whatever its kind; empty when the key is absent.
     [[nodiscard]] virtual std::optional<RawValue> GetRaw(std::string_view key) const = 0;
+    /// Like GetRaw, but a read that failed says why instead of answering "absent": what a reader
+    /// that would otherwise start afresh, and overwrite what it could not read, asks. A store
+    /// whose reads cannot fail keeps this default.
+    [[nodiscard]] virtual StoreRead Read(std::string_view key) const { return {GetRaw(key), {}}; }
 
     // writing: each call is one committed write, durable once it returns true. A failed write
     // (disk full, file gone) returns false, is logged by the store and leaves the old value.

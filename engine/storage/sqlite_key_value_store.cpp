@@ -307,15 +307,18 @@ SqliteKeyValueStore::SqliteKeyValueStore(std::filesystem::path filePath,
 
 SqliteKeyValueStore::~SqliteKeyValueStore() = default;
 
-void SqliteKeyValueStore::LogError(std::string_view what) const {
-    if (!errorLog) return;
+std::string SqliteKeyValueStore::ErrorLine(std::string_view what) const {
     std::string line = "storage: ";
     line += what;
     line += " in ";
     line += Quoted(filePath);
     line += ": ";
     line += sqlite3_errmsg(connection->db.get());
-    errorLog(line);
+    return line;
+}
+
+void SqliteKeyValueStore::LogError(std::string_view what) const {
+    if (errorLog) errorLog(ErrorLine(what));
 }
 
 namespace {
@@ -358,14 +361,21 @@ std::optional<RawValue> SqliteKeyValueStore::GetRaw(std::string_view key) const 
     return Lookup(key, "reading a value failed");
 }
 
-std::optional<RawValue> SqliteKeyValueStore::Lookup(std::string_view key,
-                                                    std::string_view failure) const {
+StoreRead SqliteKeyValueStore::Read(std::string_view key) const {
+    StoreRead read;
+    read.value = Lookup(key, "reading a value failed", &read.error);
+    return read;
+}
+
+std::optional<RawValue> SqliteKeyValueStore::Lookup(std::string_view key, std::string_view failure,
+                                                    std::string* error) const {
     sqlite3_stmt* statement = connection->getValue.get();
     const StatementUse use(statement);
     BindKey(statement, key);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return std::nullopt;
     if (rc != SQLITE_ROW) {
+        if (error) *error = ErrorLine(failure);
         LogError(failure);
         return std::nullopt;
     }

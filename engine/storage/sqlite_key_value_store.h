@@ -66,6 +66,7 @@ public:
                                           std::int32_t defaultValue) const override;
     [[nodiscard]] bool HasKey(std::string_view key) const override;
     [[nodiscard]] std::optional<RawValue> GetRaw(std::string_view key) const override;
+    [[nodiscard]] StoreRead Read(std::string_view key) const override;
 
     // writing
     bool SetText(std::string_view key, std::string_view value) override;
@@ -79,10 +80,12 @@ private:
                         std::unique_ptr<internal::SqliteConnection> connection,
                         StorageErrorLog errorLog);
     void LogError(std::string_view what) const;
-    /// The value under `key` with its own kind; nullopt when absent, or (logging `failure`) when
-    /// the read fails.
-    [[nodiscard]] std::optional<RawValue> Lookup(std::string_view key,
-                                                 std::string_view failure) const;
+    /// "storage: <what> in <file>: <SQLite's reason>", the line LogError writes.
+    [[nodiscard]] std::string ErrorLine(std::string_view what) const;
+    /// The value under `key` with its own kind; nullopt when absent, or (logging `failure`, and
+    /// putting the line in `error` when given) when the read fails.
+    [[nodiscard]] std::optional<RawValue> Lookup(std::string_view key, std::string_view failure,
+                                                 std::string* error = nullptr) const;
 
     std::filesystem::path filePath;
     std::unique_ptr<internal::SqliteConnection> connection;

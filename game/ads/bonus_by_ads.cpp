@@ -7,6 +7,7 @@
 #include "game/characters/player.h"
 #include "game/level/level_controller.h"
 #include "game/records/bonuses_loader_config.h"
+#include "game/records/links.h"
 #include "game/records/player_data.h"
 
 #include <algorithm>
@@ -135,7 +136,12 @@ void BonusByAds::ShowBonusesWindow(std::function<void()> onEndLogic) {
         StartRoutine(AnimateWaitRoll());
         return;
     }
-    store.SetInteger(bonusShowTries, SaturatingAdd(tries, 1)); // stays at the top, never wraps
+    if (!store.SetInteger(bonusShowTries, SaturatingAdd(tries, 1))) { // stays at the top
+        GetLog().Error("BonusByAds: the count of skipped bonus offers was not stored under "
+                       "\"{}\"; the store refused the write (see the line before)",
+                       bonusShowTries);
+        if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
+    }
     CloseSequence();
 }
 

@@ -2,6 +2,7 @@
 #include "game/analytics/gameplay_analytics.h"
 
 #include "engine/storage/storage.h"
+#include "game/records/links.h"
 #include "sdk/services/platform_services.h"
 
 #include <cmath>
@@ -62,7 +63,12 @@ void GameplayAnalytics::SendLevelStartEvent(int levelNumber, int levelLoop,
                         {"level_name", std::string(levelName)},
                         {"level_loop", levelLoop}});
 
-    store.SetInteger(gamesPlayedSaveName, count);
+    if (!store.SetInteger(gamesPlayedSaveName, count)) {
+        GetLog().Error("GameplayAnalytics: the count of levels started ({}) was not stored under "
+                       "\"{}\"; the store refused the write (see the line before)",
+                       count, gamesPlayedSaveName);
+        if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
+    }
     startTimeStump = GetEngine().GetTime().GameTime();
     enemiesKilledOnLevel = 0;
 }

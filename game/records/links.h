@@ -116,6 +116,9 @@ public:
     virtual void UpdateSavedData() = 0;
     /// Loads the stored document once per run, the first time anything needs it.
     virtual void EnsureLoaded() = 0;
+    /// Another stored value of the game (a counter) did not reach the store; the caller has
+    /// logged which and why. Counted and shown like a failed save.
+    virtual void CountFailedWrite() = 0;
 
 protected:
     ~SavedGame() = default;

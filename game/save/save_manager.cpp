@@ -103,7 +103,7 @@ void SaveManager::UpdateSavedData() {
 
 void SaveManager::SaveDataToJson() {
     if (keepStoredDocument) {
-        SaveFailed("the unreadable stored document could not be kept elsewhere, so it is left "
+        SaveFailed("the stored document could not be read, or not kept elsewhere, so it is left "
                    "as it is");
         return;
     }
@@ -122,6 +122,12 @@ void SaveManager::SaveFailed(std::string_view why) {
                    "saved again at the next save point",
                    why,
                    failedSaves == 1 ? std::string("1 save") : fmt::format("{} saves", failedSaves));
+    if (UIController::instance) UIController::instance->ShowSaveNotice(true);
+}
+
+void SaveManager::CountFailedWrite() {
+    ++failedSaves;
+    saveBehind = true;
     if (UIController::instance) UIController::instance->ShowSaveNotice(true);
 }
 
@@ -219,14 +225,22 @@ engine::KeyValueStore& SaveManager::Store() const {
 
 bool SaveManager::ReadStoredDocument(SaveData& into) {
     if (keepStoredDocument) return false;
-    engine::KeyValueStore& store = Store();
-    const std::optional<std::string> text = store.GetText(GameDataKey);
+    const engine::StoreRead stored = Store().Read(GameDataKey);
+    if (!stored.error.empty()) {
+        // Not "nothing stored": starting afresh would overwrite the progress at the next save.
+        keepStoredDocument = true;
+        GetLog().Error("GameData: the stored document could not be read ({}); it is left as it "
+                       "is and this run saves nothing",
+                       stored.error);
+        return false;
+    }
+    if (!stored.value) return false; // nothing stored
+    const auto* text = std::get_if<std::string>(&*stored.value);
     if (!text) {
-        const std::optional<engine::RawValue> other = store.GetRaw(GameDataKey);
-        if (!other) return false; // nothing stored
         // A value of another kind where the document belongs: kept as it is, bytes and kind,
         // never overwritten unseen.
-        KeepUnreadable(*other, fmt::format("{} value, expected JSON text", KindOf(*other)));
+        KeepUnreadable(*stored.value,
+                       fmt::format("{} value, expected JSON text", KindOf(*stored.value)));
         return false;
     }
     SaveData read; // a new document: members the text lacks keep its values

@@ -65,6 +65,7 @@ public:
     [[nodiscard]] int FailedSaves() const noexcept { return failedSaves; }
     /// True while the last save failed: the stored document is behind the game.
     [[nodiscard]] bool SaveBehind() const noexcept { return saveBehind; }
+    void CountFailedWrite() override;
 
     // --- hooks ---
     void WhenCreated() override;
@@ -87,7 +88,8 @@ private:
     void SaveSucceeded();
 
     bool loaded = false; ///< LoadSavedData has begun
-    /// Set when an unreadable document could not be copied aside: it is then never overwritten.
+    /// Set when an unreadable document could not be copied aside, or when the store could not
+    /// read it at all: it is then never overwritten.
     bool keepStoredDocument = false;
     int failedSaves = 0;
     bool saveBehind = false;

@@ -26,7 +26,12 @@ void DebugButtons::Notify() {
 
 void DebugButtons::ClearPrefsAndQuit() {
     // Every key: the save and the other parts' counters alike; the next start is a first launch.
-    GetEngine().Module<engine::Storage>().Store().DeleteAll();
+    if (!GetEngine().Module<engine::Storage>().Store().DeleteAll()) {
+        // Quitting now would bring everything back at the next start, unannounced.
+        GetLog().Error("DebugButtons: clearing the store failed (see the line before); nothing "
+                       "was cleared and the game goes on");
+        return;
+    }
     GetEngine().GetApplication().Quit();
 }
 

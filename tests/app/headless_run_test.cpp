@@ -86,8 +86,9 @@ TEST(HeadlessRun, SavesTheStoreRefusesFailTheRunAndAreCounted) {
     const std::size_t lineStart = ran.err.rfind('\n', at);
     const int failed =
         std::stoi(ran.err.substr(lineStart == std::string::npos ? 0 : lineStart + 1));
-    // The first launch's save, the preferences screen's three and the won level's.
-    EXPECT_EQ(failed, 5) << ran.err;
+    // The first launch's save, the preferences screen's three, the level start's count of levels
+    // played and the won level's save.
+    EXPECT_EQ(failed, 6) << ran.err;
     EXPECT_NE(ran.out.find("levels"), std::string::npos) << "the summary is still printed";
     const std::string errors = ReadFile(data.path / "errors.log");
     EXPECT_NE(errors.find("GameData: not saved"), std::string::npos) << errors;

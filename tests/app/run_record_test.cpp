@@ -4,6 +4,8 @@
 #include "app_test_support.h"
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/storage/memory_key_value_store.h"
+#include "engine/storage/sqlite_key_value_store.h"
+#include "tests/support/store_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +114,27 @@ TEST(RunRecord, StoredValuesGoIntoAStoreAndComeBackOut) {
     values["GameData"].text = "{}";
     values["gamesPlayedSaveName"].integer = 2;
     values["bonusShowTries"] = {}; // absent in the recording: removed
-    WriteStoredValues(store, values);
+    EXPECT_TRUE(WriteStoredValues(store, values));
     const auto back = ReadStoredValues(store);
     EXPECT_EQ(back.at("GameData").text, "{}");
     EXPECT_EQ(back.at("gamesPlayedSaveName").integer, 2);
     EXPECT_FALSE(store.HasKey("bonusShowTries"));
+}
+
+// What the game starts from: a value the store fails to read is told, never read as absent (the
+// session then refuses to start rather than save over it).
+TEST(RunRecord, AStoredValueTheStoreFailsToReadIsToldNotTakenForAbsent) {
+    TemporaryDirectory data;
+    engine::StoreOpenResult opened = engine::SqliteKeyValueStore::Open(data.path, {});
+    ASSERT_TRUE(opened.store) << opened.error;
+    ASSERT_TRUE(opened.store->SetText("GameData", "{}"));
+    std::string error;
+    (void)ReadStoredValues(*opened.store, &error);
+    EXPECT_EQ(error, "");
+    tapstrike::testing_support::SecondConnection(opened.store->FilePath()).HideValues();
+    (void)ReadStoredValues(*opened.store, &error);
+    EXPECT_NE(error.find("\"GameData\": storage: reading a value failed"), std::string::npos)
+        << error;
 }
 
 struct BrokenFile {

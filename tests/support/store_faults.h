@@ -45,6 +45,9 @@ public:
             "SELECT RAISE(ABORT, 'writes are refused'); END;");
     }
     void AcceptWrites() { Run("DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;"); }
+    /// Moves the values' table out of the way: every read and write of the store fails.
+    void HideValues() { Run("ALTER TABLE entries RENAME TO entries_aside"); }
+    void ShowValues() { Run("ALTER TABLE entries_aside RENAME TO entries"); }
 
 private:
     sqlite3* db = nullptr;

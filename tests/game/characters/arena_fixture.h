@@ -123,11 +123,13 @@ struct StandInRecords final : LinkStandIn<GameRecords> {
 struct StandInSave final : LinkStandIn<SavedGame> {
     bool sound = true;
     int saves = 0;
+    int failedWrites = 0;
 
     using LinkStandIn::LinkStandIn;
     [[nodiscard]] bool SoundOn() const noexcept override { return sound; }
     void UpdateSavedData() override { ++saves; }
     void EnsureLoaded() override {}
+    void CountFailedWrite() override { ++failedWrites; }
 };
 
 /// The roulette's bonus in force, as the test sets it.

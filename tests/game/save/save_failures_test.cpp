@@ -1,6 +1,8 @@
 // Saves that the store file does not take: each is logged, counted, shown on the screens and
 // written again at the next save point, for every way a real store stops taking writes.
 #include "engine/storage/sqlite_key_value_store.h"
+#include "game/analytics/gameplay_analytics.h"
+#include "game/ui/debug_buttons.h"
 #include "tests/game/ui/screens_fixture.h"
 #include "tests/support/store_faults.h"
 
@@ -116,6 +118,57 @@ TEST(SaveFailures, AStoredDocumentThatCannotBeSetAsideCountsEverySaveAsFailed) {
     ASSERT_NE(world.Ui().SaveNotice(), nullptr);
     EXPECT_TRUE(world.Ui().SaveNotice()->Object().ActiveInHierarchy());
     EXPECT_EQ(world.Stored(), "not a document") << "never overwritten unseen";
+}
+
+// A store that fails to read the saved game is not an empty one: taken for a first launch, the
+// game would write its authored start over the progress at the first save.
+TEST(SaveFailures, AStoredDocumentTheStoreCannotReadIsNeverOverwritten) {
+    TemporaryDirectory directory;
+    engine::StoreOpenResult opened = engine::SqliteKeyValueStore::Open(directory.path, {});
+    ASSERT_TRUE(opened.store) << opened.error;
+    const std::string saved = R"({"playerInfo":{"money":777}})";
+    ASSERT_TRUE(opened.store->SetText("GameData", saved));
+    SecondConnection other(opened.store->FilePath());
+    other.HideValues();
+    ScreensOptions options;
+    options.sharedStore = opened.store.get();
+    ScreensWorld world(options);
+    world.Frames(1);
+    EXPECT_TRUE(world.engine.GetLog().HasErrorContaining(
+        "GameData: the stored document could not be read (storage: reading a value failed"));
+    world.Save().UpdateSavedData(); // a save point: still nothing is written
+    EXPECT_GE(world.Save().FailedSaves(), 1);
+    ASSERT_NE(world.Ui().SaveNotice(), nullptr);
+    EXPECT_TRUE(world.Ui().SaveNotice()->Object().ActiveInHierarchy());
+
+    other.ShowValues(); // readable again: the document is as it was
+    world.Save().UpdateSavedData();
+    EXPECT_EQ(opened.store->GetText("GameData"), saved);
+}
+
+// The game's other stored values and the developer panel's wipe: a write the store refuses is
+// logged and counted with the failed saves, and a refused wipe does not quit.
+TEST(SaveFailures, RefusedCounterWritesAndWipesAreLoggedAndCounted) {
+    ScreensWorld world;
+    world.Frames(1);
+    ASSERT_EQ(world.Save().FailedSaves(), 0);
+    world.store->refuseWrites = true;
+
+    GameplayAnalytics::Instance(world.engine).SendLevelStartEvent(1, 0, "Level_1");
+    EXPECT_TRUE(world.engine.GetLog().HasErrorContaining(
+        "GameplayAnalytics: the count of levels started (1) was not stored"));
+    EXPECT_EQ(world.Save().FailedSaves(), 1);
+    ASSERT_NE(world.Ui().SaveNotice(), nullptr);
+    EXPECT_TRUE(world.Ui().SaveNotice()->Object().ActiveInHierarchy());
+
+    engine::SceneObject* panel = world.content.CreateCopy("Diagnostics");
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(true);
+    panel->FindBehaviour<DebugButtons>()->clearPrefsAndQuit->Click();
+    EXPECT_TRUE(
+        world.engine.GetLog().HasErrorContaining("DebugButtons: clearing the store failed"));
+    EXPECT_FALSE(world.engine.GetApplication().IsQuitRequested());
+    EXPECT_TRUE(world.store->HasKey("GameData"));
 }
 
 } // namespace

@@ -57,20 +57,22 @@ public:
     std::optional<engine::RawValue> GetRaw(std::string_view key) const override {
         return store.GetRaw(key);
     }
+    engine::StoreRead Read(std::string_view key) const override { return store.Read(key); }
     bool SetText(std::string_view key, std::string_view value) override {
         ++writes;
-        return store.SetText(key, value);
+        return !refuseWrites && store.SetText(key, value);
     }
     bool SetInteger(std::string_view key, std::int32_t value) override {
-        return store.SetInteger(key, value);
+        return !refuseWrites && store.SetInteger(key, value);
     }
     bool SetRaw(std::string_view key, const engine::RawValue& value) override {
         ++writes;
-        return store.SetRaw(key, value);
+        return !refuseWrites && store.SetRaw(key, value);
     }
-    bool DeleteKey(std::string_view key) override { return store.DeleteKey(key); }
-    bool DeleteAll() override { return store.DeleteAll(); }
-    int writes = 0; ///< SetText calls (saves)
+    bool DeleteKey(std::string_view key) override { return !refuseWrites && store.DeleteKey(key); }
+    bool DeleteAll() override { return !refuseWrites && store.DeleteAll(); }
+    int writes = 0;            ///< SetText calls (saves)
+    bool refuseWrites = false; ///< every write fails, as a full disk's would
 
 private:
     engine::KeyValueStore& store;
