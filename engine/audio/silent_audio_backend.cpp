@@ -3,7 +3,6 @@
 
 #include "engine/core/assert.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace engine {
@@ -11,14 +10,15 @@ namespace engine {
 VoiceId SilentAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
     const VoiceId voice = nextVoice++;
     voices[voice] = Voice{clip.name, volume, loop, clip.DurationSeconds()};
-    events.push_back({AudioEvent::Kind::Play, voice, clip.name, volume, loop});
+    ++playCounts[clip.name];
+    Record({AudioEvent::Kind::Play, voice, clip.name, volume, loop});
     return voice;
 }
 
 void SilentAudioBackend::Stop(VoiceId voice) {
     const auto it = voices.find(voice);
     if (it == voices.end()) return;
-    events.push_back(
+    Record(
         {AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop});
     voices.erase(it);
 }
@@ -40,9 +40,15 @@ void SilentAudioBackend::Advance(double realSeconds) {
 }
 
 int SilentAudioBackend::PlayCount(std::string_view clipName) const {
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const AudioEvent& e) {
-        return e.kind == AudioEvent::Kind::Play && e.clipName == clipName;
-    }));
+    const auto it = playCounts.find(clipName);
+    return it == playCounts.end() ? 0 : it->second;
+}
+
+void SilentAudioBackend::Record(AudioEvent event) {
+    // Dropping the older half at once keeps the cost per event constant.
+    if (events.size() >= 2 * KeptEvents)
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(KeptEvents));
+    events.push_back(std::move(event));
 }
 
 } // namespace engine

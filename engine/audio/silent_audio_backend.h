@@ -1,9 +1,12 @@
 #pragma once
-// An audio back end that makes no sound and keeps a record of every play and stop, for tests and
-// headless runs. Voices end when their clip's length of real time has passed (loops never do).
+// An audio back end that makes no sound and keeps a record of the recent plays and stops and a
+// count of every clip's plays, for tests and headless runs; both stay bounded however long the
+// run. Voices end when their clip's length of real time has passed (loops never do).
 
 #include "engine/audio/audio_backend.h"
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,11 +33,20 @@ public:
     void Advance(double realSeconds) override;
 
     // --- the record ---
+    /// Events kept, at least this many of the latest (a long run would otherwise grow with
+    /// every sound it ever played).
+    static constexpr std::size_t KeptEvents = 1024;
+    /// The latest plays and stops in order: all of them up to KeptEvents, and never fewer than
+    /// the last KeptEvents after that.
     [[nodiscard]] const std::vector<AudioEvent>& Events() const noexcept { return events; }
-    /// How many times a clip of this name was started.
+    /// How many times a clip of this name was started (since the last ClearEvents).
     [[nodiscard]] int PlayCount(std::string_view clipName) const;
     [[nodiscard]] std::size_t PlayingCount() const noexcept { return voices.size(); }
-    void ClearEvents() noexcept { events.clear(); }
+    /// Empties the record and the play counts.
+    void ClearEvents() noexcept {
+        events.clear();
+        playCounts.clear();
+    }
 
 private:
     struct Voice {
@@ -43,8 +55,11 @@ private:
         bool loop = false;
         double remainingSeconds = 0.0;
     };
+    void Record(AudioEvent event);
+
     std::unordered_map<VoiceId, Voice> voices;
     std::vector<AudioEvent> events;
+    std::map<std::string, int, std::less<>> playCounts; ///< one entry per clip name played
     VoiceId nextVoice = 1;
 };
 

@@ -173,6 +173,23 @@ TEST_F(AudioSources, PlaysAndStopsAreRecorded) {
                                                          {K::Stop, 2, "click", 0.5f, false}}));
 }
 
+// A long headless run plays sounds without end: the record keeps the latest events only, while
+// the play counts stay exact.
+TEST_F(AudioSources, TheRecordStaysBoundedAndTheCountsExact) {
+    AudioSource& source = AddSource("click", false);
+    const std::size_t plays = 10 * SilentAudioBackend::KeptEvents + 3;
+    for (std::size_t i = 0; i < plays; ++i)
+        source.Play(); // each play after the first stops the one before: two events
+    EXPECT_EQ(backend.PlayCount("click"), static_cast<int>(plays));
+    EXPECT_GE(backend.Events().size(), SilentAudioBackend::KeptEvents);
+    EXPECT_LE(backend.Events().size(), 2 * SilentAudioBackend::KeptEvents);
+    using K = AudioEvent::Kind;
+    EXPECT_EQ(backend.Events().back(),
+              (AudioEvent{K::Play, static_cast<VoiceId>(plays), "click", 1.0f, false}));
+    backend.ClearEvents();
+    EXPECT_EQ(backend.PlayCount("click"), 0);
+}
+
 TEST_F(AudioSources, OneShotEndsAfterItsLengthLoopGoesOnUntilStopped) {
     AudioSource& shot = AddSource("click", false);
     AudioSource& music = AddSource("tune", true, true);
