@@ -10,6 +10,10 @@
 #include <chrono>
 #include <set>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -46,6 +50,15 @@ std::optional<Json> ReadJsonFile(const std::filesystem::path& directory,
 }
 
 /// Content paths name files inside the content folder: relative, without "..".
+/// Gives the heap's free pages back to the system. A scene load is the point between levels
+/// where the last level's objects, cubes and parse trees are gone: without it, the allocator
+/// keeps the pages of every level's peak, and a long run's resident size creeps up.
+void ReturnFreePages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 bool IsInsideFolder(const std::string& path) {
     const std::filesystem::path p(path);
     if (p.empty() || p.is_absolute() || p.has_root_name()) return false;
@@ -509,6 +522,7 @@ void Content::FinishLoad(PendingLoad& load) {
     operation.done = true;
     if (operation.Failed()) RecordFailedLoad(operation.errors);
     Report(operation.errors);
+    ReturnFreePages();
 }
 
 std::shared_ptr<SceneOperation> Content::UnloadSceneAsync(Scene& scene) {
