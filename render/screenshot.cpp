@@ -2,6 +2,7 @@
 #include "render/screenshot.h"
 
 #include <GLES3/gl3.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstring>
@@ -31,6 +32,18 @@ Picture ReadFramebuffer(int width, int height) {
     }
     for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
         picture.rgba[i] = 255; // a screen is opaque
+    return picture;
+}
+
+std::optional<Picture> ReadPng(const std::filesystem::path& file) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(file.string().c_str(), &width, &height, &channels, 4);
+    if (pixels == nullptr) return std::nullopt;
+    Picture picture{width, height, {}};
+    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(pixels);
     return picture;
 }
 

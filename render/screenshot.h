@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct Picture {
 
 /// Reads the bound framebuffer (call before presenting the frame).
 [[nodiscard]] Picture ReadFramebuffer(int width, int height);
+
+/// Reads a PNG file (a screenshot) back as RGBA8; empty when it cannot be read.
+[[nodiscard]] std::optional<Picture> ReadPng(const std::filesystem::path& file);
 
 /// Writes `picture` as a PNG file; false with `error` naming the file when it cannot.
 [[nodiscard]] bool WritePng(const Picture& picture, const std::filesystem::path& file,

@@ -2,6 +2,7 @@
 // window's own mouse events (the path a person's clicks take): one level won, one lost by
 // declining the second chance. SDL's file audio driver stands in for the speakers, so the test
 // also hears whether the mixer played anything.
+#include "render/screenshot.h"
 #include "render/virtual_display.h"
 #include "tests/app/app_test_support.h"
 
@@ -10,6 +11,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -91,6 +95,58 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     ASSERT_GE(shares.size(), 4u) << "less than two seconds of sound";
     for (std::size_t i = 0; i < shares.size(); ++i)
         EXPECT_GT(shares[i], 0.5) << "silence " << i * 0.5 << " s into the run";
+}
+
+// A level scene that does not load (here: a world with more levels than its scene has patterns)
+// leaves the player an error screen with the message, not an endless loading screen.
+TEST_F(WindowedRun, ALevelSceneThatDoesNotLoadShowsTheErrorScreen) {
+    TAPSTRIKE_SKIP_WITHOUT_LEVELS();
+    TemporaryDirectory dir;
+    const std::filesystem::path content = dir.path / "content";
+    std::filesystem::copy(TAPSTRIKE_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    // Fifty more levels in the first world than any scene has patterns.
+    const std::filesystem::path base = content / "scenes" / "base.scene.json";
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(ReadFile(base));
+    std::function<bool(nlohmann::ordered_json&)> widen = [&](nlohmann::ordered_json& node) {
+        if (node.is_object() && node.value("type", "") == "GameCore") {
+            auto& levels = node["fields"]["worlds"][0]["levels"];
+            for (int i = 0; i < 50; ++i)
+                levels.push_back(levels.back());
+            return true;
+        }
+        if (!node.is_structured()) return false;
+        for (auto& child : node)
+            if (widen(child)) return true;
+        return false;
+    };
+    ASSERT_TRUE(widen(document));
+    std::ofstream(base) << document.dump();
+    const std::filesystem::path shot = dir.path / "shot.png";
+    const auto ran =
+        RunTapstrike("--screenshot '" + shot.string() + "' --at 2 --content-dir '" +
+                         content.string() + "' --data-dir '" + (dir.path / "data").string() + "'",
+                     dir.path, "-u WAYLAND_DISPLAY DISPLAY=" + display->Name());
+    EXPECT_EQ(ran.status, 2) << ran.errors << ran.output;
+    EXPECT_NE(ran.errors.find("scenes/base.scene.json: /objects/"), std::string::npos)
+        << ran.errors;
+    EXPECT_NE(ran.errors.find("/fields/worlds/0/levels/"), std::string::npos) << ran.errors;
+    const std::optional<render::Picture> picture = render::ReadPng(shot);
+    ASSERT_TRUE(picture) << "no screenshot was written";
+    // The error screen's backdrop fills the screen; its words are light on it.
+    int dark = 0;
+    int light = 0;
+    for (int y = 0; y < picture->height; y += 8) {
+        for (int x = 0; x < picture->width; x += 4) {
+            const std::uint32_t rgb = picture->At(x, y);
+            const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xff),
+                      b = static_cast<int>(rgb & 0xff);
+            dark += r < 40 && g < 40 && b < 45 ? 1 : 0;
+            light += r > 200 && g > 200 && b > 200 ? 1 : 0;
+        }
+    }
+    const int samples = (picture->height / 8) * (picture->width / 4);
+    EXPECT_GT(dark, samples * 8 / 10) << "the backdrop covers the screen";
+    EXPECT_GT(light, 20) << "the message is written on it";
 }
 
 INSTANTIATE_TEST_SUITE_P(WonAndLost, WindowedRun,
