@@ -69,18 +69,31 @@ std::string FindBehaviour(const Json& document, const std::string& type) {
 }
 
 const std::string Base = "scenes/base.scene.json";
-const std::string FirstLevels = "scenes/levels/first.scene.json";
 
 Json& CoreFields(Json& base) {
     return base[Json::json_pointer(FindBehaviour(base, "GameCore") + "/fields")];
 }
 
-/// Patterns of the first world's level scene, as authored.
-int FirstScenePatterns(const ContentCopy& copy) {
-    const Json scene = copy.Read(FirstLevels);
-    return static_cast<int>(
+/// The first world's level scene: its build index, file and number of patterns, as authored.
+struct FirstScene {
+    int index = 0;
+    std::string file;
+    int patterns = 0;
+    /// "<file> (build index <index>)", as the errors name it.
+    [[nodiscard]] std::string Named() const {
+        return file + " (build index " + std::to_string(index) + ")";
+    }
+};
+FirstScene FirstWorldScene(const ContentCopy& copy) {
+    Json base = copy.Read(Base);
+    FirstScene first;
+    first.index = CoreFields(base)["worlds"][0]["levels"][0]["sceneID"].get<int>();
+    first.file = copy.Read("build.json")["scenes"][static_cast<std::size_t>(first.index)];
+    const Json scene = copy.Read(first.file);
+    first.patterns = static_cast<int>(
         scene[Json::json_pointer(FindBehaviour(scene, "LevelController") + "/fields/levels")]
             .size());
+    return first;
 }
 
 struct DamageCase {
@@ -93,7 +106,8 @@ std::vector<DamageCase> DamageCases() {
     return {
         {"a world with a level more than its scene has patterns",
          [](const ContentCopy& copy) {
-             const int patterns = FirstScenePatterns(copy);
+             const FirstScene scene = FirstWorldScene(copy);
+             const int patterns = scene.patterns;
              std::string at;
              copy.Edit(Base, [&](Json& base) {
                  Json& levels = CoreFields(base)["worlds"][0]["levels"];
@@ -106,20 +120,21 @@ std::vector<DamageCase> DamageCases() {
                       std::to_string(patterns);
              });
              return Base + ": " + at + ": expected level pattern " + std::to_string(patterns) +
-                    " in " + FirstLevels + " (build index 1), which has " +
-                    std::to_string(patterns) + " (0 to " + std::to_string(patterns - 1) + ")";
+                    " in " + scene.Named() + ", which has " + std::to_string(patterns) + " (0 to " +
+                    std::to_string(patterns - 1) + ")";
          }},
         {"an aim-hint pattern the scene does not have",
          [](const ContentCopy& copy) {
-             const int patterns = FirstScenePatterns(copy);
+             const FirstScene scene = FirstWorldScene(copy);
+             const int patterns = scene.patterns;
              std::string at;
              copy.Edit(Base, [&](Json& base) {
                  CoreFields(base)["worlds"][0]["levels"][0]["levelPatternID"] = patterns + 3;
                  at = FindBehaviour(base, "GameCore") + "/fields/worlds/0/levels/0/levelPatternID";
              });
              return Base + ": " + at + ": expected level pattern " + std::to_string(patterns + 3) +
-                    " in " + FirstLevels + " (build index 1), which has " +
-                    std::to_string(patterns) + " (0 to " + std::to_string(patterns - 1) + ")";
+                    " in " + scene.Named() + ", which has " + std::to_string(patterns) + " (0 to " +
+                    std::to_string(patterns - 1) + ")";
          }},
         {"a level naming a scene past the build list",
          [](const ContentCopy& copy) {
