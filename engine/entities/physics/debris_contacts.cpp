@@ -102,19 +102,42 @@ std::uint64_t MixKey(std::uint64_t key) noexcept {
 } // namespace
 
 void DebrisWorld::FindContacts(float h) {
-    manifolds.clear();
-    staticManifolds.clear();
+    const auto count = static_cast<std::uint32_t>(awake.size());
+    batchCount = (count + BodiesPerBatch - 1) / BodiesPerBatch;
+    if (batches.size() < batchCount) batches.resize(batchCount);
+    workers->Run(batchCount, [&](std::uint32_t b) {
+        FindContactsOf(batches[b], b * BodiesPerBatch, std::min(count, (b + 1) * BodiesPerBatch),
+                       h);
+    });
+    for (std::uint32_t b = 0; b < batchCount; ++b) {
+        const DebrisStepStats& found = batches[b].stats;
+        stats.bodyPairs += found.bodyPairs;
+        stats.staticPairs += found.staticPairs;
+        stats.contactPoints += found.contactPoints;
+        stats.reusedPairs += found.reusedPairs;
+        stats.deepestPenetration = std::max(stats.deepestPenetration, found.deepestPenetration);
+    }
+}
+
+void DebrisWorld::FindContactsOf(ContactBatch& batch, std::uint32_t first, std::uint32_t end,
+                                 float h) const {
+    batch.manifolds.clear();
+    batch.staticManifolds.clear();
+    batch.toWake.clear();
+    batch.stats = {};
     // Grow the empty buffers up front (a fresh burst has some four manifolds per body, and a
     // body touches few statics), so manifolds are never copied by a reallocation mid-step.
-    const std::size_t expected = 4 * awake.size() + 64;
-    if (manifolds.capacity() < expected) manifolds.reserve(expected);
-    const std::size_t expectedStatic = 2 * awake.size() + 64;
-    if (staticManifolds.capacity() < expectedStatic) staticManifolds.reserve(expectedStatic);
+    const std::size_t bodies = end - first;
+    const std::size_t expected = 4 * bodies + 16;
+    if (batch.manifolds.capacity() < expected) batch.manifolds.reserve(expected);
+    const std::size_t expectedStatic = 2 * bodies + 16;
+    if (batch.staticManifolds.capacity() < expectedStatic) {
+        batch.staticManifolds.reserve(expectedStatic);
+    }
     const float maxSpeculative = def.maxSpeculativeDistance;
     const float tolerance = 0.5f * def.linearSlop;
     const float separatingSpeed = 3.0f * glm::length(def.gravity) * h + 0.1f;
-    const std::uint32_t count = static_cast<std::uint32_t>(awake.size());
-    for (std::uint32_t k = 0; k < count; ++k) {
+    for (std::uint32_t k = first; k < end; ++k) {
         const std::uint32_t slot = awake[k];
         const glm::vec3 position = positions[slot];
         const float radius = boundingRadii[slot];
@@ -139,10 +162,10 @@ void DebrisWorld::FindContacts(float h) {
                 position.z + half.z < fixed.aabbMin.z || position.z - half.z > fixed.aabbMax.z) {
                 continue;
             }
-            if (ReuseManifold(slot, NoBody, s)) continue;
+            if (ReuseManifold(batch, slot, NoBody, s)) continue;
             debris::BoxManifold found;
             if (debris::CollideBoxes(box, fixed.box, staticMargin, tolerance, found, true)) {
-                AddManifold(slot, NoBody, s, box.axes, found);
+                AddManifold(batch, slot, NoBody, s, box.axes, found);
             }
         }
 
@@ -176,8 +199,8 @@ void DebrisWorld::FindContacts(float h) {
             if (distanceSq > reach * reach) return;
 
             const bool selfFirst = slot < other;
-            if (ReuseManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody)) {
-                if (otherAwake == NotAwake && fast) toWake.push_back(other);
+            if (ReuseManifold(batch, selfFirst ? slot : other, selfFirst ? other : slot, NoBody)) {
+                if (otherAwake == NotAwake && fast) batch.toWake.push_back(other);
                 return;
             }
             debris::BoxManifold found;
@@ -186,17 +209,19 @@ void DebrisWorld::FindContacts(float h) {
                                  ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
                                  : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
             if (!hit) return;
-            AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
+            AddManifold(batch, selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
                         selfFirst ? box.axes : otherBox.axes, found);
-            if (otherAwake == NotAwake && fast) toWake.push_back(other);
+            if (otherAwake == NotAwake && fast) batch.toWake.push_back(other);
         });
     }
 }
 
-void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                              const glm::mat3& axesA, const debris::BoxManifold& found) {
+void DebrisWorld::AddManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                              std::uint32_t staticIndex, const glm::mat3& axesA,
+                              const debris::BoxManifold& found) const {
     const bool isStatic = slotB == NoBody;
-    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back();
+    Manifold& m = (isStatic ? batch.staticManifolds : batch.manifolds).emplace_back();
+    DebrisStepStats& figures = batch.stats;
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
     m.generationA = generations[slotA];
     m.generationB = isStatic ? statics[staticIndex].generation : generations[slotB];
@@ -247,7 +272,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         m.localAnchorA[i] =
             glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA), Sum3(axisA[2] * rA));
         m.separation[i] = m.baseSeparation[i] = found.points[i].separation;
-        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
+        figures.deepestPenetration = std::max(figures.deepestPenetration, -m.separation[i]);
 
         const ConstraintRow normal = RowAlong(rA, rB, n, inertiaA, inertiaB, massSum);
         Store(m.normalA[i], normal.armA);
@@ -288,24 +313,19 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.twistRadius = radius / static_cast<float>(m.pointCount);
 
     WarmStart(m);
-    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    figures.contactPoints += static_cast<std::uint32_t>(m.pointCount);
     if (isStatic) {
-        ++stats.staticPairs;
+        ++figures.staticPairs;
     } else {
-        ++stats.bodyPairs;
+        ++figures.bodyPairs;
     }
 }
 
 const DebrisWorld::Manifold* DebrisWorld::FindPrevious(std::uint64_t key) const noexcept {
-    if (previousManifolds.empty() && previousStaticManifolds.empty()) return nullptr;
     const std::size_t mask = warmStartIndex.size() - 1;
     for (std::size_t probe = MixKey(key) >> 40;; ++probe) {
-        const std::uint32_t entry = warmStartIndex[probe & mask];
-        if (entry == NoBody) return nullptr;
-        const Manifold& old = (entry & StaticKeyBit) != 0
-                                  ? previousStaticManifolds[entry & ~StaticKeyBit]
-                                  : previousManifolds[entry];
-        if (old.key == key) return &old;
+        const Manifold* old = warmStartIndex[probe & mask];
+        if (old == nullptr || old->key == key) return old;
     }
 }
 
@@ -313,8 +333,8 @@ const DebrisWorld::Manifold* DebrisWorld::FindPrevious(std::uint64_t key) const 
 // step; while both bodies stay within contactReuseDistance of where its box test saw them, the
 // manifold is kept: its points, normal and rows as they were, its separations moved along by
 // the bodies' motion since (as a sub-step moves them), its impulses warm-starting themselves.
-bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
-                                std::uint32_t staticIndex) {
+bool DebrisWorld::ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                                std::uint32_t staticIndex) const {
     const float limit = def.contactReuseDistance;
     if (limit <= 0) return false;
     const bool isStatic = slotB == NoBody;
@@ -348,7 +368,8 @@ bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
         if (glm::length(shiftB) + glm::length(turnB) * boundingRadii[slotB] > limit) return false;
     }
 
-    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back(old);
+    Manifold& m = (isStatic ? batch.staticManifolds : batch.manifolds).emplace_back(old);
+    DebrisStepStats& figures = batch.stats;
     m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
     m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
     const Float4 n = Load(m.normal);
@@ -364,16 +385,16 @@ bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
         const Float4 normalB = Load(m.normalB[i]);
         m.separation[i] =
             m.baseSeparation[i] + shiftAlongNormal + Sum3(turn4B * normalB - turn4A * normalA);
-        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
+        figures.deepestPenetration = std::max(figures.deepestPenetration, -m.separation[i]);
         m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normalB - angularA * normalA);
         m.maxNormalImpulse[i] = 0;
     }
-    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
-    ++stats.reusedPairs;
+    figures.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    ++figures.reusedPairs;
     if (isStatic) {
-        ++stats.staticPairs;
+        ++figures.staticPairs;
     } else {
-        ++stats.bodyPairs;
+        ++figures.bodyPairs;
     }
     return true;
 }
@@ -410,22 +431,27 @@ void DebrisWorld::WarmStart(Manifold& m) const {
 }
 
 void DebrisWorld::BuildWarmStartIndex() {
-    const std::size_t total = previousManifolds.size() + previousStaticManifolds.size();
+    std::size_t total = 0;
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+        total += previousBatches[b].manifolds.size() + previousBatches[b].staticManifolds.size();
+    }
     std::size_t size = 64;
     while (size < total * 2)
         size *= 2;
-    warmStartIndex.assign(size, NoBody);
+    warmStartIndex.assign(size, nullptr);
     const std::size_t mask = size - 1;
-    const auto insert = [&](const std::vector<Manifold>& list, std::uint32_t tag) {
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            std::size_t probe = MixKey(list[i].key) >> 40;
-            while (warmStartIndex[probe & mask] != NoBody)
+    const auto insert = [&](const std::vector<Manifold>& list) {
+        for (const Manifold& m : list) {
+            std::size_t probe = MixKey(m.key) >> 40;
+            while (warmStartIndex[probe & mask] != nullptr)
                 ++probe;
-            warmStartIndex[probe & mask] = i | tag;
+            warmStartIndex[probe & mask] = &m;
         }
     };
-    insert(previousManifolds, 0);
-    insert(previousStaticManifolds, StaticKeyBit);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].manifolds);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].staticManifolds);
 }
 
 // The solver works on one manifold at a time; `HasB` false is a body-static manifold, whose b
@@ -582,12 +608,12 @@ struct DebrisWorld::ManifoldSolver {
 };
 
 void DebrisWorld::ApplyWarmStart() {
-    for (const Manifold& m : manifolds) {
+    ForEachManifold(false, false, [&](const Manifold& m) {
         ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-    }
-    for (const Manifold& m : staticManifolds) {
+    });
+    ForEachManifold(true, false, [&](const Manifold& m) {
         ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
-    }
+    });
     // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
     // at rest.
     solverBodies[0] = {};
@@ -619,20 +645,14 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
         // Static contacts first and once more last: they carry a whole pile, and having the
         // last word keeps it out of the floor when one pass per sub-step has not spread an
         // impact through it.
-        const std::size_t staticCount = staticManifolds.size();
-        const std::size_t bodies = manifolds.size();
-        for (std::size_t k = 0; k < staticCount; ++k) {
-            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
+        const auto solveStatic = [&](Manifold& m) {
             solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
-        }
-        for (std::size_t k = 0; k < bodies; ++k) {
-            Manifold& m = manifolds[pass.backwards ? bodies - 1 - k : k];
+        };
+        ForEachManifold(true, pass.backwards, solveStatic);
+        ForEachManifold(false, pass.backwards, [&](Manifold& m) {
             solveOne.template operator()<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-        }
-        for (std::size_t k = 0; k < staticCount; ++k) {
-            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
-            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
-        }
+        });
+        ForEachManifold(true, pass.backwards, solveStatic);
     };
     if (usePushout) {
         sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
@@ -671,10 +691,8 @@ void DebrisWorld::ApplyRestitution() {
             b.angular += m.normalIB[i] * lambda;
         }
     };
-    for (Manifold& m : manifolds)
-        restitute(m, true);
-    for (Manifold& m : staticManifolds)
-        restitute(m, false);
+    ForEachManifold(false, false, [&](Manifold& m) { restitute(m, true); });
+    ForEachManifold(true, false, [&](Manifold& m) { restitute(m, false); });
     solverBodies[0] = {};
 }
 

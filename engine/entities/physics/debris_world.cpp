@@ -56,9 +56,13 @@ DebrisWorld::DebrisWorld(const DebrisWorldDef& settings) : def(settings) {
                       settings.maxSpeculativeDistance >= settings.speculativeDistance,
                   "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
     ENGINE_ASSERT(IsFinite(settings.gravity), "DebrisWorldDef::gravity must be finite");
+    ENGINE_ASSERT(settings.threads >= 0 && settings.threads <= 64,
+                  "DebrisWorldDef::threads must be 0 to 64 (0 or 1: the calling thread only)");
+    workers = std::make_unique<debris::WorkerPool>(settings.threads);
     RebuildGrid(settings.cellSize, MinBuckets);
     solverBodies.push_back({});
     solverInertias.push_back(glm::mat3(0.0f));
+    BuildWarmStartIndex();
 }
 
 std::uint32_t DebrisWorld::AllocateSlot() {
@@ -90,7 +94,6 @@ std::uint32_t DebrisWorld::AllocateSlot() {
     // Lists that a step fills up to one entry per body grow here, never inside a step.
     moved.reserve(generations.capacity());
     awake.reserve(generations.capacity());
-    toWake.reserve(generations.capacity());
     solverBodies.reserve(generations.capacity() + 1);
     solverInertias.reserve(generations.capacity() + 1);
     sleepCandidates.reserve(generations.capacity() + 1);
@@ -200,11 +203,14 @@ void DebrisWorld::RemoveAllBodies() {
     std::fill(bucketHeads.begin(), bucketHeads.end(), NoBody);
     awake.clear();
     moved.clear();
-    toWake.clear();
-    manifolds.clear();
-    staticManifolds.clear();
-    previousManifolds.clear();
-    previousStaticManifolds.clear();
+    for (std::vector<ContactBatch>* list : {&batches, &previousBatches}) {
+        for (ContactBatch& batch : *list) {
+            batch.manifolds.clear();
+            batch.staticManifolds.clear();
+            batch.toWake.clear();
+        }
+    }
+    batchCount = previousBatchCount = 0;
     BuildWarmStartIndex();
     bodyCount = 0;
 }
@@ -525,13 +531,14 @@ void DebrisWorld::StepOnce() {
         GridMove(slot);
     UpdateSleep(h);
 
-    std::swap(manifolds, previousManifolds);
-    std::swap(staticManifolds, previousStaticManifolds);
+    std::swap(batches, previousBatches);
+    std::swap(batchCount, previousBatchCount);
     BuildWarmStartIndex();
-    for (const std::uint32_t slot : toWake) {
-        if (alive[slot]) WakeSlot(slot);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+        for (const std::uint32_t slot : previousBatches[b].toWake) {
+            if (alive[slot]) WakeSlot(slot);
+        }
     }
-    toWake.clear();
 }
 
 void DebrisWorld::LoadSolverBodies() {
@@ -604,13 +611,13 @@ void DebrisWorld::UpdateSleep(float h) {
     }
     // A resting body stays awake while it touches an awake body that is not resting, so a pile
     // falls asleep together and nothing is left hanging on a support that still moves.
-    for (const Manifold& m : manifolds) {
-        if (m.solverA == 0 || m.solverB == 0) continue;
+    ForEachManifold(false, false, [&](const Manifold& m) {
+        if (m.solverA == 0 || m.solverB == 0) return;
         const std::uint8_t a = sleepCandidates[m.solverA] & 1;
         const std::uint8_t b = sleepCandidates[m.solverB] & 1;
         if (a && !b) sleepCandidates[m.solverA] |= 2;
         if (b && !a) sleepCandidates[m.solverB] |= 2;
-    }
+    });
     // Backwards, so the body swapped into a freed place has been looked at already.
     for (std::size_t k = count; k-- > 0;) {
         if (sleepCandidates[k + 1] == 1) SleepSlot(awake[k]);

@@ -3,6 +3,7 @@
 // apart, tumble, pile up on static boxes (the level floor's copy) and fall asleep.
 
 #include "engine/entities/physics/box_collision.h"
+#include "engine/entities/physics/debris_workers.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -74,6 +76,12 @@ struct DebrisWorldDef {
 
     // broad phase
     float cellSize = 0.25f; ///< units; grown automatically to fit the largest body
+
+    // threads
+    /// threads the contact search runs on, the calling thread included; 0 or 1 runs it all on
+    /// the calling thread (as does a build without threads). Results are the same bits for any
+    /// count.
+    int threads = 1;
 };
 
 /// How to create a dynamic body.
@@ -127,6 +135,11 @@ struct DebrisStepStats {
 /// not pass through thin statics. A resting body sleeps only with its awake neighbours, so a
 /// pile falls asleep together. No step allocates once the buffers have grown to the workload;
 /// nothing depends on hash iteration order or threads, so the same calls give the same bits.
+///
+/// Threads: the contact search is cut into runs of BodiesPerBatch awake bodies, each with its
+/// own lists; the runs go to the worker threads and are read back in their order, so the
+/// manifolds and wakes come out as one search from the first awake body to the last would
+/// give them, whatever thread found which.
 class DebrisWorld {
 public:
     explicit DebrisWorld(const DebrisWorldDef& settings = {});
@@ -203,15 +216,21 @@ public:
     /// Calls f(bodyA, bodyB, staticBox, pointCount) for every contact manifold of the last step
     /// (speculative ones included); exactly one of bodyB and staticBox is not null.
     template <typename F> void ForEachContact(F&& f) const {
-        for (const Manifold& m : previousManifolds) {
-            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
-              DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB}, DebrisStaticBoxId{},
-              m.pointCount);
+        for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+            for (const Manifold& m : previousBatches[b].manifolds) {
+                f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+                  DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB},
+                  DebrisStaticBoxId{}, m.pointCount);
+            }
         }
-        for (const Manifold& m : previousStaticManifolds) {
-            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA}, DebrisBodyId{},
-              DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit, m.generationB},
-              m.pointCount);
+        for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+            for (const Manifold& m : previousBatches[b].staticManifolds) {
+                f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+                  DebrisBodyId{},
+                  DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit,
+                                    m.generationB},
+                  m.pointCount);
+            }
         }
     }
 
@@ -275,6 +294,15 @@ private:
 
     struct ManifoldSolver; // the per-manifold solver kernels (debris_contacts.cpp)
 
+    // One run of the awake list's contact search and what it found, in the order found.
+    struct ContactBatch {
+        std::vector<Manifold> manifolds;       // body-body
+        std::vector<Manifold> staticManifolds; // body-static
+        std::vector<std::uint32_t> toWake;     // sleeping bodies hit, woken at the step's end
+        DebrisStepStats stats;                 // its pairs, points and deepest overlap
+    };
+    static constexpr std::uint32_t BodiesPerBatch = 64;
+
     struct StaticBox {
         debris::OrientedBox box;
         glm::vec3 aabbMin, aabbMax;
@@ -328,11 +356,35 @@ private:
     void LoadSolverBodies();
     void IntegrateVelocities(float h);
     void FindContacts(float h);
-    void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                     const glm::mat3& axesA, const debris::BoxManifold& found);
+    // The contact search of awake bodies [first, end) into `batch`; reads the world only, so
+    // batches can be searched on several threads at once.
+    void FindContactsOf(ContactBatch& batch, std::uint32_t first, std::uint32_t end, float h) const;
+    void AddManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                     std::uint32_t staticIndex, const glm::mat3& axesA,
+                     const debris::BoxManifold& found) const;
     [[nodiscard]] const Manifold* FindPrevious(std::uint64_t key) const noexcept;
-    bool ReuseManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex);
+    bool ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                       std::uint32_t staticIndex) const;
     void WarmStart(Manifold& m) const;
+    /// Calls f(manifold) for this step's body-body manifolds (or with `statics` its
+    /// body-static ones) in the order they were found, or with `backwards` in reverse.
+    template <typename F> void ForEachManifold(bool statics, bool backwards, F&& f) {
+        const auto list = [statics](ContactBatch& batch) -> std::vector<Manifold>& {
+            return statics ? batch.staticManifolds : batch.manifolds;
+        };
+        if (!backwards) {
+            for (std::uint32_t b = 0; b < batchCount; ++b) {
+                for (Manifold& m : list(batches[b]))
+                    f(m);
+            }
+            return;
+        }
+        for (std::uint32_t b = batchCount; b-- > 0;) {
+            std::vector<Manifold>& found = list(batches[b]);
+            for (std::size_t k = found.size(); k-- > 0;)
+                f(found[k]);
+        }
+    }
     void ApplyWarmStart();
     void SolveContacts(float h, bool usePushout);
     void ApplyRestitution();
@@ -365,7 +417,6 @@ private:
     std::vector<std::uint32_t> awake;
     std::vector<std::uint32_t> moved;
     std::vector<std::uint8_t> inMoved;         // per slot, avoids duplicates in `moved`
-    std::vector<std::uint32_t> toWake;         // sleeping bodies hit this step, woken at its end
     std::vector<std::uint32_t> wakeQueue;      // bodies whose sleeping neighbours are to wake
     std::vector<std::uint8_t> sleepCandidates; // per solver body: 1 resting, |2 held awake
 
@@ -383,14 +434,15 @@ private:
     std::vector<std::uint32_t> freeStatics;
 
     // solver state, reused every step
-    std::vector<SolverBody> solverBodies;  // [0] is the static stand-in, then `awake` order
-    std::vector<glm::mat3> solverInertias; // world inverse inertia of each solver body
-    std::vector<Manifold> manifolds;       // body-body, in the order the grid found them
-    std::vector<Manifold> staticManifolds; // body-static
-    std::vector<Manifold> previousManifolds;
-    std::vector<Manifold> previousStaticManifolds;
-    std::vector<std::uint32_t> warmStartIndex; // open addressing over the previous two lists
-    std::uint32_t solvePass = 0;               // counts solver sweeps, for their direction
+    std::vector<SolverBody> solverBodies;      // [0] is the static stand-in, then `awake` order
+    std::vector<glm::mat3> solverInertias;     // world inverse inertia of each solver body
+    std::vector<ContactBatch> batches;         // this step's contact search, [0, batchCount) in use
+    std::vector<ContactBatch> previousBatches; // the last step's, for warm starting
+    std::uint32_t batchCount = 0;
+    std::uint32_t previousBatchCount = 0;
+    std::vector<const Manifold*> warmStartIndex; // open addressing over previousBatches
+    std::uint32_t solvePass = 0;                 // counts solver sweeps, for their direction
+    std::unique_ptr<debris::WorkerPool> workers; // the contact search's threads
 
     DebrisStepStats stats;
 };
