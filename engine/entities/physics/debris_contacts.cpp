@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace engine {
 namespace {
@@ -487,19 +488,29 @@ struct DebrisWorld::ManifoldSolver {
         }
     }
 
-    // Constants of one solver pass.
-    struct Pass {
-        float inverseH;
-        float biasRate;
-        float softMassScale;
-        float softImpulseScale;
-        float maxPushout;
-        float friction;
-        float slop;
-        bool backwards;
-    };
+    using Pass = SolverPass;
 
+    // One manifold of `Count` points (a template argument, so the corner loop unrolls into
+    // straight-line code the processor can overlap with the next manifold's).
     template <bool HasB, bool UsePushout>
+    static void Solve(Manifold& m, SolverBody& a, SolverBody& b, const Pass& pass) noexcept {
+        switch (m.pointCount) {
+        case 1:
+            Solve<HasB, UsePushout, 1>(m, a, b, pass);
+            return;
+        case 2:
+            Solve<HasB, UsePushout, 2>(m, a, b, pass);
+            return;
+        case 3:
+            Solve<HasB, UsePushout, 3>(m, a, b, pass);
+            return;
+        default:
+            Solve<HasB, UsePushout, MaxPoints>(m, a, b, pass);
+            return;
+        }
+    }
+
+    template <bool HasB, bool UsePushout, int Count>
     static void Solve(Manifold& m, SolverBody& a, SolverBody& b, const Pass& pass) noexcept {
         Float4 vA = Load(a.linear);
         Float4 wA = Load(a.angular);
@@ -515,24 +526,21 @@ struct DebrisWorld::ManifoldSolver {
         const float movedAlongNormal = Sum3(movedBy * n);
 
         float totalNormalImpulse = 0;
-        const int count = m.pointCount;
-        for (int sweep = 0; sweep < count; ++sweep) {
+        for (int sweep = 0; sweep < Count; ++sweep) {
             // Alternate the order of the corners too, so an impact is shared out between them.
-            const int i = pass.backwards ? count - 1 - sweep : sweep;
+            const int i = pass.backwards ? Count - 1 - sweep : sweep;
             const Float4 normalA = Load(m.normalA[i]);
             const Float4 normalB = Load(m.normalB[i]);
             const Float4 turned = HasB ? turnB * normalB - turnA * normalA : -(turnA * normalA);
             const float s = m.separation[i] + movedAlongNormal + Sum3(turned);
-            float bias = 0;
-            float massScale = 1;
-            float impulseScale = 0;
-            if (s > 0) {
-                bias = s * pass.inverseH; // speculative: may close the gap, no more
-            } else if (UsePushout && s < -pass.slop) {
-                bias = std::max(pass.biasRate * s, -pass.maxPushout);
-                massScale = pass.softMassScale;
-                impulseScale = pass.softImpulseScale;
-            }
+            // Speculative (s > 0): may close the gap, no more. Overlapping past the slop: the
+            // soft push-out. Chosen by selects, not branches: resting points hover about s = 0,
+            // where a branch would be mispredicted half the time.
+            const bool pushing = UsePushout && s < -pass.slop;
+            const float pushout = std::max(pass.biasRate * s, -pass.maxPushout);
+            const float bias = s > 0 ? s * pass.inverseH : (pushing ? pushout : 0.0f);
+            const float massScale = pushing ? pass.softMassScale : 1.0f;
+            const float impulseScale = pushing ? pass.softImpulseScale : 0.0f;
             const Float4 relative =
                 HasB ? (vB - vA) * n + wB * normalB - wA * normalA : -(vA * n) - wA * normalA;
             const float vn = Sum3(relative);
@@ -607,16 +615,18 @@ struct DebrisWorld::ManifoldSolver {
     }
 };
 
-void DebrisWorld::ApplyWarmStart() {
+void DebrisWorld::WarmStartBodies() {
     ForEachManifold(false, false, [&](const Manifold& m) {
         ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-    });
-    ForEachManifold(true, false, [&](const Manifold& m) {
-        ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
     });
     // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
     // at rest.
     solverBodies[0] = {};
+}
+
+void DebrisWorld::WarmStartStatics(std::uint32_t batch) {
+    for (const Manifold& m : batches[batch].staticManifolds)
+        ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
 }
 
 // Soft contacts: the push-out of an overlap is a damped spring (contactHertz,
@@ -624,13 +634,13 @@ void DebrisWorld::ApplyWarmStart() {
 // open is speculative and may only be closed, not crossed, and a point within the slop is
 // rigid, so an impact cannot press a resting box in. The relax pass (usePushout false) solves
 // again without the push-out, so that little of its velocity is left behind.
-void DebrisWorld::SolveContacts(float h, bool usePushout) {
+DebrisWorld::SolverPass DebrisWorld::NextPass(float h, bool usePushout) {
     const float inverseH = 1.0f / h;
     const float omega = 2.0f * 3.14159265f * std::min(def.contactHertz, 0.25f * inverseH);
     const float a1 = 2.0f * def.contactDampingRatio + h * omega;
     const float a2 = h * omega * a1;
     const float a3 = 1.0f / (1.0f + a2);
-    ManifoldSolver::Pass pass{};
+    SolverPass pass{};
     pass.inverseH = inverseH;
     pass.biasRate = omega / a1;
     pass.softMassScale = a2 * a3;
@@ -638,30 +648,40 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
     pass.maxPushout = def.maxPushoutSpeed;
     pass.friction = def.friction;
     pass.slop = def.linearSlop;
+    pass.usePushout = usePushout;
     // Alternate the sweep direction: impulses then travel both up and down a pile.
     pass.backwards = (solvePass++ & 1) != 0;
+    return pass;
+}
 
-    const auto sweep = [&](auto solveOne) {
-        // Static contacts first and once more last: they carry a whole pile, and having the
-        // last word keeps it out of the floor when one pass per sub-step has not spread an
-        // impact through it.
-        const auto solveStatic = [&](Manifold& m) {
-            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
-        };
-        ForEachManifold(true, pass.backwards, solveStatic);
-        ForEachManifold(false, pass.backwards, [&](Manifold& m) {
-            solveOne.template operator()<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-        });
-        ForEachManifold(true, pass.backwards, solveStatic);
+void DebrisWorld::SolveStatics(std::uint32_t batch, const SolverPass& pass) {
+    std::vector<Manifold>& list = batches[batch].staticManifolds;
+    const std::size_t count = list.size();
+    const auto solve = [&](auto usePushout) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Manifold& m = list[pass.backwards ? count - 1 - k : k];
+            ManifoldSolver::Solve<false, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                      solverBodies[0], pass);
+        }
     };
-    if (usePushout) {
-        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
-            ManifoldSolver::Solve<HasB, true>(m, a, b, pass);
-        });
+    if (pass.usePushout) {
+        solve(std::true_type{});
     } else {
-        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
-            ManifoldSolver::Solve<HasB, false>(m, a, b, pass);
+        solve(std::false_type{});
+    }
+}
+
+void DebrisWorld::SolveBodies(const SolverPass& pass) {
+    const auto solve = [&](auto usePushout) {
+        ForEachManifold(false, pass.backwards, [&](Manifold& m) {
+            ManifoldSolver::Solve<true, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                     solverBodies[m.solverB], pass);
         });
+    };
+    if (pass.usePushout) {
+        solve(std::true_type{});
+    } else {
+        solve(std::false_type{});
     }
     solverBodies[0] = {};
 }

@@ -4,7 +4,36 @@
 
 #include "engine/entities/physics/debris_workers.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace engine::debris {
+namespace {
+
+// A step hands out a dozen jobs with short serial parts between them: a worker that has just
+// finished one looks for the next for a while (some tens of microseconds) before it sleeps, as
+// being woken costs as much again.
+constexpr int SpinRounds = 4000;
+
+void Pause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Waits until `value` differs from `old`: spins a while, then sleeps.
+template <typename T> void AwaitChange(const std::atomic<T>& value, T old) noexcept {
+    for (int round = 0; round < SpinRounds; ++round) {
+        if (value.load(std::memory_order_acquire) != old) return;
+        Pause();
+    }
+    value.wait(old, std::memory_order_acquire);
+}
+
+} // namespace
 
 WorkerPool::WorkerPool(int threads) {
 #if TAPSTRIKE_DEBRIS_THREADS
@@ -41,7 +70,7 @@ void WorkerPool::RunShared(std::uint32_t count, Trampoline call, void* piece) {
     TakePieces(offered);
     for (std::uint32_t done = finished.load(std::memory_order_acquire); done != count;
          done = finished.load(std::memory_order_acquire)) {
-        finished.wait(done, std::memory_order_acquire);
+        AwaitChange(finished, done);
     }
 }
 
@@ -66,7 +95,7 @@ void WorkerPool::TakePieces(const Job& taken) {
 void WorkerPool::WorkerLoop() {
     std::uint32_t seen = 0;
     for (;;) {
-        jobGeneration.wait(seen, std::memory_order_acquire);
+        AwaitChange(jobGeneration, seen);
         Job taken;
         {
             const std::lock_guard lock(jobMutex);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -519,12 +520,38 @@ void DebrisWorld::StepOnce() {
 
     LoadSolverBodies();
     FindContacts(h);
+    // Each sub-step: gravity, warm start, the push-out pass (static contacts, body contacts,
+    // static contacts again: they carry a whole pile, and having the last word keeps it out of
+    // the floor when one pass has not spread an impact through it), positions, the relax pass.
+    // A batch's static contacts and its bodies' integration touch only its own bodies, so they
+    // run batch by batch on the workers, each body seeing its steps in the order above.
+    const auto count = static_cast<std::uint32_t>(awake.size());
+    const auto bodiesOf = [count](std::uint32_t batch) {
+        return std::pair{batch * BodiesPerBatch, std::min(count, (batch + 1) * BodiesPerBatch)};
+    };
+    IntegrateVelocities(0, count, substep);
     for (int i = 0; i < def.substeps; ++i) {
-        IntegrateVelocities(substep);
-        ApplyWarmStart();
-        SolveContacts(substep, true);
-        IntegratePositions(substep);
-        SolveContacts(substep, false);
+        const SolverPass pushout = NextPass(substep, true);
+        const SolverPass relax = NextPass(substep, false);
+        const bool last = i + 1 == def.substeps;
+        WarmStartBodies();
+        workers->Run(batchCount, [&](std::uint32_t batch) {
+            WarmStartStatics(batch);
+            SolveStatics(batch, pushout);
+        });
+        SolveBodies(pushout);
+        workers->Run(batchCount, [&](std::uint32_t batch) {
+            SolveStatics(batch, pushout);
+            const auto [first, end] = bodiesOf(batch);
+            IntegratePositions(first, end, substep);
+            SolveStatics(batch, relax);
+        });
+        SolveBodies(relax);
+        workers->Run(batchCount, [&](std::uint32_t batch) {
+            SolveStatics(batch, relax);
+            const auto [first, end] = bodiesOf(batch);
+            if (!last) IntegrateVelocities(first, end, substep);
+        });
     }
     ApplyRestitution();
     for (const std::uint32_t slot : awake)
@@ -564,19 +591,19 @@ void DebrisWorld::LoadSolverBodies() {
     }
 }
 
-void DebrisWorld::IntegrateVelocities(float h) {
+void DebrisWorld::IntegrateVelocities(std::uint32_t first, std::uint32_t end, float h) {
     const float linearKeep = 1.0f / (1.0f + h * def.linearDamping);
     const float angularKeep = 1.0f / (1.0f + h * def.angularDamping);
     const glm::vec4 gravityStep(def.gravity * h, 0.0f);
-    for (std::size_t k = 1; k < solverBodies.size(); ++k) {
-        SolverBody& body = solverBodies[k];
+    for (std::uint32_t k = first; k < end; ++k) {
+        SolverBody& body = solverBodies[k + 1];
         body.linear = (body.linear + gravityStep) * linearKeep;
         body.angular *= angularKeep;
     }
 }
 
-void DebrisWorld::IntegratePositions(float h) {
-    for (std::size_t k = 0; k < awake.size(); ++k) {
+void DebrisWorld::IntegratePositions(std::uint32_t first, std::uint32_t end, float h) {
+    for (std::uint32_t k = first; k < end; ++k) {
         const std::uint32_t slot = awake[k];
         SolverBody& body = solverBodies[k + 1];
         body.linear = ClampLength(body.linear, def.maxLinearSpeed);

@@ -294,6 +294,19 @@ private:
 
     struct ManifoldSolver; // the per-manifold solver kernels (debris_contacts.cpp)
 
+    // Constants of one solver pass over the manifolds.
+    struct SolverPass {
+        float inverseH;
+        float biasRate;
+        float softMassScale;
+        float softImpulseScale;
+        float maxPushout;
+        float friction;
+        float slop;
+        bool usePushout; // false: the relax pass
+        bool backwards;  // sweep order, alternating from pass to pass
+    };
+
     // One run of the awake list's contact search and what it found, in the order found.
     struct ContactBatch {
         std::vector<Manifold> manifolds;       // body-body
@@ -354,7 +367,6 @@ private:
 
     // step phases
     void LoadSolverBodies();
-    void IntegrateVelocities(float h);
     void FindContacts(float h);
     // The contact search of awake bodies [first, end) into `batch`; reads the world only, so
     // batches can be searched on several threads at once.
@@ -366,6 +378,14 @@ private:
     bool ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
                        std::uint32_t staticIndex) const;
     void WarmStart(Manifold& m) const;
+    // The solver passes. Body-static manifolds touch only the body of the batch that found
+    // them, so each batch's are solved on its own (in parallel, in any order of batches);
+    // body-body manifolds share bodies across batches and are solved in one sweep.
+    [[nodiscard]] SolverPass NextPass(float h, bool usePushout);
+    void WarmStartBodies();
+    void WarmStartStatics(std::uint32_t batch);
+    void SolveStatics(std::uint32_t batch, const SolverPass& pass);
+    void SolveBodies(const SolverPass& pass);
     /// Calls f(manifold) for this step's body-body manifolds (or with `statics` its
     /// body-static ones) in the order they were found, or with `backwards` in reverse.
     template <typename F> void ForEachManifold(bool statics, bool backwards, F&& f) {
@@ -385,10 +405,10 @@ private:
                 f(found[k]);
         }
     }
-    void ApplyWarmStart();
-    void SolveContacts(float h, bool usePushout);
     void ApplyRestitution();
-    void IntegratePositions(float h);
+    // Integration of the solver bodies of awake bodies [first, end).
+    void IntegrateVelocities(std::uint32_t first, std::uint32_t end, float h);
+    void IntegratePositions(std::uint32_t first, std::uint32_t end, float h);
     void UpdateSleep(float h);
     void BuildWarmStartIndex();
 
