@@ -520,37 +520,38 @@ void DebrisWorld::StepOnce() {
 
     LoadSolverBodies();
     FindContacts(h);
-    // Each sub-step: gravity, warm start, the push-out pass (static contacts, body contacts,
-    // static contacts again: they carry a whole pile, and having the last word keeps it out of
-    // the floor when one pass has not spread an impact through it), positions, the relax pass.
-    // A batch's static contacts and its bodies' integration touch only its own bodies, so they
-    // run batch by batch on the workers, each body seeing its steps in the order above.
+    // Each sub-step: gravity, warm start, the push-out pass (body contacts, then static
+    // contacts: they carry a whole pile, and having the last word keeps it out of the floor when
+    // one pass has not spread an impact through it), positions, the relax pass. A batch's
+    // static contacts and its bodies' integration touch only its own bodies, so they run batch
+    // by batch on the workers, each body seeing its steps in the order above.
     const auto count = static_cast<std::uint32_t>(awake.size());
     const auto bodiesOf = [count](std::uint32_t batch) {
         return std::pair{batch * BodiesPerBatch, std::min(count, (batch + 1) * BodiesPerBatch)};
     };
-    IntegrateVelocities(0, count, substep);
+    workers->Run(batchCount, [&](std::uint32_t batch) {
+        const auto [first, end] = bodiesOf(batch);
+        IntegrateVelocities(first, end, substep);
+        WarmStartStatics(batch);
+    });
     for (int i = 0; i < def.substeps; ++i) {
         const SolverPass pushout = NextPass(substep, true);
         const SolverPass relax = NextPass(substep, false);
         const bool last = i + 1 == def.substeps;
         WarmStartBodies();
-        workers->Run(batchCount, [&](std::uint32_t batch) {
-            WarmStartStatics(batch);
-            SolveStatics(batch, pushout);
-        });
         SolveBodies(pushout);
         workers->Run(batchCount, [&](std::uint32_t batch) {
             SolveStatics(batch, pushout);
             const auto [first, end] = bodiesOf(batch);
             IntegratePositions(first, end, substep);
-            SolveStatics(batch, relax);
         });
         SolveBodies(relax);
         workers->Run(batchCount, [&](std::uint32_t batch) {
             SolveStatics(batch, relax);
-            const auto [first, end] = bodiesOf(batch);
-            if (!last) IntegrateVelocities(first, end, substep);
+            if (last) return;
+            const auto [first, end] = bodiesOf(batch); // the next sub-step's start
+            IntegrateVelocities(first, end, substep);
+            WarmStartStatics(batch);
         });
     }
     ApplyRestitution();

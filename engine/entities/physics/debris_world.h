@@ -128,7 +128,8 @@ struct DebrisStepStats {
 /// whose bodies have moved less than contactReuseDistance since its test keeps that manifold,
 /// its separations moved along, instead of being tested again. Then,
 /// in each of `substeps` sub-steps: gravity, warm start, one sequential-impulse pass with soft
-/// push-out of overlaps, position integration, and one relax pass without the push-out.
+/// push-out of overlaps (body-body contacts, then body-static ones, which so have the last
+/// word), position integration, and one relax pass without the push-out.
 /// Friction is Coulomb, per manifold at the centre of its points (two tangents and a twist).
 /// Restitution and the sleep timers finish the step. Contacts are speculative: a gap smaller
 /// than the approach within one step (widened by spin) becomes a constraint, so fast bodies do
