@@ -122,19 +122,23 @@ void DebrisWorld::FindContacts(float h) {
 
 void DebrisWorld::FindContactsOf(ContactBatch& batch, std::uint32_t first, std::uint32_t end,
                                  float h) const {
+    batch.first = first;
+    batch.end = end;
     batch.manifolds.clear();
+    batch.innerManifolds.clear();
     batch.staticManifolds.clear();
     batch.toWake.clear();
     batch.stats = {};
-    // Grow the empty buffers up front (a fresh burst has some four manifolds per body, and a
-    // body touches few statics), so manifolds are never copied by a reallocation mid-step.
+    // Grow the empty buffers up front (a fresh burst has some four manifolds per body, most of
+    // them inside one batch, and a body touches few statics), so manifolds are rarely copied by
+    // a reallocation mid-step.
     const std::size_t bodies = end - first;
-    const std::size_t expected = 4 * bodies + 16;
-    if (batch.manifolds.capacity() < expected) batch.manifolds.reserve(expected);
-    const std::size_t expectedStatic = 2 * bodies + 16;
-    if (batch.staticManifolds.capacity() < expectedStatic) {
-        batch.staticManifolds.reserve(expectedStatic);
-    }
+    const auto reserve = [](std::vector<Manifold>& list, std::size_t count) {
+        if (list.capacity() < count) list.reserve(count);
+    };
+    reserve(batch.innerManifolds, 4 * bodies + 16);
+    reserve(batch.manifolds, 2 * bodies + 16);
+    reserve(batch.staticManifolds, 2 * bodies + 16);
     const float maxSpeculative = def.maxSpeculativeDistance;
     const float tolerance = 0.5f * def.linearSlop;
     const float separatingSpeed = 3.0f * glm::length(def.gravity) * h + 0.1f;
@@ -221,15 +225,17 @@ void DebrisWorld::AddManifold(ContactBatch& batch, std::uint32_t slotA, std::uin
                               std::uint32_t staticIndex, const glm::mat3& axesA,
                               const debris::BoxManifold& found) const {
     const bool isStatic = slotB == NoBody;
-    Manifold& m = (isStatic ? batch.staticManifolds : batch.manifolds).emplace_back();
+    const std::uint32_t awakeA = awakeIndex[slotA];
+    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
+    const std::uint32_t solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    const std::uint32_t solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    Manifold& m = ListFor(batch, isStatic, solverA, solverB).emplace_back();
     DebrisStepStats& figures = batch.stats;
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
     m.generationA = generations[slotA];
     m.generationB = isStatic ? statics[staticIndex].generation : generations[slotB];
-    const std::uint32_t awakeA = awakeIndex[slotA];
-    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
-    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
-    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    m.solverA = solverA;
+    m.solverB = solverB;
     m.inverseMassA = m.solverA ? inverseMasses[slotA] : 0.0f;
     m.inverseMassB = m.solverB ? inverseMasses[slotB] : 0.0f;
     glm::vec3 tangent[2];
@@ -369,10 +375,12 @@ bool DebrisWorld::ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::u
         if (glm::length(shiftB) + glm::length(turnB) * boundingRadii[slotB] > limit) return false;
     }
 
-    Manifold& m = (isStatic ? batch.staticManifolds : batch.manifolds).emplace_back(old);
+    const std::uint32_t solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    const std::uint32_t solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    Manifold& m = ListFor(batch, isStatic, solverA, solverB).emplace_back(old);
     DebrisStepStats& figures = batch.stats;
-    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
-    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    m.solverA = solverA;
+    m.solverB = solverB;
     const Float4 n = Load(m.normal);
     const float shiftAlongNormal = Sum3(Padded4(shiftB - shiftA) * n);
     const Float4 turn4A = Padded4(turnA);
@@ -434,7 +442,9 @@ void DebrisWorld::WarmStart(Manifold& m) const {
 void DebrisWorld::BuildWarmStartIndex() {
     std::size_t total = 0;
     for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
-        total += previousBatches[b].manifolds.size() + previousBatches[b].staticManifolds.size();
+        const ContactBatch& batch = previousBatches[b];
+        total +=
+            batch.manifolds.size() + batch.innerManifolds.size() + batch.staticManifolds.size();
     }
     std::size_t size = 64;
     while (size < total * 2)
@@ -451,6 +461,8 @@ void DebrisWorld::BuildWarmStartIndex() {
     };
     for (std::uint32_t b = 0; b < previousBatchCount; ++b)
         insert(previousBatches[b].manifolds);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].innerManifolds);
     for (std::uint32_t b = 0; b < previousBatchCount; ++b)
         insert(previousBatches[b].staticManifolds);
 }
@@ -615,8 +627,8 @@ struct DebrisWorld::ManifoldSolver {
     }
 };
 
-void DebrisWorld::WarmStartBodies() {
-    ForEachManifold(false, false, [&](const Manifold& m) {
+void DebrisWorld::WarmStartShared() {
+    ForEachManifold(&ContactBatch::manifolds, false, [&](const Manifold& m) {
         ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
     });
     // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
@@ -624,7 +636,9 @@ void DebrisWorld::WarmStartBodies() {
     solverBodies[0] = {};
 }
 
-void DebrisWorld::WarmStartStatics(std::uint32_t batch) {
+void DebrisWorld::WarmStartBatch(std::uint32_t batch) {
+    for (const Manifold& m : batches[batch].innerManifolds)
+        ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
     for (const Manifold& m : batches[batch].staticManifolds)
         ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
 }
@@ -671,9 +685,26 @@ void DebrisWorld::SolveStatics(std::uint32_t batch, const SolverPass& pass) {
     }
 }
 
-void DebrisWorld::SolveBodies(const SolverPass& pass) {
+void DebrisWorld::SolveInner(std::uint32_t batch, const SolverPass& pass) {
+    std::vector<Manifold>& list = batches[batch].innerManifolds;
+    const std::size_t count = list.size();
     const auto solve = [&](auto usePushout) {
-        ForEachManifold(false, pass.backwards, [&](Manifold& m) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Manifold& m = list[pass.backwards ? count - 1 - k : k];
+            ManifoldSolver::Solve<true, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                     solverBodies[m.solverB], pass);
+        }
+    };
+    if (pass.usePushout) {
+        solve(std::true_type{});
+    } else {
+        solve(std::false_type{});
+    }
+}
+
+void DebrisWorld::SolveShared(const SolverPass& pass) {
+    const auto solve = [&](auto usePushout) {
+        ForEachManifold(&ContactBatch::manifolds, pass.backwards, [&](Manifold& m) {
             ManifoldSolver::Solve<true, decltype(usePushout)::value>(m, solverBodies[m.solverA],
                                                                      solverBodies[m.solverB], pass);
         });
@@ -711,8 +742,10 @@ void DebrisWorld::ApplyRestitution() {
             b.angular += m.normalIB[i] * lambda;
         }
     };
-    ForEachManifold(false, false, [&](Manifold& m) { restitute(m, true); });
-    ForEachManifold(true, false, [&](Manifold& m) { restitute(m, false); });
+    ForEachManifold(&ContactBatch::manifolds, false, [&](Manifold& m) { restitute(m, true); });
+    ForEachManifold(&ContactBatch::innerManifolds, false, [&](Manifold& m) { restitute(m, true); });
+    ForEachManifold(&ContactBatch::staticManifolds, false,
+                    [&](Manifold& m) { restitute(m, false); });
     solverBodies[0] = {};
 }
 

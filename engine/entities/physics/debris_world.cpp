@@ -207,6 +207,7 @@ void DebrisWorld::RemoveAllBodies() {
     for (std::vector<ContactBatch>* list : {&batches, &previousBatches}) {
         for (ContactBatch& batch : *list) {
             batch.manifolds.clear();
+            batch.innerManifolds.clear();
             batch.staticManifolds.clear();
             batch.toWake.clear();
         }
@@ -523,8 +524,9 @@ void DebrisWorld::StepOnce() {
     // Each sub-step: gravity, warm start, the push-out pass (body contacts, then static
     // contacts: they carry a whole pile, and having the last word keeps it out of the floor when
     // one pass has not spread an impact through it), positions, the relax pass. A batch's
-    // static contacts and its bodies' integration touch only its own bodies, so they run batch
-    // by batch on the workers, each body seeing its steps in the order above.
+    // inner and static contacts and its bodies' integration touch only its own bodies, so they
+    // run batch by batch on the workers; the contacts between batches are solved in one sweep
+    // in between (before the inner ones in the push-out pass, after them in the relax pass).
     const auto count = static_cast<std::uint32_t>(awake.size());
     const auto bodiesOf = [count](std::uint32_t batch) {
         return std::pair{batch * BodiesPerBatch, std::min(count, (batch + 1) * BodiesPerBatch)};
@@ -532,26 +534,28 @@ void DebrisWorld::StepOnce() {
     workers->Run(batchCount, [&](std::uint32_t batch) {
         const auto [first, end] = bodiesOf(batch);
         IntegrateVelocities(first, end, substep);
-        WarmStartStatics(batch);
+        WarmStartBatch(batch);
     });
     for (int i = 0; i < def.substeps; ++i) {
         const SolverPass pushout = NextPass(substep, true);
         const SolverPass relax = NextPass(substep, false);
         const bool last = i + 1 == def.substeps;
-        WarmStartBodies();
-        SolveBodies(pushout);
+        WarmStartShared();
+        SolveShared(pushout);
         workers->Run(batchCount, [&](std::uint32_t batch) {
+            SolveInner(batch, pushout);
             SolveStatics(batch, pushout);
             const auto [first, end] = bodiesOf(batch);
             IntegratePositions(first, end, substep);
+            SolveInner(batch, relax);
         });
-        SolveBodies(relax);
+        SolveShared(relax);
         workers->Run(batchCount, [&](std::uint32_t batch) {
             SolveStatics(batch, relax);
             if (last) return;
             const auto [first, end] = bodiesOf(batch); // the next sub-step's start
             IntegrateVelocities(first, end, substep);
-            WarmStartStatics(batch);
+            WarmStartBatch(batch);
         });
     }
     ApplyRestitution();
@@ -639,13 +643,15 @@ void DebrisWorld::UpdateSleep(float h) {
     }
     // A resting body stays awake while it touches an awake body that is not resting, so a pile
     // falls asleep together and nothing is left hanging on a support that still moves.
-    ForEachManifold(false, false, [&](const Manifold& m) {
+    const auto holdAwake = [&](const Manifold& m) {
         if (m.solverA == 0 || m.solverB == 0) return;
         const std::uint8_t a = sleepCandidates[m.solverA] & 1;
         const std::uint8_t b = sleepCandidates[m.solverB] & 1;
         if (a && !b) sleepCandidates[m.solverA] |= 2;
         if (b && !a) sleepCandidates[m.solverB] |= 2;
-    });
+    };
+    ForEachManifold(&ContactBatch::manifolds, false, holdAwake);
+    ForEachManifold(&ContactBatch::innerManifolds, false, holdAwake);
     // Backwards, so the body swapped into a freed place has been looked at already.
     for (std::size_t k = count; k-- > 0;) {
         if (sleepCandidates[k + 1] == 1) SleepSlot(awake[k]);

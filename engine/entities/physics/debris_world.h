@@ -218,10 +218,12 @@ public:
     /// (speculative ones included); exactly one of bodyB and staticBox is not null.
     template <typename F> void ForEachContact(F&& f) const {
         for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
-            for (const Manifold& m : previousBatches[b].manifolds) {
-                f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
-                  DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB},
-                  DebrisStaticBoxId{}, m.pointCount);
+            for (const auto list : {&ContactBatch::manifolds, &ContactBatch::innerManifolds}) {
+                for (const Manifold& m : previousBatches[b].*list) {
+                    f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+                      DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB},
+                      DebrisStaticBoxId{}, m.pointCount);
+                }
             }
         }
         for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
@@ -310,7 +312,9 @@ private:
 
     // One run of the awake list's contact search and what it found, in the order found.
     struct ContactBatch {
-        std::vector<Manifold> manifolds;       // body-body
+        std::uint32_t first = 0, end = 0;      // its awake bodies, [first, end) of `awake`
+        std::vector<Manifold> manifolds;       // body-body with a body of another batch
+        std::vector<Manifold> innerManifolds;  // body-body with both bodies in this batch
         std::vector<Manifold> staticManifolds; // body-static
         std::vector<std::uint32_t> toWake;     // sleeping bodies hit, woken at the step's end
         DebrisStepStats stats;                 // its pairs, points and deepest overlap
@@ -379,32 +383,42 @@ private:
     bool ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
                        std::uint32_t staticIndex) const;
     void WarmStart(Manifold& m) const;
-    // The solver passes. Body-static manifolds touch only the body of the batch that found
-    // them, so each batch's are solved on its own (in parallel, in any order of batches);
-    // body-body manifolds share bodies across batches and are solved in one sweep.
+    // The solver passes. Body-static manifolds and body-body ones inside a batch touch only
+    // the batch's bodies, so each batch's are solved on their own (in parallel, in any order of
+    // batches); body-body manifolds across batches share bodies and are solved in one sweep.
     [[nodiscard]] SolverPass NextPass(float h, bool usePushout);
-    void WarmStartBodies();
-    void WarmStartStatics(std::uint32_t batch);
+    void WarmStartShared();
+    void WarmStartBatch(std::uint32_t batch); // its inner and static manifolds
+    void SolveShared(const SolverPass& pass);
+    void SolveInner(std::uint32_t batch, const SolverPass& pass);
     void SolveStatics(std::uint32_t batch, const SolverPass& pass);
-    void SolveBodies(const SolverPass& pass);
-    /// Calls f(manifold) for this step's body-body manifolds (or with `statics` its
-    /// body-static ones) in the order they were found, or with `backwards` in reverse.
-    template <typename F> void ForEachManifold(bool statics, bool backwards, F&& f) {
-        const auto list = [statics](ContactBatch& batch) -> std::vector<Manifold>& {
-            return statics ? batch.staticManifolds : batch.manifolds;
-        };
+    using ManifoldList = std::vector<Manifold> ContactBatch::*;
+    /// Calls f(manifold) for this step's manifolds of one list of every batch, in the order
+    /// they were found, or with `backwards` in reverse.
+    template <typename F> void ForEachManifold(ManifoldList list, bool backwards, F&& f) {
         if (!backwards) {
             for (std::uint32_t b = 0; b < batchCount; ++b) {
-                for (Manifold& m : list(batches[b]))
+                for (Manifold& m : batches[b].*list)
                     f(m);
             }
             return;
         }
         for (std::uint32_t b = batchCount; b-- > 0;) {
-            std::vector<Manifold>& found = list(batches[b]);
+            std::vector<Manifold>& found = batches[b].*list;
             for (std::size_t k = found.size(); k-- > 0;)
                 f(found[k]);
         }
+    }
+    /// The list of `batch` a manifold between solver bodies a and b (0: static or asleep)
+    /// goes to.
+    [[nodiscard]] static std::vector<Manifold>& ListFor(ContactBatch& batch, bool isStatic,
+                                                        std::uint32_t solverA,
+                                                        std::uint32_t solverB) noexcept {
+        if (isStatic) return batch.staticManifolds;
+        const auto inside = [&](std::uint32_t solver) {
+            return solver > batch.first && solver <= batch.end; // solver = awake index + 1
+        };
+        return inside(solverA) && inside(solverB) ? batch.innerManifolds : batch.manifolds;
     }
     void ApplyRestitution();
     // Integration of the solver bodies of awake bodies [first, end).
