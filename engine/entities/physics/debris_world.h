@@ -78,9 +78,8 @@ struct DebrisWorldDef {
     float cellSize = 0.25f; ///< units; grown automatically to fit the largest body
 
     // threads
-    /// threads the contact search runs on, the calling thread included; 0 or 1 runs it all on
-    /// the calling thread (as does a build without threads). Results are the same bits for any
-    /// count.
+    /// threads a step runs on, the calling thread included; 0 or 1 runs it all on the calling
+    /// thread (as does a build without threads). Results are the same bits for any count.
     int threads = 1;
 };
 
@@ -137,10 +136,13 @@ struct DebrisStepStats {
 /// pile falls asleep together. No step allocates once the buffers have grown to the workload;
 /// nothing depends on hash iteration order or threads, so the same calls give the same bits.
 ///
-/// Threads: the contact search is cut into runs of BodiesPerBatch awake bodies, each with its
-/// own lists; the runs go to the worker threads and are read back in their order, so the
-/// manifolds and wakes come out as one search from the first awake body to the last would
-/// give them, whatever thread found which.
+/// Threads: the awake list is cut into batches of BodiesPerBatch bodies (a fixed size, not
+/// one per thread). Each batch's contact search fills its own lists (contacts with statics,
+/// with bodies of the same batch, with other bodies, and the sleeping bodies to wake), read
+/// back in batch order, so they come out the same whatever thread found which. In the solver
+/// a batch's static and inner contacts and its bodies' integration touch only its own bodies
+/// and run on the workers; the contacts between batches are solved in one sweep on the
+/// calling thread. So any thread count gives the same bits.
 class DebrisWorld {
 public:
     explicit DebrisWorld(const DebrisWorldDef& settings = {});
@@ -319,7 +321,7 @@ private:
         std::vector<std::uint32_t> toWake;     // sleeping bodies hit, woken at the step's end
         DebrisStepStats stats;                 // its pairs, points and deepest overlap
     };
-    static constexpr std::uint32_t BodiesPerBatch = 64;
+    static constexpr std::uint32_t BodiesPerBatch = 128;
 
     struct StaticBox {
         debris::OrientedBox box;
