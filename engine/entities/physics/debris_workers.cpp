@@ -9,9 +9,12 @@
 #endif
 
 namespace engine::debris {
+
+#if TAPSTRIKE_DEBRIS_THREADS
+
 namespace {
 
-// A step hands out a dozen jobs with short serial parts between them: a worker that has just
+// A step hands out about ten jobs with short serial parts between them: a worker that has just
 // finished one looks for the next for a while (some tens of microseconds) before it sleeps, as
 // being woken costs as much again.
 constexpr int SpinRounds = 4000;
@@ -36,12 +39,8 @@ template <typename T> void AwaitChange(const std::atomic<T>& value, T old) noexc
 } // namespace
 
 WorkerPool::WorkerPool(int threads) {
-#if TAPSTRIKE_DEBRIS_THREADS
     for (int i = 1; i < threads; ++i)
         workers.emplace_back([this] { WorkerLoop(); });
-#else
-    (void)threads;
-#endif
 }
 
 WorkerPool::~WorkerPool() {
@@ -106,5 +105,22 @@ void WorkerPool::WorkerLoop() {
         TakePieces(taken);
     }
 }
+
+#else // no threads in this build: every piece runs on the calling thread
+
+WorkerPool::WorkerPool(int /*threads*/) {}
+
+WorkerPool::~WorkerPool() = default;
+
+void WorkerPool::RunShared(std::uint32_t count, Trampoline call, void* piece) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        call(piece, i);
+}
+
+void WorkerPool::TakePieces(const Job& /*taken*/) {}
+
+void WorkerPool::WorkerLoop() {}
+
+#endif
 
 } // namespace engine::debris
