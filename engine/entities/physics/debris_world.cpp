@@ -445,13 +445,6 @@ DebrisWorld::Cell DebrisWorld::CellOf(const glm::vec3& p) const noexcept {
     return {toCell(p.x), toCell(p.y), toCell(p.z)};
 }
 
-std::uint32_t DebrisWorld::BucketOf(const Cell& cell) const noexcept {
-    const std::uint32_t h = (static_cast<std::uint32_t>(cell.x) * 73856093u) ^
-                            (static_cast<std::uint32_t>(cell.y) * 19349663u) ^
-                            (static_cast<std::uint32_t>(cell.z) * 83492791u);
-    return h & static_cast<std::uint32_t>(bucketHeads.size() - 1);
-}
-
 void DebrisWorld::GridInsert(std::uint32_t slot) {
     cells[slot] = CellOf(positions[slot]);
     const std::uint32_t bucket = BucketOf(cells[slot]);

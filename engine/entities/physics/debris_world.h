@@ -350,7 +350,19 @@ private:
         friend bool operator==(const Cell&, const Cell&) = default;
     };
     [[nodiscard]] Cell CellOf(const glm::vec3& position) const noexcept;
-    [[nodiscard]] std::uint32_t BucketOf(const Cell& cell) const noexcept;
+    [[nodiscard]] std::uint32_t BucketOf(const Cell& cell) const noexcept {
+        return (HashX(cell.x) ^ HashY(cell.y) ^ HashZ(cell.z)) &
+               static_cast<std::uint32_t>(bucketHeads.size() - 1);
+    }
+    static constexpr std::uint32_t HashX(std::int32_t x) noexcept {
+        return static_cast<std::uint32_t>(x) * 73856093u;
+    }
+    static constexpr std::uint32_t HashY(std::int32_t y) noexcept {
+        return static_cast<std::uint32_t>(y) * 19349663u;
+    }
+    static constexpr std::uint32_t HashZ(std::int32_t z) noexcept {
+        return static_cast<std::uint32_t>(z) * 83492791u;
+    }
     void GridInsert(std::uint32_t slot);
     void GridRemove(std::uint32_t slot);
     void GridMove(std::uint32_t slot);
@@ -359,11 +371,21 @@ private:
     /// fixed order (which keeps runs deterministic); `slot` itself is skipped.
     template <typename Visit> void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
         const Cell centre = cells[slot];
+        // BucketOf's three products, once per row instead of once per cell.
+        std::uint32_t hashX[3], hashY[3], hashZ[3];
+        for (int d = -1; d <= 1; ++d) {
+            hashX[d + 1] = HashX(centre.x + d);
+            hashY[d + 1] = HashY(centre.y + d);
+            hashZ[d + 1] = HashZ(centre.z + d);
+        }
+        const auto mask = static_cast<std::uint32_t>(bucketHeads.size() - 1);
         for (int dz = -1; dz <= 1; ++dz) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
-                    for (std::uint32_t other = bucketHeads[BucketOf(cell)]; other != NoBody;
+                    const std::uint32_t bucket =
+                        (hashX[dx + 1] ^ hashY[dy + 1] ^ hashZ[dz + 1]) & mask;
+                    for (std::uint32_t other = bucketHeads[bucket]; other != NoBody;
                          other = nextInBucket[other]) {
                         if (other != slot && cells[other] == cell) visit(other);
                     }
