@@ -13,7 +13,7 @@
 // - whole run: 10 and 25 bursts then 5 s of settling, sleeping on, as a game runs it;
 // - loaded frame: 15 bursts (3,000 cubes) with sleeping disabled, then 5 s more; the 99th
 //   percentile of our steps from the last burst on, all 3,000 cubes awake, on one thread and
-//   with the contact search on 4 threads (the last two lines). The threaded steps are timed in
+//   with a step's work spread over 4 threads (the last two lines). The threaded steps are timed in
 //   wall time (thread CPU time would leave out the workers); run it pinned to 4 cores.
 
 #include "engine/entities/physics/debris_world.h"

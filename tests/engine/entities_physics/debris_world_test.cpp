@@ -379,7 +379,7 @@ TEST(DebrisWorldDeterminism, SameBurstGivesTheSameBytesWhateverTheFrameTime) {
 
 // Bursts landing on the sleeping heaps of earlier ones (so threads also find sleeping bodies to
 // wake) give the same bytes, and report the same contacts in the same order, on any number of
-// contact-search threads.
+// threads.
 TEST(DebrisWorldDeterminism, AnyThreadCountGivesTheSameBytes) {
     struct Run {
         std::vector<std::byte> state;
