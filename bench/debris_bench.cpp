@@ -12,7 +12,9 @@
 //   step time per awake cube (the last-but-one line: Bullet's over ours);
 // - whole run: 10 and 25 bursts then 5 s of settling, sleeping on, as a game runs it;
 // - loaded frame: 15 bursts (3,000 cubes) with sleeping disabled, then 5 s more; the 99th
-//   percentile of our steps from the last burst on, all 3,000 cubes awake (the last line).
+//   percentile of our steps from the last burst on, all 3,000 cubes awake, on one thread and
+//   with a step's work spread over 4 threads (the last two lines). The threaded steps are timed in
+//   wall time (thread CPU time would leave out the workers); run it pinned to 4 cores.
 
 #include "engine/entities/physics/debris_world.h"
 
@@ -96,15 +98,19 @@ std::vector<Cube> MakeBurst(int index, std::uint32_t& random) {
 // ---------------------------------------------------------------------------------------------
 // the two engines behind one small interface
 
-engine::DebrisWorldDef DebrisSettings(bool sleeping) {
+engine::DebrisWorldDef DebrisSettings(bool sleeping, int threads) {
     engine::DebrisWorldDef def;
     if (!sleeping) def.timeToSleep = std::numeric_limits<float>::infinity();
+    def.threads = threads;
     return def;
 }
 
+constexpr int LoadedThreads = 4;
+
 class DebrisEngine {
 public:
-    explicit DebrisEngine(bool sleeping) : world(DebrisSettings(sleeping)) {
+    explicit DebrisEngine(bool sleeping, int threads = 1)
+        : world(DebrisSettings(sleeping, threads)) {
         (void)world.AddStaticBox({glm::vec3(0, -FloorHalfThickness, 0), glm::quat(1, 0, 0, 0),
                                   glm::vec3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)});
     }
@@ -126,7 +132,7 @@ private:
 
 class BulletEngine {
 public:
-    explicit BulletEngine(bool sleeping)
+    explicit BulletEngine(bool sleeping, int /*threads: Bullet's world steps on one*/ = 1)
         : sleeping(sleeping), dispatcher(&configuration),
           world(&dispatcher, &broadphase, &solver, &configuration),
           floorShape(btVector3(FloorHalfWidth, FloorHalfThickness, FloorHalfWidth)),
@@ -198,6 +204,13 @@ double ThreadMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+// Wall time, for steps whose work is spread over several threads.
+double WallMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 struct Figures {
     double meanMs = 0;
     double worstMs = 0;
@@ -213,10 +226,12 @@ struct Scenario {
     int settleSteps = SettleSteps;
     bool sleeping = true;
     bool timeFromLastBurst = false; // time only the steps from the last burst on
+    int threads = 1;                // contact-search threads; above 1, steps take wall time
 };
 
 template <typename Engine> Figures RunBursts(const Scenario& scenario) {
-    Engine engine(scenario.sleeping);
+    Engine engine(scenario.sleeping, scenario.threads);
+    const auto now = scenario.threads > 1 ? &WallMilliseconds : &ThreadMilliseconds;
     std::uint32_t random = 0x2545F491u;
     Figures figures;
     double totalMs = 0;
@@ -228,9 +243,9 @@ template <typename Engine> Figures RunBursts(const Scenario& scenario) {
         if (step % StepsPerBurst == 0 && step / StepsPerBurst < scenario.bursts) {
             engine.Add(MakeBurst(step / StepsPerBurst, random));
         }
-        const double start = ThreadMilliseconds();
+        const double start = now();
         engine.Step();
-        const double ms = ThreadMilliseconds() - start;
+        const double ms = now() - start;
         if (step >= lastBurstStep && figures.asleepAfterLastBurst < 0 && engine.Awake() == 0) {
             figures.asleepAfterLastBurst = (step + 1 - lastBurstStep) * StepSeconds;
         }
@@ -279,6 +294,7 @@ void BM_Run(benchmark::State& state, const std::string& name, const Scenario& sc
 constexpr Scenario BurstPhase{10, 0, false, false};
 // The loaded frame: 3,000 cubes, all awake, timed from the last burst on.
 constexpr Scenario Loaded{15, SettleSteps, false, true};
+constexpr Scenario LoadedThreaded{15, SettleSteps, false, true, LoadedThreads};
 
 void BM_DebrisBurstPhase(benchmark::State& state) {
     BM_Run<DebrisEngine>(state, "debris/burst", BurstPhase);
@@ -300,6 +316,9 @@ void BM_Bullet(benchmark::State& state) {
 void BM_DebrisLoaded(benchmark::State& state) {
     BM_Run<DebrisEngine>(state, "debris/loaded", Loaded);
 }
+void BM_DebrisLoadedThreaded(benchmark::State& state) {
+    BM_Run<DebrisEngine>(state, "debris/loaded-threaded", LoadedThreaded);
+}
 
 BENCHMARK(BM_DebrisBurstPhase)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulletBurstPhase)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -308,6 +327,7 @@ BENCHMARK(BM_Debris)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
 BENCHMARK(BM_Bullet)->Arg(10)->Arg(25)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
 BENCHMARK(BM_DebrisLoaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebrisLoadedThreaded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const Figures* Find(const std::string& name) {
     const auto found = Results().find(name);
@@ -347,23 +367,28 @@ void PrintSummary() {
     std::printf("(\"asleep at\": seconds from the last burst until no body was awake)\n");
 
     const Figures* loaded = Find("debris/loaded");
-    if (loaded != nullptr) {
-        std::printf("\nloaded, 3000 cubes awake, %d steps from the last burst: mean %.3f ms, "
-                    "worst %.3f ms, p99 %.3f ms\n",
-                    StepsPerBurst + SettleSteps, loaded->meanMs, loaded->worstMs, loaded->p99Ms);
+    const Figures* threaded = Find("debris/loaded-threaded");
+    for (const auto& [threads, f] : {std::pair{1, loaded}, std::pair{LoadedThreads, threaded}}) {
+        if (f == nullptr) continue;
+        std::printf("\nloaded, 3000 cubes awake, %d steps from the last burst, %d thread%s: mean "
+                    "%.3f ms, worst %.3f ms, p99 %.3f ms",
+                    StepsPerBurst + SettleSteps, threads, threads > 1 ? "s (wall time)" : "",
+                    f->meanMs, f->worstMs, f->p99Ms);
     }
+    std::printf("\n");
     if (oursBurst != nullptr && theirsBurst != nullptr) {
         std::printf("debris-vs-bullet awake-step ratio (2000 cubes): %.2f\n",
                     theirsBurst->meanMicrosPerAwake / oursBurst->meanMicrosPerAwake);
     } else {
         std::printf("debris-vs-bullet awake-step ratio (2000 cubes): n/a\n");
     }
-    const int threads = 1; // the solver steps on the calling thread
-    if (loaded != nullptr) {
-        std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): %.3f ms\n", threads,
-                    loaded->p99Ms);
-    } else {
-        std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): n/a\n", threads);
+    for (const auto& [threads, f] : {std::pair{1, loaded}, std::pair{LoadedThreads, threaded}}) {
+        if (f != nullptr) {
+            std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): %.3f ms\n",
+                        threads, f->p99Ms);
+        } else {
+            std::printf("debris loaded frame p99 (3000 awake cubes, %d threads): n/a\n", threads);
+        }
     }
 }
 

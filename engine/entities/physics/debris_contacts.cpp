@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace engine {
 namespace {
@@ -102,19 +103,46 @@ std::uint64_t MixKey(std::uint64_t key) noexcept {
 } // namespace
 
 void DebrisWorld::FindContacts(float h) {
-    manifolds.clear();
-    staticManifolds.clear();
-    // Grow the empty buffers up front (a fresh burst has some four manifolds per body, and a
-    // body touches few statics), so manifolds are never copied by a reallocation mid-step.
-    const std::size_t expected = 4 * awake.size() + 64;
-    if (manifolds.capacity() < expected) manifolds.reserve(expected);
-    const std::size_t expectedStatic = 2 * awake.size() + 64;
-    if (staticManifolds.capacity() < expectedStatic) staticManifolds.reserve(expectedStatic);
+    const auto count = static_cast<std::uint32_t>(awake.size());
+    batchCount = (count + BodiesPerBatch - 1) / BodiesPerBatch;
+    if (batches.size() < batchCount) batches.resize(batchCount);
+    workers->Run(batchCount, [&](std::uint32_t b) {
+        FindContactsOf(batches[b], b * BodiesPerBatch, std::min(count, (b + 1) * BodiesPerBatch),
+                       h);
+    });
+    for (std::uint32_t b = 0; b < batchCount; ++b) {
+        const DebrisStepStats& found = batches[b].stats;
+        stats.bodyPairs += found.bodyPairs;
+        stats.staticPairs += found.staticPairs;
+        stats.contactPoints += found.contactPoints;
+        stats.reusedPairs += found.reusedPairs;
+        stats.deepestPenetration = std::max(stats.deepestPenetration, found.deepestPenetration);
+    }
+}
+
+void DebrisWorld::FindContactsOf(ContactBatch& batch, std::uint32_t first, std::uint32_t end,
+                                 float h) const {
+    batch.first = first;
+    batch.end = end;
+    batch.manifolds.clear();
+    batch.innerManifolds.clear();
+    batch.staticManifolds.clear();
+    batch.toWake.clear();
+    batch.stats = {};
+    // Grow the empty buffers up front (a fresh burst has some four manifolds per body, most of
+    // them inside one batch, and a body touches few statics), so manifolds are rarely copied by
+    // a reallocation mid-step.
+    const std::size_t bodies = end - first;
+    const auto reserve = [](std::vector<Manifold>& list, std::size_t count) {
+        if (list.capacity() < count) list.reserve(count);
+    };
+    reserve(batch.innerManifolds, 4 * bodies + 16);
+    reserve(batch.manifolds, 2 * bodies + 16);
+    reserve(batch.staticManifolds, 2 * bodies + 16);
     const float maxSpeculative = def.maxSpeculativeDistance;
     const float tolerance = 0.5f * def.linearSlop;
     const float separatingSpeed = 3.0f * glm::length(def.gravity) * h + 0.1f;
-    const std::uint32_t count = static_cast<std::uint32_t>(awake.size());
-    for (std::uint32_t k = 0; k < count; ++k) {
+    for (std::uint32_t k = first; k < end; ++k) {
         const std::uint32_t slot = awake[k];
         const glm::vec3 position = positions[slot];
         const float radius = boundingRadii[slot];
@@ -139,10 +167,10 @@ void DebrisWorld::FindContacts(float h) {
                 position.z + half.z < fixed.aabbMin.z || position.z - half.z > fixed.aabbMax.z) {
                 continue;
             }
-            if (ReuseManifold(slot, NoBody, s)) continue;
+            if (ReuseManifold(batch, slot, NoBody, s)) continue;
             debris::BoxManifold found;
             if (debris::CollideBoxes(box, fixed.box, staticMargin, tolerance, found, true)) {
-                AddManifold(slot, NoBody, s, box.axes, found);
+                AddManifold(batch, slot, NoBody, s, box.axes, found);
             }
         }
 
@@ -176,8 +204,8 @@ void DebrisWorld::FindContacts(float h) {
             if (distanceSq > reach * reach) return;
 
             const bool selfFirst = slot < other;
-            if (ReuseManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody)) {
-                if (otherAwake == NotAwake && fast) toWake.push_back(other);
+            if (ReuseManifold(batch, selfFirst ? slot : other, selfFirst ? other : slot, NoBody)) {
+                if (otherAwake == NotAwake && fast) batch.toWake.push_back(other);
                 return;
             }
             debris::BoxManifold found;
@@ -186,24 +214,28 @@ void DebrisWorld::FindContacts(float h) {
                                  ? debris::CollideBoxes(box, otherBox, margin, tolerance, found)
                                  : debris::CollideBoxes(otherBox, box, margin, tolerance, found);
             if (!hit) return;
-            AddManifold(selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
+            AddManifold(batch, selfFirst ? slot : other, selfFirst ? other : slot, NoBody,
                         selfFirst ? box.axes : otherBox.axes, found);
-            if (otherAwake == NotAwake && fast) toWake.push_back(other);
+            if (otherAwake == NotAwake && fast) batch.toWake.push_back(other);
         });
     }
 }
 
-void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                              const glm::mat3& axesA, const debris::BoxManifold& found) {
+void DebrisWorld::AddManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                              std::uint32_t staticIndex, const glm::mat3& axesA,
+                              const debris::BoxManifold& found) const {
     const bool isStatic = slotB == NoBody;
-    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back();
+    const std::uint32_t awakeA = awakeIndex[slotA];
+    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
+    const std::uint32_t solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    const std::uint32_t solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    Manifold& m = ListFor(batch, isStatic, solverA, solverB).emplace_back();
+    DebrisStepStats& figures = batch.stats;
     m.key = (std::uint64_t{slotA} << 32) | (isStatic ? (StaticKeyBit | staticIndex) : slotB);
     m.generationA = generations[slotA];
     m.generationB = isStatic ? statics[staticIndex].generation : generations[slotB];
-    const std::uint32_t awakeA = awakeIndex[slotA];
-    const std::uint32_t awakeB = isStatic ? NotAwake : awakeIndex[slotB];
-    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
-    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    m.solverA = solverA;
+    m.solverB = solverB;
     m.inverseMassA = m.solverA ? inverseMasses[slotA] : 0.0f;
     m.inverseMassB = m.solverB ? inverseMasses[slotB] : 0.0f;
     glm::vec3 tangent[2];
@@ -247,7 +279,7 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
         m.localAnchorA[i] =
             glm::vec3(Sum3(axisA[0] * rA), Sum3(axisA[1] * rA), Sum3(axisA[2] * rA));
         m.separation[i] = m.baseSeparation[i] = found.points[i].separation;
-        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
+        figures.deepestPenetration = std::max(figures.deepestPenetration, -m.separation[i]);
 
         const ConstraintRow normal = RowAlong(rA, rB, n, inertiaA, inertiaB, massSum);
         Store(m.normalA[i], normal.armA);
@@ -288,24 +320,19 @@ void DebrisWorld::AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uin
     m.twistRadius = radius / static_cast<float>(m.pointCount);
 
     WarmStart(m);
-    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    figures.contactPoints += static_cast<std::uint32_t>(m.pointCount);
     if (isStatic) {
-        ++stats.staticPairs;
+        ++figures.staticPairs;
     } else {
-        ++stats.bodyPairs;
+        ++figures.bodyPairs;
     }
 }
 
 const DebrisWorld::Manifold* DebrisWorld::FindPrevious(std::uint64_t key) const noexcept {
-    if (previousManifolds.empty() && previousStaticManifolds.empty()) return nullptr;
     const std::size_t mask = warmStartIndex.size() - 1;
     for (std::size_t probe = MixKey(key) >> 40;; ++probe) {
-        const std::uint32_t entry = warmStartIndex[probe & mask];
-        if (entry == NoBody) return nullptr;
-        const Manifold& old = (entry & StaticKeyBit) != 0
-                                  ? previousStaticManifolds[entry & ~StaticKeyBit]
-                                  : previousManifolds[entry];
-        if (old.key == key) return &old;
+        const Manifold* old = warmStartIndex[probe & mask];
+        if (old == nullptr || old->key == key) return old;
     }
 }
 
@@ -313,8 +340,8 @@ const DebrisWorld::Manifold* DebrisWorld::FindPrevious(std::uint64_t key) const 
 // step; while both bodies stay within contactReuseDistance of where its box test saw them, the
 // manifold is kept: its points, normal and rows as they were, its separations moved along by
 // the bodies' motion since (as a sub-step moves them), its impulses warm-starting themselves.
-bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
-                                std::uint32_t staticIndex) {
+bool DebrisWorld::ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                                std::uint32_t staticIndex) const {
     const float limit = def.contactReuseDistance;
     if (limit <= 0) return false;
     const bool isStatic = slotB == NoBody;
@@ -348,9 +375,12 @@ bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
         if (glm::length(shiftB) + glm::length(turnB) * boundingRadii[slotB] > limit) return false;
     }
 
-    Manifold& m = (isStatic ? staticManifolds : manifolds).emplace_back(old);
-    m.solverA = awakeA == NotAwake ? 0 : awakeA + 1;
-    m.solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    const std::uint32_t solverA = awakeA == NotAwake ? 0 : awakeA + 1;
+    const std::uint32_t solverB = awakeB == NotAwake ? 0 : awakeB + 1;
+    Manifold& m = ListFor(batch, isStatic, solverA, solverB).emplace_back(old);
+    DebrisStepStats& figures = batch.stats;
+    m.solverA = solverA;
+    m.solverB = solverB;
     const Float4 n = Load(m.normal);
     const float shiftAlongNormal = Sum3(Padded4(shiftB - shiftA) * n);
     const Float4 turn4A = Padded4(turnA);
@@ -364,16 +394,16 @@ bool DebrisWorld::ReuseManifold(std::uint32_t slotA, std::uint32_t slotB,
         const Float4 normalB = Load(m.normalB[i]);
         m.separation[i] =
             m.baseSeparation[i] + shiftAlongNormal + Sum3(turn4B * normalB - turn4A * normalA);
-        stats.deepestPenetration = std::max(stats.deepestPenetration, -m.separation[i]);
+        figures.deepestPenetration = std::max(figures.deepestPenetration, -m.separation[i]);
         m.approachSpeed[i] = Sum3(relativeLinear * n + angularB * normalB - angularA * normalA);
         m.maxNormalImpulse[i] = 0;
     }
-    stats.contactPoints += static_cast<std::uint32_t>(m.pointCount);
-    ++stats.reusedPairs;
+    figures.contactPoints += static_cast<std::uint32_t>(m.pointCount);
+    ++figures.reusedPairs;
     if (isStatic) {
-        ++stats.staticPairs;
+        ++figures.staticPairs;
     } else {
-        ++stats.bodyPairs;
+        ++figures.bodyPairs;
     }
     return true;
 }
@@ -410,22 +440,31 @@ void DebrisWorld::WarmStart(Manifold& m) const {
 }
 
 void DebrisWorld::BuildWarmStartIndex() {
-    const std::size_t total = previousManifolds.size() + previousStaticManifolds.size();
+    std::size_t total = 0;
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+        const ContactBatch& batch = previousBatches[b];
+        total +=
+            batch.manifolds.size() + batch.innerManifolds.size() + batch.staticManifolds.size();
+    }
     std::size_t size = 64;
     while (size < total * 2)
         size *= 2;
-    warmStartIndex.assign(size, NoBody);
+    warmStartIndex.assign(size, nullptr);
     const std::size_t mask = size - 1;
-    const auto insert = [&](const std::vector<Manifold>& list, std::uint32_t tag) {
-        for (std::uint32_t i = 0; i < list.size(); ++i) {
-            std::size_t probe = MixKey(list[i].key) >> 40;
-            while (warmStartIndex[probe & mask] != NoBody)
+    const auto insert = [&](const std::vector<Manifold>& list) {
+        for (const Manifold& m : list) {
+            std::size_t probe = MixKey(m.key) >> 40;
+            while (warmStartIndex[probe & mask] != nullptr)
                 ++probe;
-            warmStartIndex[probe & mask] = i | tag;
+            warmStartIndex[probe & mask] = &m;
         }
     };
-    insert(previousManifolds, 0);
-    insert(previousStaticManifolds, StaticKeyBit);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].manifolds);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].innerManifolds);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b)
+        insert(previousBatches[b].staticManifolds);
 }
 
 // The solver works on one manifold at a time; `HasB` false is a body-static manifold, whose b
@@ -461,19 +500,29 @@ struct DebrisWorld::ManifoldSolver {
         }
     }
 
-    // Constants of one solver pass.
-    struct Pass {
-        float inverseH;
-        float biasRate;
-        float softMassScale;
-        float softImpulseScale;
-        float maxPushout;
-        float friction;
-        float slop;
-        bool backwards;
-    };
+    using Pass = SolverPass;
 
+    // One manifold of `Count` points (a template argument, so the corner loop unrolls into
+    // straight-line code the processor can overlap with the next manifold's).
     template <bool HasB, bool UsePushout>
+    static void Solve(Manifold& m, SolverBody& a, SolverBody& b, const Pass& pass) noexcept {
+        switch (m.pointCount) {
+        case 1:
+            Solve<HasB, UsePushout, 1>(m, a, b, pass);
+            return;
+        case 2:
+            Solve<HasB, UsePushout, 2>(m, a, b, pass);
+            return;
+        case 3:
+            Solve<HasB, UsePushout, 3>(m, a, b, pass);
+            return;
+        default:
+            Solve<HasB, UsePushout, MaxPoints>(m, a, b, pass);
+            return;
+        }
+    }
+
+    template <bool HasB, bool UsePushout, int Count>
     static void Solve(Manifold& m, SolverBody& a, SolverBody& b, const Pass& pass) noexcept {
         Float4 vA = Load(a.linear);
         Float4 wA = Load(a.angular);
@@ -489,24 +538,21 @@ struct DebrisWorld::ManifoldSolver {
         const float movedAlongNormal = Sum3(movedBy * n);
 
         float totalNormalImpulse = 0;
-        const int count = m.pointCount;
-        for (int sweep = 0; sweep < count; ++sweep) {
+        for (int sweep = 0; sweep < Count; ++sweep) {
             // Alternate the order of the corners too, so an impact is shared out between them.
-            const int i = pass.backwards ? count - 1 - sweep : sweep;
+            const int i = pass.backwards ? Count - 1 - sweep : sweep;
             const Float4 normalA = Load(m.normalA[i]);
             const Float4 normalB = Load(m.normalB[i]);
             const Float4 turned = HasB ? turnB * normalB - turnA * normalA : -(turnA * normalA);
             const float s = m.separation[i] + movedAlongNormal + Sum3(turned);
-            float bias = 0;
-            float massScale = 1;
-            float impulseScale = 0;
-            if (s > 0) {
-                bias = s * pass.inverseH; // speculative: may close the gap, no more
-            } else if (UsePushout && s < -pass.slop) {
-                bias = std::max(pass.biasRate * s, -pass.maxPushout);
-                massScale = pass.softMassScale;
-                impulseScale = pass.softImpulseScale;
-            }
+            // Speculative (s > 0): may close the gap, no more. Overlapping past the slop: the
+            // soft push-out. Chosen by selects, not branches: resting points hover about s = 0,
+            // where a branch would be mispredicted half the time.
+            const bool pushing = UsePushout && s < -pass.slop;
+            const float pushout = std::max(pass.biasRate * s, -pass.maxPushout);
+            const float bias = s > 0 ? s * pass.inverseH : (pushing ? pushout : 0.0f);
+            const float massScale = pushing ? pass.softMassScale : 1.0f;
+            const float impulseScale = pushing ? pass.softImpulseScale : 0.0f;
             const Float4 relative =
                 HasB ? (vB - vA) * n + wB * normalB - wA * normalA : -(vA * n) - wA * normalA;
             const float vn = Sum3(relative);
@@ -581,16 +627,20 @@ struct DebrisWorld::ManifoldSolver {
     }
 };
 
-void DebrisWorld::ApplyWarmStart() {
-    for (const Manifold& m : manifolds) {
+void DebrisWorld::WarmStartShared() {
+    ForEachManifold(&ContactBatch::manifolds, false, [&](const Manifold& m) {
         ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-    }
-    for (const Manifold& m : staticManifolds) {
-        ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
-    }
+    });
     // A sleeping partner is the static stand-in too: zero inverse mass and inertia, so it stays
     // at rest.
     solverBodies[0] = {};
+}
+
+void DebrisWorld::WarmStartBatch(std::uint32_t batch) {
+    for (const Manifold& m : batches[batch].innerManifolds)
+        ManifoldSolver::WarmStart<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
+    for (const Manifold& m : batches[batch].staticManifolds)
+        ManifoldSolver::WarmStart<false>(m, solverBodies[m.solverA], solverBodies[0]);
 }
 
 // Soft contacts: the push-out of an overlap is a damped spring (contactHertz,
@@ -598,13 +648,13 @@ void DebrisWorld::ApplyWarmStart() {
 // open is speculative and may only be closed, not crossed, and a point within the slop is
 // rigid, so an impact cannot press a resting box in. The relax pass (usePushout false) solves
 // again without the push-out, so that little of its velocity is left behind.
-void DebrisWorld::SolveContacts(float h, bool usePushout) {
+DebrisWorld::SolverPass DebrisWorld::NextPass(float h, bool usePushout) {
     const float inverseH = 1.0f / h;
     const float omega = 2.0f * 3.14159265f * std::min(def.contactHertz, 0.25f * inverseH);
     const float a1 = 2.0f * def.contactDampingRatio + h * omega;
     const float a2 = h * omega * a1;
     const float a3 = 1.0f / (1.0f + a2);
-    ManifoldSolver::Pass pass{};
+    SolverPass pass{};
     pass.inverseH = inverseH;
     pass.biasRate = omega / a1;
     pass.softMassScale = a2 * a3;
@@ -612,36 +662,57 @@ void DebrisWorld::SolveContacts(float h, bool usePushout) {
     pass.maxPushout = def.maxPushoutSpeed;
     pass.friction = def.friction;
     pass.slop = def.linearSlop;
+    pass.usePushout = usePushout;
     // Alternate the sweep direction: impulses then travel both up and down a pile.
     pass.backwards = (solvePass++ & 1) != 0;
+    return pass;
+}
 
-    const auto sweep = [&](auto solveOne) {
-        // Static contacts first and once more last: they carry a whole pile, and having the
-        // last word keeps it out of the floor when one pass per sub-step has not spread an
-        // impact through it.
-        const std::size_t staticCount = staticManifolds.size();
-        const std::size_t bodies = manifolds.size();
-        for (std::size_t k = 0; k < staticCount; ++k) {
-            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
-            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
-        }
-        for (std::size_t k = 0; k < bodies; ++k) {
-            Manifold& m = manifolds[pass.backwards ? bodies - 1 - k : k];
-            solveOne.template operator()<true>(m, solverBodies[m.solverA], solverBodies[m.solverB]);
-        }
-        for (std::size_t k = 0; k < staticCount; ++k) {
-            Manifold& m = staticManifolds[pass.backwards ? staticCount - 1 - k : k];
-            solveOne.template operator()<false>(m, solverBodies[m.solverA], solverBodies[0]);
+void DebrisWorld::SolveStatics(std::uint32_t batch, const SolverPass& pass) {
+    std::vector<Manifold>& list = batches[batch].staticManifolds;
+    const std::size_t count = list.size();
+    const auto solve = [&](auto usePushout) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Manifold& m = list[pass.backwards ? count - 1 - k : k];
+            ManifoldSolver::Solve<false, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                      solverBodies[0], pass);
         }
     };
-    if (usePushout) {
-        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
-            ManifoldSolver::Solve<HasB, true>(m, a, b, pass);
-        });
+    if (pass.usePushout) {
+        solve(std::true_type{});
     } else {
-        sweep([&]<bool HasB>(Manifold& m, SolverBody& a, SolverBody& b) {
-            ManifoldSolver::Solve<HasB, false>(m, a, b, pass);
+        solve(std::false_type{});
+    }
+}
+
+void DebrisWorld::SolveInner(std::uint32_t batch, const SolverPass& pass) {
+    std::vector<Manifold>& list = batches[batch].innerManifolds;
+    const std::size_t count = list.size();
+    const auto solve = [&](auto usePushout) {
+        for (std::size_t k = 0; k < count; ++k) {
+            Manifold& m = list[pass.backwards ? count - 1 - k : k];
+            ManifoldSolver::Solve<true, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                     solverBodies[m.solverB], pass);
+        }
+    };
+    if (pass.usePushout) {
+        solve(std::true_type{});
+    } else {
+        solve(std::false_type{});
+    }
+}
+
+void DebrisWorld::SolveShared(const SolverPass& pass) {
+    const auto solve = [&](auto usePushout) {
+        ForEachManifold(&ContactBatch::manifolds, pass.backwards, [&](Manifold& m) {
+            ManifoldSolver::Solve<true, decltype(usePushout)::value>(m, solverBodies[m.solverA],
+                                                                     solverBodies[m.solverB], pass);
         });
+    };
+    if (pass.usePushout) {
+        solve(std::true_type{});
+    } else {
+        solve(std::false_type{});
     }
     solverBodies[0] = {};
 }
@@ -671,10 +742,10 @@ void DebrisWorld::ApplyRestitution() {
             b.angular += m.normalIB[i] * lambda;
         }
     };
-    for (Manifold& m : manifolds)
-        restitute(m, true);
-    for (Manifold& m : staticManifolds)
-        restitute(m, false);
+    ForEachManifold(&ContactBatch::manifolds, false, [&](Manifold& m) { restitute(m, true); });
+    ForEachManifold(&ContactBatch::innerManifolds, false, [&](Manifold& m) { restitute(m, true); });
+    ForEachManifold(&ContactBatch::staticManifolds, false,
+                    [&](Manifold& m) { restitute(m, false); });
     solverBodies[0] = {};
 }
 

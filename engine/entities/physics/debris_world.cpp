@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -56,9 +57,13 @@ DebrisWorld::DebrisWorld(const DebrisWorldDef& settings) : def(settings) {
                       settings.maxSpeculativeDistance >= settings.speculativeDistance,
                   "DebrisWorldDef: need 0 <= speculativeDistance <= maxSpeculativeDistance");
     ENGINE_ASSERT(IsFinite(settings.gravity), "DebrisWorldDef::gravity must be finite");
+    ENGINE_ASSERT(settings.threads >= 0 && settings.threads <= 64,
+                  "DebrisWorldDef::threads must be 0 to 64 (0 or 1: the calling thread only)");
+    workers = std::make_unique<debris::WorkerPool>(settings.threads);
     RebuildGrid(settings.cellSize, MinBuckets);
     solverBodies.push_back({});
     solverInertias.push_back(glm::mat3(0.0f));
+    BuildWarmStartIndex();
 }
 
 std::uint32_t DebrisWorld::AllocateSlot() {
@@ -90,7 +95,6 @@ std::uint32_t DebrisWorld::AllocateSlot() {
     // Lists that a step fills up to one entry per body grow here, never inside a step.
     moved.reserve(generations.capacity());
     awake.reserve(generations.capacity());
-    toWake.reserve(generations.capacity());
     solverBodies.reserve(generations.capacity() + 1);
     solverInertias.reserve(generations.capacity() + 1);
     sleepCandidates.reserve(generations.capacity() + 1);
@@ -200,11 +204,15 @@ void DebrisWorld::RemoveAllBodies() {
     std::fill(bucketHeads.begin(), bucketHeads.end(), NoBody);
     awake.clear();
     moved.clear();
-    toWake.clear();
-    manifolds.clear();
-    staticManifolds.clear();
-    previousManifolds.clear();
-    previousStaticManifolds.clear();
+    for (std::vector<ContactBatch>* list : {&batches, &previousBatches}) {
+        for (ContactBatch& batch : *list) {
+            batch.manifolds.clear();
+            batch.innerManifolds.clear();
+            batch.staticManifolds.clear();
+            batch.toWake.clear();
+        }
+    }
+    batchCount = previousBatchCount = 0;
     BuildWarmStartIndex();
     bodyCount = 0;
 }
@@ -437,13 +445,6 @@ DebrisWorld::Cell DebrisWorld::CellOf(const glm::vec3& p) const noexcept {
     return {toCell(p.x), toCell(p.y), toCell(p.z)};
 }
 
-std::uint32_t DebrisWorld::BucketOf(const Cell& cell) const noexcept {
-    const std::uint32_t h = (static_cast<std::uint32_t>(cell.x) * 73856093u) ^
-                            (static_cast<std::uint32_t>(cell.y) * 19349663u) ^
-                            (static_cast<std::uint32_t>(cell.z) * 83492791u);
-    return h & static_cast<std::uint32_t>(bucketHeads.size() - 1);
-}
-
 void DebrisWorld::GridInsert(std::uint32_t slot) {
     cells[slot] = CellOf(positions[slot]);
     const std::uint32_t bucket = BucketOf(cells[slot]);
@@ -513,25 +514,56 @@ void DebrisWorld::StepOnce() {
 
     LoadSolverBodies();
     FindContacts(h);
+    // Each sub-step: gravity, warm start, the push-out pass (body contacts, then static
+    // contacts: they carry a whole pile, and having the last word keeps it out of the floor when
+    // one pass has not spread an impact through it), positions, the relax pass. A batch's
+    // inner and static contacts and its bodies' integration touch only its own bodies, so they
+    // run batch by batch on the workers; the contacts between batches are solved in one sweep
+    // in between (before the inner ones in the push-out pass, after them in the relax pass).
+    const auto count = static_cast<std::uint32_t>(awake.size());
+    const auto bodiesOf = [count](std::uint32_t batch) {
+        return std::pair{batch * BodiesPerBatch, std::min(count, (batch + 1) * BodiesPerBatch)};
+    };
+    workers->Run(batchCount, [&](std::uint32_t batch) {
+        const auto [first, end] = bodiesOf(batch);
+        IntegrateVelocities(first, end, substep);
+        WarmStartBatch(batch);
+    });
     for (int i = 0; i < def.substeps; ++i) {
-        IntegrateVelocities(substep);
-        ApplyWarmStart();
-        SolveContacts(substep, true);
-        IntegratePositions(substep);
-        SolveContacts(substep, false);
+        const SolverPass pushout = NextPass(substep, true);
+        const SolverPass relax = NextPass(substep, false);
+        const bool last = i + 1 == def.substeps;
+        WarmStartShared();
+        SolveShared(pushout);
+        workers->Run(batchCount, [&](std::uint32_t batch) {
+            SolveInner(batch, pushout);
+            SolveStatics(batch, pushout);
+            const auto [first, end] = bodiesOf(batch);
+            IntegratePositions(first, end, substep);
+            SolveInner(batch, relax);
+        });
+        SolveShared(relax);
+        workers->Run(batchCount, [&](std::uint32_t batch) {
+            SolveStatics(batch, relax);
+            if (last) return;
+            const auto [first, end] = bodiesOf(batch); // the next sub-step's start
+            IntegrateVelocities(first, end, substep);
+            WarmStartBatch(batch);
+        });
     }
     ApplyRestitution();
     for (const std::uint32_t slot : awake)
         GridMove(slot);
     UpdateSleep(h);
 
-    std::swap(manifolds, previousManifolds);
-    std::swap(staticManifolds, previousStaticManifolds);
+    std::swap(batches, previousBatches);
+    std::swap(batchCount, previousBatchCount);
     BuildWarmStartIndex();
-    for (const std::uint32_t slot : toWake) {
-        if (alive[slot]) WakeSlot(slot);
+    for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+        for (const std::uint32_t slot : previousBatches[b].toWake) {
+            if (alive[slot]) WakeSlot(slot);
+        }
     }
-    toWake.clear();
 }
 
 void DebrisWorld::LoadSolverBodies() {
@@ -557,19 +589,19 @@ void DebrisWorld::LoadSolverBodies() {
     }
 }
 
-void DebrisWorld::IntegrateVelocities(float h) {
+void DebrisWorld::IntegrateVelocities(std::uint32_t first, std::uint32_t end, float h) {
     const float linearKeep = 1.0f / (1.0f + h * def.linearDamping);
     const float angularKeep = 1.0f / (1.0f + h * def.angularDamping);
     const glm::vec4 gravityStep(def.gravity * h, 0.0f);
-    for (std::size_t k = 1; k < solverBodies.size(); ++k) {
-        SolverBody& body = solverBodies[k];
+    for (std::uint32_t k = first; k < end; ++k) {
+        SolverBody& body = solverBodies[k + 1];
         body.linear = (body.linear + gravityStep) * linearKeep;
         body.angular *= angularKeep;
     }
 }
 
-void DebrisWorld::IntegratePositions(float h) {
-    for (std::size_t k = 0; k < awake.size(); ++k) {
+void DebrisWorld::IntegratePositions(std::uint32_t first, std::uint32_t end, float h) {
+    for (std::uint32_t k = first; k < end; ++k) {
         const std::uint32_t slot = awake[k];
         SolverBody& body = solverBodies[k + 1];
         body.linear = ClampLength(body.linear, def.maxLinearSpeed);
@@ -604,13 +636,15 @@ void DebrisWorld::UpdateSleep(float h) {
     }
     // A resting body stays awake while it touches an awake body that is not resting, so a pile
     // falls asleep together and nothing is left hanging on a support that still moves.
-    for (const Manifold& m : manifolds) {
-        if (m.solverA == 0 || m.solverB == 0) continue;
+    const auto holdAwake = [&](const Manifold& m) {
+        if (m.solverA == 0 || m.solverB == 0) return;
         const std::uint8_t a = sleepCandidates[m.solverA] & 1;
         const std::uint8_t b = sleepCandidates[m.solverB] & 1;
         if (a && !b) sleepCandidates[m.solverA] |= 2;
         if (b && !a) sleepCandidates[m.solverB] |= 2;
-    }
+    };
+    ForEachManifold(&ContactBatch::manifolds, false, holdAwake);
+    ForEachManifold(&ContactBatch::innerManifolds, false, holdAwake);
     // Backwards, so the body swapped into a freed place has been looked at already.
     for (std::size_t k = count; k-- > 0;) {
         if (sleepCandidates[k + 1] == 1) SleepSlot(awake[k]);

@@ -3,6 +3,7 @@
 // apart, tumble, pile up on static boxes (the level floor's copy) and fall asleep.
 
 #include "engine/entities/physics/box_collision.h"
+#include "engine/entities/physics/debris_workers.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -74,6 +76,11 @@ struct DebrisWorldDef {
 
     // broad phase
     float cellSize = 0.25f; ///< units; grown automatically to fit the largest body
+
+    // threads
+    /// threads a step runs on, the calling thread included; 0 or 1 runs it all on the calling
+    /// thread (as does a build without threads). Results are the same bits for any count.
+    int threads = 1;
 };
 
 /// How to create a dynamic body.
@@ -120,13 +127,22 @@ struct DebrisStepStats {
 /// whose bodies have moved less than contactReuseDistance since its test keeps that manifold,
 /// its separations moved along, instead of being tested again. Then,
 /// in each of `substeps` sub-steps: gravity, warm start, one sequential-impulse pass with soft
-/// push-out of overlaps, position integration, and one relax pass without the push-out.
+/// push-out of overlaps (body-body contacts, then body-static ones, which so have the last
+/// word), position integration, and one relax pass without the push-out.
 /// Friction is Coulomb, per manifold at the centre of its points (two tangents and a twist).
 /// Restitution and the sleep timers finish the step. Contacts are speculative: a gap smaller
 /// than the approach within one step (widened by spin) becomes a constraint, so fast bodies do
 /// not pass through thin statics. A resting body sleeps only with its awake neighbours, so a
 /// pile falls asleep together. No step allocates once the buffers have grown to the workload;
 /// nothing depends on hash iteration order or threads, so the same calls give the same bits.
+///
+/// Threads: the awake list is cut into batches of BodiesPerBatch bodies (a fixed size, not
+/// one per thread). Each batch's contact search fills its own lists (contacts with statics,
+/// with bodies of the same batch, with other bodies, and the sleeping bodies to wake), read
+/// back in batch order, so they come out the same whatever thread found which. In the solver
+/// a batch's static and inner contacts and its bodies' integration touch only its own bodies
+/// and run on the workers; the contacts between batches are solved in one sweep on the
+/// calling thread. So any thread count gives the same bits.
 class DebrisWorld {
 public:
     explicit DebrisWorld(const DebrisWorldDef& settings = {});
@@ -203,15 +219,23 @@ public:
     /// Calls f(bodyA, bodyB, staticBox, pointCount) for every contact manifold of the last step
     /// (speculative ones included); exactly one of bodyB and staticBox is not null.
     template <typename F> void ForEachContact(F&& f) const {
-        for (const Manifold& m : previousManifolds) {
-            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
-              DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB}, DebrisStaticBoxId{},
-              m.pointCount);
+        for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+            for (const auto list : {&ContactBatch::manifolds, &ContactBatch::innerManifolds}) {
+                for (const Manifold& m : previousBatches[b].*list) {
+                    f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+                      DebrisBodyId{static_cast<std::uint32_t>(m.key), m.generationB},
+                      DebrisStaticBoxId{}, m.pointCount);
+                }
+            }
         }
-        for (const Manifold& m : previousStaticManifolds) {
-            f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA}, DebrisBodyId{},
-              DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit, m.generationB},
-              m.pointCount);
+        for (std::uint32_t b = 0; b < previousBatchCount; ++b) {
+            for (const Manifold& m : previousBatches[b].staticManifolds) {
+                f(DebrisBodyId{static_cast<std::uint32_t>(m.key >> 32), m.generationA},
+                  DebrisBodyId{},
+                  DebrisStaticBoxId{static_cast<std::uint32_t>(m.key) & ~StaticKeyBit,
+                                    m.generationB},
+                  m.pointCount);
+            }
         }
     }
 
@@ -275,6 +299,30 @@ private:
 
     struct ManifoldSolver; // the per-manifold solver kernels (debris_contacts.cpp)
 
+    // Constants of one solver pass over the manifolds.
+    struct SolverPass {
+        float inverseH;
+        float biasRate;
+        float softMassScale;
+        float softImpulseScale;
+        float maxPushout;
+        float friction;
+        float slop;
+        bool usePushout; // false: the relax pass
+        bool backwards;  // sweep order, alternating from pass to pass
+    };
+
+    // One run of the awake list's contact search and what it found, in the order found.
+    struct ContactBatch {
+        std::uint32_t first = 0, end = 0;      // its awake bodies, [first, end) of `awake`
+        std::vector<Manifold> manifolds;       // body-body with a body of another batch
+        std::vector<Manifold> innerManifolds;  // body-body with both bodies in this batch
+        std::vector<Manifold> staticManifolds; // body-static
+        std::vector<std::uint32_t> toWake;     // sleeping bodies hit, woken at the step's end
+        DebrisStepStats stats;                 // its pairs, points and deepest overlap
+    };
+    static constexpr std::uint32_t BodiesPerBatch = 128;
+
     struct StaticBox {
         debris::OrientedBox box;
         glm::vec3 aabbMin, aabbMax;
@@ -302,7 +350,19 @@ private:
         friend bool operator==(const Cell&, const Cell&) = default;
     };
     [[nodiscard]] Cell CellOf(const glm::vec3& position) const noexcept;
-    [[nodiscard]] std::uint32_t BucketOf(const Cell& cell) const noexcept;
+    [[nodiscard]] std::uint32_t BucketOf(const Cell& cell) const noexcept {
+        return (HashX(cell.x) ^ HashY(cell.y) ^ HashZ(cell.z)) &
+               static_cast<std::uint32_t>(bucketHeads.size() - 1);
+    }
+    static constexpr std::uint32_t HashX(std::int32_t x) noexcept {
+        return static_cast<std::uint32_t>(x) * 73856093u;
+    }
+    static constexpr std::uint32_t HashY(std::int32_t y) noexcept {
+        return static_cast<std::uint32_t>(y) * 19349663u;
+    }
+    static constexpr std::uint32_t HashZ(std::int32_t z) noexcept {
+        return static_cast<std::uint32_t>(z) * 83492791u;
+    }
     void GridInsert(std::uint32_t slot);
     void GridRemove(std::uint32_t slot);
     void GridMove(std::uint32_t slot);
@@ -311,11 +371,21 @@ private:
     /// fixed order (which keeps runs deterministic); `slot` itself is skipped.
     template <typename Visit> void ForEachGridNeighbour(std::uint32_t slot, Visit visit) const {
         const Cell centre = cells[slot];
+        // BucketOf's three products, once per row instead of once per cell.
+        std::uint32_t hashX[3], hashY[3], hashZ[3];
+        for (int d = -1; d <= 1; ++d) {
+            hashX[d + 1] = HashX(centre.x + d);
+            hashY[d + 1] = HashY(centre.y + d);
+            hashZ[d + 1] = HashZ(centre.z + d);
+        }
+        const auto mask = static_cast<std::uint32_t>(bucketHeads.size() - 1);
         for (int dz = -1; dz <= 1; ++dz) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     const Cell cell{centre.x + dx, centre.y + dy, centre.z + dz};
-                    for (std::uint32_t other = bucketHeads[BucketOf(cell)]; other != NoBody;
+                    const std::uint32_t bucket =
+                        (hashX[dx + 1] ^ hashY[dy + 1] ^ hashZ[dz + 1]) & mask;
+                    for (std::uint32_t other = bucketHeads[bucket]; other != NoBody;
                          other = nextInBucket[other]) {
                         if (other != slot && cells[other] == cell) visit(other);
                     }
@@ -326,17 +396,58 @@ private:
 
     // step phases
     void LoadSolverBodies();
-    void IntegrateVelocities(float h);
     void FindContacts(float h);
-    void AddManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex,
-                     const glm::mat3& axesA, const debris::BoxManifold& found);
+    // The contact search of awake bodies [first, end) into `batch`; reads the world only, so
+    // batches can be searched on several threads at once.
+    void FindContactsOf(ContactBatch& batch, std::uint32_t first, std::uint32_t end, float h) const;
+    void AddManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                     std::uint32_t staticIndex, const glm::mat3& axesA,
+                     const debris::BoxManifold& found) const;
     [[nodiscard]] const Manifold* FindPrevious(std::uint64_t key) const noexcept;
-    bool ReuseManifold(std::uint32_t slotA, std::uint32_t slotB, std::uint32_t staticIndex);
+    bool ReuseManifold(ContactBatch& batch, std::uint32_t slotA, std::uint32_t slotB,
+                       std::uint32_t staticIndex) const;
     void WarmStart(Manifold& m) const;
-    void ApplyWarmStart();
-    void SolveContacts(float h, bool usePushout);
+    // The solver passes. Body-static manifolds and body-body ones inside a batch touch only
+    // the batch's bodies, so each batch's are solved on their own (in parallel, in any order of
+    // batches); body-body manifolds across batches share bodies and are solved in one sweep.
+    [[nodiscard]] SolverPass NextPass(float h, bool usePushout);
+    void WarmStartShared();
+    void WarmStartBatch(std::uint32_t batch); // its inner and static manifolds
+    void SolveShared(const SolverPass& pass);
+    void SolveInner(std::uint32_t batch, const SolverPass& pass);
+    void SolveStatics(std::uint32_t batch, const SolverPass& pass);
+    using ManifoldList = std::vector<Manifold> ContactBatch::*;
+    /// Calls f(manifold) for this step's manifolds of one list of every batch, in the order
+    /// they were found, or with `backwards` in reverse.
+    template <typename F> void ForEachManifold(ManifoldList list, bool backwards, F&& f) {
+        if (!backwards) {
+            for (std::uint32_t b = 0; b < batchCount; ++b) {
+                for (Manifold& m : batches[b].*list)
+                    f(m);
+            }
+            return;
+        }
+        for (std::uint32_t b = batchCount; b-- > 0;) {
+            std::vector<Manifold>& found = batches[b].*list;
+            for (std::size_t k = found.size(); k-- > 0;)
+                f(found[k]);
+        }
+    }
+    /// The list of `batch` a manifold between solver bodies a and b (0: static or asleep)
+    /// goes to.
+    [[nodiscard]] static std::vector<Manifold>& ListFor(ContactBatch& batch, bool isStatic,
+                                                        std::uint32_t solverA,
+                                                        std::uint32_t solverB) noexcept {
+        if (isStatic) return batch.staticManifolds;
+        const auto inside = [&](std::uint32_t solver) {
+            return solver > batch.first && solver <= batch.end; // solver = awake index + 1
+        };
+        return inside(solverA) && inside(solverB) ? batch.innerManifolds : batch.manifolds;
+    }
     void ApplyRestitution();
-    void IntegratePositions(float h);
+    // Integration of the solver bodies of awake bodies [first, end).
+    void IntegrateVelocities(std::uint32_t first, std::uint32_t end, float h);
+    void IntegratePositions(std::uint32_t first, std::uint32_t end, float h);
     void UpdateSleep(float h);
     void BuildWarmStartIndex();
 
@@ -365,7 +476,6 @@ private:
     std::vector<std::uint32_t> awake;
     std::vector<std::uint32_t> moved;
     std::vector<std::uint8_t> inMoved;         // per slot, avoids duplicates in `moved`
-    std::vector<std::uint32_t> toWake;         // sleeping bodies hit this step, woken at its end
     std::vector<std::uint32_t> wakeQueue;      // bodies whose sleeping neighbours are to wake
     std::vector<std::uint8_t> sleepCandidates; // per solver body: 1 resting, |2 held awake
 
@@ -383,14 +493,15 @@ private:
     std::vector<std::uint32_t> freeStatics;
 
     // solver state, reused every step
-    std::vector<SolverBody> solverBodies;  // [0] is the static stand-in, then `awake` order
-    std::vector<glm::mat3> solverInertias; // world inverse inertia of each solver body
-    std::vector<Manifold> manifolds;       // body-body, in the order the grid found them
-    std::vector<Manifold> staticManifolds; // body-static
-    std::vector<Manifold> previousManifolds;
-    std::vector<Manifold> previousStaticManifolds;
-    std::vector<std::uint32_t> warmStartIndex; // open addressing over the previous two lists
-    std::uint32_t solvePass = 0;               // counts solver sweeps, for their direction
+    std::vector<SolverBody> solverBodies;      // [0] is the static stand-in, then `awake` order
+    std::vector<glm::mat3> solverInertias;     // world inverse inertia of each solver body
+    std::vector<ContactBatch> batches;         // this step's contact search, [0, batchCount) in use
+    std::vector<ContactBatch> previousBatches; // the last step's, for warm starting
+    std::uint32_t batchCount = 0;
+    std::uint32_t previousBatchCount = 0;
+    std::vector<const Manifold*> warmStartIndex; // open addressing over previousBatches
+    std::uint32_t solvePass = 0;                 // counts solver sweeps, for their direction
+    std::unique_ptr<debris::WorkerPool> workers; // the contact search's threads
 
     DebrisStepStats stats;
 };

@@ -377,6 +377,55 @@ TEST(DebrisWorldDeterminism, SameBurstGivesTheSameBytesWhateverTheFrameTime) {
     }
 }
 
+// Bursts landing on the sleeping heaps of earlier ones (so threads also find sleeping bodies to
+// wake) give the same bytes, and report the same contacts in the same order, on any number of
+// threads.
+TEST(DebrisWorldDeterminism, AnyThreadCountGivesTheSameBytes) {
+    struct Run {
+        std::vector<std::byte> state;
+        std::vector<std::uint64_t> contacts; // pairs of the last step, in reported order
+        std::uint32_t woke = 0;              // sleeping bodies woken by the later bursts
+    };
+    const auto run = [](int threads) {
+        DebrisWorldDef def;
+        def.threads = threads;
+        DebrisWorld world(def);
+        AddFloor(world);
+        std::uint32_t random = 4242;
+        std::vector<DebrisBodyId> ids;
+        Run result;
+        for (int burst = 0; burst < 3; ++burst) {
+            const std::vector<DebrisBodyId> added =
+                AddBurst(world, {0.4f * static_cast<float>(burst), 0, 0}, random);
+            ids.insert(ids.end(), added.begin(), added.end());
+            std::vector<DebrisBodyId> asleep;
+            for (const DebrisBodyId id : ids) {
+                if (world.IsAsleep(id)) asleep.push_back(id);
+            }
+            for (int i = 0; i < 100; ++i) {
+                world.Step(Frame);
+                if (i != 20) continue;
+                for (const DebrisBodyId id : asleep)
+                    result.woke += world.IsAsleep(id) ? 0 : 1;
+            }
+        }
+        result.state = StateBytes(world, ids);
+        world.ForEachContact([&](DebrisBodyId a, DebrisBodyId b, DebrisStaticBoxId s, int) {
+            result.contacts.push_back((std::uint64_t{a.index} << 32) |
+                                      (b.IsNull() ? s.index : b.index));
+        });
+        return result;
+    };
+    const Run inline_ = run(1);
+    EXPECT_GT(inline_.woke, 20u) << "later bursts are to land on sleeping heaps and wake them";
+    EXPECT_GT(inline_.contacts.size(), 100u);
+    for (const int threads : {0, 2, 4}) {
+        const Run threaded = run(threads);
+        EXPECT_TRUE(threaded.state == inline_.state) << threads << " threads";
+        EXPECT_EQ(threaded.contacts, inline_.contacts) << threads << " threads";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // kept manifolds
 
