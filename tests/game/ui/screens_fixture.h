@@ -70,6 +70,13 @@ public:
     }
     bool DeleteKey(std::string_view key) override { return store.DeleteKey(key); }
     bool DeleteAll() override { return store.DeleteAll(); }
+    void SetTextThen(std::string_view key, std::string_view value,
+                     engine::WriteOutcome outcome) override {
+        ++writes;
+        store.SetTextThen(key, value, std::move(outcome));
+    }
+    void DeliverOutcomes() override { store.DeliverOutcomes(); }
+    bool Drain() override { return store.Drain(); }
     int writes = 0; ///< SetText calls (saves)
 
 private:
