@@ -9,6 +9,7 @@
 #include "app/run_limits.h"
 #include "app/run_settings.h"
 #include "app/screenshot_moment.h"
+#include "app/start_up_watch.h"
 #include "engine/audio/audio_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
@@ -83,6 +84,7 @@ private:
     std::chrono::steady_clock::time_point last; ///< the previous frame's start (wall clock)
     std::uint64_t frames = 0;
     ScreenshotMoment moment;
+    StartUpWatch startUp; ///< logs when the main menu first takes taps
 };
 
 // --- set-up ---
@@ -230,6 +232,7 @@ bool WindowedRun::PlayFrame() {
     const bool drawn = view->IsDrawing();
     GetEngine().Frame(dt);
     ++frames;
+    startUp.AfterFrame(GetEngine());
     moment.Track(GetEngine().GetTime());
     return drawn;
 }
