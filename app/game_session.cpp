@@ -95,6 +95,7 @@ void GameSession::StartEngine() {
     else
         config.log.capture = true; // no files: the run drains the error lines to report them
     config.application.versionText = TAPSTRIKE_VERSION;
+    config.application.skipFadesOverCoveredScreens = settings.shownInWindow;
     if (settings.offline)
         config.application.reachability = engine::InternetReachability::NotReachable;
     engine = std::make_unique<engine::Engine>(config);

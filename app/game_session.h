@@ -44,6 +44,9 @@ struct SessionSettings {
     /// Store writes go to a writer thread (a save's fsync never holds up a frame); false writes
     /// on the game's thread, as a build without threads must (TAPSTRIKE_STORE_WRITER_THREAD=OFF).
     bool storeWritesInBackground = TAPSTRIKE_STORE_WRITER_THREAD != 0;
+    /// The run is shown in a window: fades over an already covered screen are skipped
+    /// (engine::ApplicationSettings::skipFadesOverCoveredScreens).
+    bool shownInWindow = false;
     /// Makes the presenter adverts play through; empty: the headless one (plays for its duration).
     std::function<std::unique_ptr<sdk::AdPresenter>()> makePresenter;
 };
