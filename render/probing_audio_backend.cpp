@@ -7,15 +7,29 @@
 
 namespace render {
 
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// A build without threads (std::async would never run the task): the look is made at the first
+// Advance instead, on the game's thread.
+constexpr std::launch ProbeLaunch = std::launch::deferred;
+#else
+constexpr std::launch ProbeLaunch = std::launch::async;
+#endif
+
+} // namespace
+
 ProbingAudioBackend::ProbingAudioBackend(Outcome outcome)
-    : outcome(std::move(outcome)), probe(std::async(std::launch::async, [] {
+    : outcome(std::move(outcome)), probe(std::async(ProbeLaunch, [] {
           Probe found;
           found.device = MixerAudioBackend::Open(found.error);
           return found;
       })) {}
 
 ProbingAudioBackend::~ProbingAudioBackend() {
-    if (probe.valid()) probe.wait(); // the device, if it opens this late, closes with `probe`
+    // The device, if it opened after the last Advance, closes with `probe`; a deferred look that
+    // never ran is simply dropped.
+    if (probe.valid() && ProbeLaunch == std::launch::async) probe.wait();
 }
 
 engine::VoiceId ProbingAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop) {
@@ -62,8 +76,9 @@ void ProbingAudioBackend::Advance(double realSeconds) {
         else
             ++it;
     }
-    if (!settled && probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        TakeDevice();
+    if (settled) return;
+    const std::future_status status = probe.wait_for(std::chrono::seconds(0));
+    if (status == std::future_status::ready || status == std::future_status::deferred) TakeDevice();
 }
 
 void ProbingAudioBackend::TakeDevice() {

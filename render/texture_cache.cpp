@@ -53,9 +53,18 @@ GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
     return id;
 }
 
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch MaskLaunch = std::launch::deferred; // no threads: made at the first use
+#else
+constexpr std::launch MaskLaunch = std::launch::async;
+#endif
+
+} // namespace
+
 TextureCache::TextureCache(std::filesystem::path contentFolder, engine::Log* log)
-    : contentFolder(std::move(contentFolder)), log(log),
-      maskPixels(std::async(std::launch::async, [] {
+    : contentFolder(std::move(contentFolder)), log(log), maskPixels(std::async(MaskLaunch, [] {
           std::map<engine::UiShape, std::vector<unsigned char>> all;
           for (const auto& shape : engine::EnumNames(engine::UiShape{}))
               all.emplace(shape.value, RasteriseMask(shape.value));
@@ -63,7 +72,7 @@ TextureCache::TextureCache(std::filesystem::path contentFolder, engine::Log* log
       })) {}
 
 TextureCache::~TextureCache() {
-    if (maskPixels.valid()) maskPixels.wait();
+    if (maskPixels.valid() && MaskLaunch == std::launch::async) maskPixels.wait();
     for (auto& [file, id] : sprites) {
         if (id != 0) glDeleteTextures(1, &id);
     }
