@@ -55,10 +55,12 @@ public:
 
     std::string failingKey; ///< writes of this key fail (set before writing)
     std::thread::id writerThread;
+    std::atomic<int> entered = 0; ///< writes begun (the writer thread has taken them)
 
 private:
     bool Pass(std::string_view key) {
         writerThread = std::this_thread::get_id();
+        ++entered;
         while (held)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (failingKey.empty() || key != failingKey) return true;
@@ -198,6 +200,23 @@ TEST(WriteBehindStore, AFailedWriteIsToldOnTheGameThreadAfterTheStoresLineAndRea
     EXPECT_TRUE(store.Drain());
     EXPECT_EQ(heard.back(), "written");
     EXPECT_EQ(gated.store->Inner().GetText("GameData"), "{\"money\":500}");
+}
+
+// The write the writer thread has already taken off the queue is still waited for.
+TEST(WriteBehindStore, DrainWaitsForTheWriteUnderWay) {
+    Gated gated = OpenGated({});
+    ASSERT_TRUE(gated.store);
+    gated.inner->Hold();
+    ASSERT_TRUE(gated.store->SetInteger("gamesPlayedSaveName", 7));
+    while (gated.inner->entered == 0)
+        std::this_thread::yield();
+    std::thread opener([&gated] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gated.inner->Open();
+    });
+    EXPECT_TRUE(gated.store->Drain());
+    EXPECT_EQ(gated.store->Inner().GetInteger("gamesPlayedSaveName", 0), 7);
+    opener.join();
 }
 
 TEST(WriteBehindStore, QuittingMakesEveryQueuedWrite) {
