@@ -15,7 +15,9 @@ int RunWindowedFromModule(const std::filesystem::path& executable,
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(executable, ec);
     const std::filesystem::path module = self.parent_path() / WindowModuleName;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily, as the executable's own libraries are: binding every symbol of the window's
+    // libraries up front took 15-50 ms of the start.
+    void* handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
         std::cerr << "the window cannot be opened: " << (why ? why : module.string()) << "\n";
