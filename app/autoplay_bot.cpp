@@ -42,16 +42,6 @@ bool IsShown(const engine::Behaviour* behaviour) {
            !behaviour->Object().IsBeingDestroyed();
 }
 
-/// The button bound to `operation` among the active controls of `screen`.
-engine::Button* ControlOf(const engine::SceneObject& screen, std::string_view operation) {
-    for (game::ControlBinding* binding : screen.FindBehavioursInChildren<game::ControlBinding>()) {
-        if (binding->operation != operation) continue;
-        if (auto* button = binding->Object().FindBehaviourInParents<engine::Button>())
-            return button;
-    }
-    return nullptr;
-}
-
 /// Where the weapon of a throw at `target` starts: the hand, else the character.
 engine::Vec3 HandPosition(const game::Player& player) {
     if (player.weaponPosition.IsAlive()) return player.weaponPosition->Position();
@@ -76,6 +66,15 @@ game::Human* HumanHit(const engine::RayHit& hit) {
 }
 
 } // namespace
+
+engine::Button* ControlOf(const engine::SceneObject& screen, std::string_view operation) {
+    for (game::ControlBinding* binding : screen.FindBehavioursInChildren<game::ControlBinding>()) {
+        if (binding->operation != operation) continue;
+        if (auto* button = binding->Object().FindBehaviourInParents<engine::Button>())
+            return button;
+    }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------- where a throw goes
 

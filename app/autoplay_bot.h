@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -34,6 +35,10 @@ class PhysicsWorld;
 } // namespace engine
 
 namespace app {
+
+/// The button bound to `operation` among the active controls of `screen`; null when none is.
+[[nodiscard]] engine::Button* ControlOf(const engine::SceneObject& screen,
+                                        std::string_view operation);
 
 /// Where the level sends the weapon in hand for a tap: to the point the tap's ray struck, where
 /// it comes to rest, or, when the ray struck nothing, towards the point 1000 units along the ray,

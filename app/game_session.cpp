@@ -11,6 +11,7 @@
 #include "engine/render_data/screen.h"
 #include "engine/storage/sqlite_key_value_store.h"
 #include "engine/storage/storage.h"
+#include "engine/storage/write_behind_store.h"
 #include "engine/ui/ui_module.h"
 #include "game/ads/advert_settings.h"
 #include "game/content_types.h"
@@ -35,7 +36,10 @@ namespace app {
 
 GameSession::GameSession(const SessionSettings& settings) : settings(settings) {}
 
-GameSession::~GameSession() = default;
+// Quitting drains the store's queue while the game is still there to hear the outcomes.
+GameSession::~GameSession() {
+    if (engine) engine->Module<engine::Storage>().Store().Drain();
+}
 
 GameSession::OpenResult GameSession::Open(const SessionSettings& settings) {
     std::unique_ptr<GameSession> session(new GameSession(settings));
@@ -91,6 +95,7 @@ void GameSession::StartEngine() {
     else
         config.log.capture = true; // no files: the run drains the error lines to report them
     config.application.versionText = TAPSTRIKE_VERSION;
+    config.application.skipFadesOverCoveredScreens = settings.shownInWindow;
     if (settings.offline)
         config.application.reachability = engine::InternetReachability::NotReachable;
     engine = std::make_unique<engine::Engine>(config);
@@ -101,10 +106,18 @@ void GameSession::StartEngine() {
 std::string GameSession::OpenStore() {
     engine::Engine& e = *engine;
     if (settings.dataDirectory) {
-        engine::StoreOpenResult store = engine::SqliteKeyValueStore::Open(
-            *settings.dataDirectory, [&e](std::string_view line) { e.GetLog().Error(line); });
-        if (!store.error.empty()) return store.error;
-        e.Module<engine::Storage>().SetStore(std::move(store.store));
+        const engine::StorageErrorLog log = [&e](std::string_view line) { e.GetLog().Error(line); };
+        if (settings.storeWritesInBackground) {
+            std::string error;
+            auto store = engine::WriteBehindStore::OpenSqlite(*settings.dataDirectory, log, error);
+            if (!store) return error;
+            e.Module<engine::Storage>().SetStore(std::move(store));
+        } else {
+            engine::StoreOpenResult store =
+                engine::SqliteKeyValueStore::Open(*settings.dataDirectory, log);
+            if (!store.error.empty()) return store.error;
+            e.Module<engine::Storage>().SetStore(std::move(store.store));
+        }
     }
     engine::KeyValueStore& store = e.Module<engine::Storage>().Store();
     if (settings.storedValues && !WriteStoredValues(store, *settings.storedValues))

@@ -19,6 +19,10 @@
 #include <optional>
 #include <string>
 
+#ifndef TAPSTRIKE_STORE_WRITER_THREAD
+#define TAPSTRIKE_STORE_WRITER_THREAD 1
+#endif
+
 namespace app {
 
 struct SessionSettings {
@@ -37,6 +41,12 @@ struct SessionSettings {
     std::optional<sdk::LocalAdNetworkSettings> adNetwork;
     /// Written into the store before the game starts (a replay's recorded start).
     std::optional<std::map<std::string, StoredValue>> storedValues;
+    /// Store writes go to a writer thread (a save's fsync never holds up a frame); false writes
+    /// on the game's thread, as a build without threads must (TAPSTRIKE_STORE_WRITER_THREAD=OFF).
+    bool storeWritesInBackground = TAPSTRIKE_STORE_WRITER_THREAD != 0;
+    /// The run is shown in a window: fades over an already covered screen are skipped
+    /// (engine::ApplicationSettings::skipFadesOverCoveredScreens).
+    bool shownInWindow = false;
     /// Makes the presenter adverts play through; empty: the headless one (plays for its duration).
     std::function<std::unique_ptr<sdk::AdPresenter>()> makePresenter;
 };

@@ -9,6 +9,7 @@
 #include "app/state_hash.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "engine/storage/storage.h"
 #include "game/save/save_manager.h"
 
 #include <chrono>
@@ -240,6 +241,7 @@ HeadlessRunOutcome HeadlessRun::LevelSceneFailure(const std::string& failed) {
 /// Each step after the summary may fail on its own; every failure is told, the first sets the
 /// exit status.
 HeadlessRunOutcome HeadlessRun::Report(FrameLoop& loop, StopReason reason) {
+    GetEngine().Module<engine::Storage>().Store().Drain(); // every save made and its outcome told
     loop.errorLog.Drain(GetEngine().GetLog());
     loop.errorLog.Report(err);
     HeadlessRunOutcome outcome;

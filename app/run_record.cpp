@@ -298,7 +298,8 @@ bool WriteStoredValues(engine::KeyValueStore& store,
         else
             written = store.DeleteKey(key) && written;
     }
-    return written;
+    // A store that writes in the background tells a failed write only once it has been made.
+    return store.Drain() && written;
 }
 
 std::string HashFolder(const std::filesystem::path& folder) {

@@ -1,6 +1,9 @@
 // A run's settings from the command line.
 #include "app/run_settings.h"
 
+#include <cstdlib>
+#include <string_view>
+
 namespace app {
 
 SessionSettings SessionSettingsFor(const AppOptions& options,
@@ -11,6 +14,11 @@ SessionSettings SessionSettingsFor(const AppOptions& options,
     settings.adSettingsFile = adSettingsFile;
     settings.seed = options.seed;
     settings.offline = options.offline;
+    // TAPSTRIKE_STORE_WRITES=inline writes the store on the game's thread, as a build without
+    // threads does (for comparing the two).
+    if (const char* writes = std::getenv("TAPSTRIKE_STORE_WRITES");
+        writes != nullptr && std::string_view(writes) == "inline")
+        settings.storeWritesInBackground = false;
     return settings;
 }
 

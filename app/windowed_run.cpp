@@ -10,10 +10,11 @@
 #include "app/run_limits.h"
 #include "app/run_settings.h"
 #include "app/screenshot_moment.h"
+#include "app/start_up_watch.h"
 #include "engine/audio/audio_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
-#include "render/mixer_audio_backend.h"
+#include "render/probing_audio_backend.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "render/virtual_display.h"
@@ -86,6 +87,7 @@ private:
     std::uint64_t frames = 0;
     ScreenshotMoment moment;
     bool contentFailed = false; ///< the error screen is up: the run ends with exit 2
+    StartUpWatch startUp;       ///< logs when the main menu first takes taps
 };
 
 // --- set-up ---
@@ -144,6 +146,7 @@ SessionSettings WindowedRun::Settings() {
         SessionSettingsFor(options, request.contentFolder, request.adSettingsFile);
     if (!request.dataDirectory.empty()) settings.dataDirectory = request.dataDirectory;
     settings.logToConsole = true;
+    settings.shownInWindow = true;
     // The engine log's diagnostic lines go to engine.log; the terminal shows errors only.
     settings.engineLogToConsole = !settings.dataDirectory.has_value();
     // The session owns the advert stand-in (inside its advert network); the view draws it.
@@ -177,14 +180,15 @@ void WindowedRun::AttachPointer() {
         bot.emplace(GetEngine(), botFinger, BotSettingsFor(options, options.seed));
 }
 
+// The device is looked for while the game starts; its first sounds wait for it.
 void WindowedRun::OpenSound() {
-    std::string error;
-    if (auto mixer = render::MixerAudioBackend::Open(error)) {
-        GetEngine().Module<engine::AudioModule>().SetBackend(std::move(mixer));
-    } else {
-        GetEngine().GetLog().Info("{}; playing without sound", error);
-        std::cerr << error << "; playing without sound\n";
-    }
+    engine::Log& log = GetEngine().GetLog();
+    GetEngine().Module<engine::AudioModule>().SetBackend(
+        std::make_unique<render::ProbingAudioBackend>([&log](const std::string& error) {
+            if (error.empty()) return;
+            log.Info("{}; playing without sound", error);
+            std::cerr << error << "; playing without sound\n";
+        }));
 }
 
 bool WindowedRun::OpenView() {
@@ -248,6 +252,7 @@ bool WindowedRun::PlayFrame() {
     const bool drawn = view->IsDrawing();
     GetEngine().Frame(dt);
     ++frames;
+    startUp.AfterFrame(GetEngine());
     moment.Track(GetEngine().GetTime());
     return drawn;
 }

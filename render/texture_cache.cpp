@@ -5,9 +5,31 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace render {
+
+std::vector<unsigned char> HalveRgba(const unsigned char* pixels, int width, int height) {
+    const int halfWidth = std::max(1, width / 2), halfHeight = std::max(1, height / 2);
+    std::vector<unsigned char> half(static_cast<std::size_t>(halfWidth * halfHeight * 4));
+    const auto at = [&](int x, int y, int channel) -> unsigned {
+        return pixels[static_cast<std::size_t>(
+            (std::min(y, height - 1) * width + std::min(x, width - 1)) * 4 + channel)];
+    };
+    for (int y = 0; y < halfHeight; ++y) {
+        for (int x = 0; x < halfWidth; ++x) {
+            for (int channel = 0; channel < 4; ++channel) {
+                const unsigned sum = at(2 * x, 2 * y, channel) + at(2 * x + 1, 2 * y, channel) +
+                                     at(2 * x, 2 * y + 1, channel) +
+                                     at(2 * x + 1, 2 * y + 1, channel);
+                half[static_cast<std::size_t>((y * halfWidth + x) * 4 + channel)] =
+                    static_cast<unsigned char>((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
 
 GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
     GLuint id = 0;
@@ -15,7 +37,15 @@ GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Every smaller level, down to 1×1, made here rather than by glGenerateMipmap.
+    std::vector<unsigned char> level;
+    for (int w = width, h = height, index = 1; w > 1 || h > 1; ++index) {
+        level = HalveRgba(index == 1 ? pixels : level.data(), w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -23,7 +53,26 @@ GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
     return id;
 }
 
+namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch MaskLaunch = std::launch::deferred; // no threads: made at the first use
+#else
+constexpr std::launch MaskLaunch = std::launch::async;
+#endif
+
+} // namespace
+
+TextureCache::TextureCache(std::filesystem::path contentFolder, engine::Log* log)
+    : contentFolder(std::move(contentFolder)), log(log), maskPixels(std::async(MaskLaunch, [] {
+          std::map<engine::UiShape, std::vector<unsigned char>> all;
+          for (const auto& shape : engine::EnumNames(engine::UiShape{}))
+              all.emplace(shape.value, RasteriseMask(shape.value));
+          return all;
+      })) {}
+
 TextureCache::~TextureCache() {
+    if (maskPixels.valid() && MaskLaunch == std::launch::async) maskPixels.wait();
     for (auto& [file, id] : sprites) {
         if (id != 0) glDeleteTextures(1, &id);
     }
@@ -50,6 +99,17 @@ GLuint TextureCache::Sprite(const std::string& file) {
 
 GLuint TextureCache::ShapeMask(engine::UiShape shape) {
     if (auto found = masks.find(shape); found != masks.end()) return found->second;
+    if (maskPixels.valid()) rasterised = maskPixels.get();
+    const auto made = rasterised.find(shape);
+    const std::vector<unsigned char> pixels =
+        made != rasterised.end() ? std::move(made->second) : RasteriseMask(shape);
+    const GLuint id = UploadRgba(pixels.data(), MaskSize, MaskSize);
+    masks.emplace(shape, id);
+    return id;
+}
+
+std::vector<unsigned char> RasteriseMask(engine::UiShape shape) {
+    constexpr int MaskSize = TextureCache::MaskSize;
     // 4×4 samples per pixel give the edges a smooth ramp.
     constexpr int samples = 4;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(MaskSize * MaskSize * 4), 255);
@@ -70,9 +130,7 @@ GLuint TextureCache::ShapeMask(engine::UiShape shape) {
                 static_cast<unsigned char>(covered * 255 / (samples * samples));
         }
     }
-    const GLuint id = UploadRgba(pixels.data(), MaskSize, MaskSize);
-    masks.emplace(shape, id);
-    return id;
+    return pixels;
 }
 
 } // namespace render

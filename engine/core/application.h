@@ -15,6 +15,10 @@ struct ApplicationSettings {
     std::string versionText = "0.1.0";
     InternetReachability reachability = InternetReachability::ViaLocalNetwork;
     bool socialSignInSucceeds = true; ///< what the platform answers to a sign-in request
+    /// A fade to black over a screen that something opaque already covers is skipped (the
+    /// window: a person would only wait for it). Headless runs keep every fade, so their frames,
+    /// state hashes and record files stay as they were.
+    bool skipFadesOverCoveredScreens = false;
 };
 
 class Application {
@@ -34,6 +38,10 @@ public:
         return settings.reachability;
     }
     void SetReachability(InternetReachability value) noexcept { settings.reachability = value; }
+
+    [[nodiscard]] bool SkipFadesOverCoveredScreens() const noexcept {
+        return settings.skipFadesOverCoveredScreens;
+    }
 
     /// Signs the local user in to the platform's social service; `answer` runs on the main
     /// thread during a later frame with the result.

@@ -18,6 +18,9 @@ public:
     /// Replaces the store (the app opens the SQLite store of the data directory).
     void SetStore(std::unique_ptr<KeyValueStore> replacement);
 
+    /// Phase 1: the outcomes of writes a background store finished since the last frame.
+    void SampleInput() override { store->DeliverOutcomes(); }
+
 private:
     std::unique_ptr<KeyValueStore> store;
 };

@@ -136,12 +136,17 @@ void BonusByAds::ShowBonusesWindow(std::function<void()> onEndLogic) {
         StartRoutine(AnimateWaitRoll());
         return;
     }
-    if (!store.SetInteger(bonusShowTries, SaturatingAdd(tries, 1))) { // stays at the top
-        GetLog().Error("BonusByAds: the count of skipped bonus offers was not stored under "
-                       "\"{}\"; the store refused the write (see the line before)",
-                       bonusShowTries);
-        if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
-    }
+    // Stays at the top. The outcome may come at a later frame's start, from a store that writes
+    // in the background.
+    store.SetIntegerThen(bonusShowTries, SaturatingAdd(tries, 1),
+                         [self = engine::Ref<BonusByAds>(*this)](bool written) {
+                             if (written || !self) return;
+                             self->GetLog().Error(
+                                 "BonusByAds: the count of skipped bonus offers was not stored "
+                                 "under \"{}\"; the store refused the write (see the line before)",
+                                 bonusShowTries);
+                             if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
+                         });
     CloseSequence();
 }
 

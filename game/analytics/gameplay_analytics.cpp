@@ -63,12 +63,17 @@ void GameplayAnalytics::SendLevelStartEvent(int levelNumber, int levelLoop,
                         {"level_name", std::string(levelName)},
                         {"level_loop", levelLoop}});
 
-    if (!store.SetInteger(gamesPlayedSaveName, count)) {
-        GetLog().Error("GameplayAnalytics: the count of levels started ({}) was not stored under "
-                       "\"{}\"; the store refused the write (see the line before)",
-                       count, gamesPlayedSaveName);
-        if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
-    }
+    // The outcome may come at a later frame's start, from a store that writes in the background.
+    store.SetIntegerThen(
+        gamesPlayedSaveName, count,
+        [self = engine::Ref<GameplayAnalytics>(*this), count](bool written) {
+            if (written || !self) return;
+            self->GetLog().Error(
+                "GameplayAnalytics: the count of levels started ({}) was not stored under "
+                "\"{}\"; the store refused the write (see the line before)",
+                count, gamesPlayedSaveName);
+            if (SavedGame* save = SavedGame::current) save->CountFailedWrite();
+        });
     startTimeStump = GetEngine().GetTime().GameTime();
     enemiesKilledOnLevel = 0;
 }

@@ -87,6 +87,13 @@ engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
     UIController* ui = UIController::instance;
     Shadow* shadow = ui && ui->shadow ? ui->shadow.Get() : nullptr;
 
+    // At the first launch the loading screen already covers the screen: where the run is shown
+    // to a person, the fade to black over it is skipped (and so the fade back), and the main
+    // menu comes as soon as the level is loaded.
+    const LoaderMenu* loader = ui ? ui->loaderMenu.Get() : nullptr;
+    if (loader && loader->IsActiveAndEnabled() &&
+        engine.GetApplication().SkipFadesOverCoveredScreens())
+        shadow = nullptr;
     if (shadow) {
         shadow->SetShadow(true);
         while (!shadow->isInShadowNow)

@@ -107,12 +107,17 @@ void SaveManager::SaveDataToJson() {
                    "as it is");
         return;
     }
-    // The store logs its own reason (disk full, locked, refused) before this line.
-    if (!Store().SetText(GameDataKey, engine::WriteJsonRecord(saveData))) {
-        SaveFailed("the store did not take the write");
-        return;
-    }
-    SaveSucceeded();
+    // The store logs its own reason (disk full, locked, refused) before the outcome comes: at
+    // once from a store that writes as it is called, at a later frame's start (or a drain)
+    // from one that writes in the background.
+    Store().SetTextThen(GameDataKey, engine::WriteJsonRecord(saveData),
+                        [saver = engine::Ref<SaveManager>(*this)](bool written) {
+                            if (!saver) return;
+                            if (written)
+                                saver->SaveSucceeded();
+                            else
+                                saver->SaveFailed("the store did not take the write");
+                        });
 }
 
 void SaveManager::SaveFailed(std::string_view why) {
@@ -258,7 +263,10 @@ bool SaveManager::KeepUnreadable(const engine::RawValue& value, std::string_view
     std::string key = fmt::format("{}{}", UnreadableKeyPrefix, UtcStamp());
     for (int n = 2; store.HasKey(key); ++n)
         key = fmt::format("{}{}-{}", UnreadableKeyPrefix, UtcStamp(), n);
-    if (!store.SetRaw(key, value) || !store.DeleteKey(GameDataKey)) {
+    // Each step waits for the one before: the document is deleted only once its copy is
+    // stored, and the next save must not overwrite a document that could not be kept.
+    if (!store.SetRaw(key, value) || !store.Drain() || !store.DeleteKey(GameDataKey) ||
+        !store.Drain()) {
         keepStoredDocument = true;
         GetLog().Error(
             "GameData: the stored document is not readable ({}), and it could not be kept under "

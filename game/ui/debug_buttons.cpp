@@ -26,7 +26,9 @@ void DebugButtons::Notify() {
 
 void DebugButtons::ClearPrefsAndQuit() {
     // Every key: the save and the other parts' counters alike; the next start is a first launch.
-    if (!GetEngine().Module<engine::Storage>().Store().DeleteAll()) {
+    // Drained before quitting: a store that writes in the background tells its failure only then.
+    engine::KeyValueStore& store = GetEngine().Module<engine::Storage>().Store();
+    if (!store.DeleteAll() || !store.Drain()) {
         // Quitting now would bring everything back at the next start, unannounced.
         GetLog().Error("DebugButtons: clearing the store failed (see the line before); nothing "
                        "was cleared and the game goes on");

@@ -1,6 +1,8 @@
-// The kind rules every KeyValueStore keeps, run against the file store and the in-memory one.
+// The kind rules every KeyValueStore keeps, run against the file store, the in-memory one and the
+// file store written behind (read before its writer thread has caught up).
 #include "engine/storage/memory_key_value_store.h"
 #include "engine/storage/sqlite_key_value_store.h"
+#include "engine/storage/write_behind_store.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +15,19 @@ namespace {
 
 using tapstrike::testing_support::TemporaryDirectory;
 
-enum class StoreKind { Memory, Sqlite };
+enum class StoreKind { Memory, Sqlite, WrittenBehind };
 
 class KeyValueStoreContract : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         if (GetParam() == StoreKind::Memory) {
             store = std::make_unique<MemoryKeyValueStore>();
+            return;
+        }
+        if (GetParam() == StoreKind::WrittenBehind) {
+            std::string error;
+            store = WriteBehindStore::OpenSqlite(directory.path, {}, error);
+            ASSERT_TRUE(store) << error;
             return;
         }
         StoreOpenResult opened = SqliteKeyValueStore::Open(directory.path, {});
@@ -142,11 +150,22 @@ TEST_P(KeyValueStoreContract, DeleteAllEmptiesTheStore) {
     EXPECT_EQ(store->GetInteger("gamesPlayedSaveName", 0), 1);
 }
 
+const char* StoreKindName(StoreKind kind) {
+    switch (kind) {
+    case StoreKind::Memory:
+        return "Memory";
+    case StoreKind::Sqlite:
+        return "Sqlite";
+    case StoreKind::WrittenBehind:
+        return "WrittenBehind";
+    }
+    return "?";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract,
-                         ::testing::Values(StoreKind::Memory, StoreKind::Sqlite),
-                         [](const auto& info) {
-                             return info.param == StoreKind::Memory ? "Memory" : "Sqlite";
-                         });
+                         ::testing::Values(StoreKind::Memory, StoreKind::Sqlite,
+                                           StoreKind::WrittenBehind),
+                         [](const auto& info) { return StoreKindName(info.param); });
 
 } // namespace
 } // namespace engine

@@ -71,6 +71,25 @@ public:
     }
     bool DeleteKey(std::string_view key) override { return !refuseWrites && store.DeleteKey(key); }
     bool DeleteAll() override { return !refuseWrites && store.DeleteAll(); }
+    void SetTextThen(std::string_view key, std::string_view value,
+                     engine::WriteOutcome outcome) override {
+        ++writes;
+        if (refuseWrites) {
+            if (outcome) outcome(false);
+            return;
+        }
+        store.SetTextThen(key, value, std::move(outcome));
+    }
+    void SetIntegerThen(std::string_view key, std::int32_t value,
+                        engine::WriteOutcome outcome) override {
+        if (refuseWrites) {
+            if (outcome) outcome(false);
+            return;
+        }
+        store.SetIntegerThen(key, value, std::move(outcome));
+    }
+    void DeliverOutcomes() override { store.DeliverOutcomes(); }
+    bool Drain() override { return store.Drain(); }
     int writes = 0;            ///< SetText calls (saves)
     bool refuseWrites = false; ///< every write fails, as a full disk's would
 
