@@ -378,7 +378,7 @@ std::optional<engine::Vec2> AutoplayBot::MissBeside(const engine::Vec2& point) {
         // Over the head or to a side: a weapon aimed low still crosses the body on its way.
         const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
         const engine::Vec2 candidate =
-            point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
+            point + engine::Vec2{engine::Cos(angle), engine::Sin(angle)} * reach;
         if (ThrowAtMisses(candidate)) return candidate;
     }
     return std::nullopt;
