@@ -20,6 +20,10 @@
 #include "render/window_ad_presenter.h"
 #include "sdk/services/platform_services.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "web/page_bridge.h"
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -46,6 +50,11 @@ public:
     /// Runs frames until the window closes, Escape, the game quits, a limit is reached or the
     /// screenshot is written; the exit status.
     [[nodiscard]] int Play();
+    /// Play() a frame at a time, for a caller with its own loop (the browser's): StartPlaying(),
+    /// then Step() until it gives the exit status.
+    void StartPlaying();
+    [[nodiscard]] std::optional<int> Step();
+    [[nodiscard]] GameSession& Session() { return *session; }
 
 private:
     // --- set-up ---
@@ -200,23 +209,33 @@ bool WindowedRun::OpenView() {
 // --- the frames ---
 
 int WindowedRun::Play() {
+    StartPlaying();
+    while (true) {
+        if (const std::optional<int> status = Step()) return *status;
+    }
+}
+
+void WindowedRun::StartPlaying() {
     view->SetDrawing(!screenshot); // a screenshot run draws only its frame
     last = std::chrono::steady_clock::now();
-    while (!window->CloseRequested() && !GetEngine().GetApplication().IsQuitRequested()) {
-        if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
-            std::cerr << failed;
-            return BadInputStatus;
-        }
-        if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) break;
-        const bool drawn = PlayFrame();
-        if (screenshot && moment.Due(GetEngine().GetTime())) {
-            if (drawn) return TakeScreenshot();
-            view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
-            continue;
-        }
-        window->Present();
+}
+
+std::optional<int> WindowedRun::Step() {
+    if (window->CloseRequested() || GetEngine().GetApplication().IsQuitRequested())
+        return EXIT_SUCCESS;
+    if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
+        std::cerr << failed;
+        return BadInputStatus;
     }
-    return EXIT_SUCCESS;
+    if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) return EXIT_SUCCESS;
+    const bool drawn = PlayFrame();
+    if (screenshot && moment.Due(GetEngine().GetTime())) {
+        if (drawn) return TakeScreenshot();
+        view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
+        return std::nullopt;
+    }
+    window->Present();
+    return std::nullopt;
 }
 
 /// Runs one frame after the bot's tap and the window's events; whether the frame was drawn.
@@ -263,12 +282,36 @@ int WindowedRun::TakeScreenshot() {
     return EXIT_SUCCESS;
 }
 
+#if defined(__EMSCRIPTEN__)
+/// In the browser the frames come after RunWindowed has returned, so the run keeps copies of
+/// what it was given.
+struct BrowserRun {
+    explicit BrowserRun(const WindowedRunRequest& given)
+        : options(given.options), request{options, given.contentFolder, given.adSettingsFile,
+                                          given.dataDirectory},
+          run(request) {}
+    AppOptions options;
+    WindowedRunRequest request;
+    WindowedRun run;
+};
+#endif
+
 } // namespace
 
 int RunWindowed(const WindowedRunRequest& request) {
+#if defined(__EMSCRIPTEN__)
+    static std::unique_ptr<BrowserRun> browser; // the page's one run
+    browser = std::make_unique<BrowserRun>(request);
+    if (const std::optional<int> failed = browser->run.SetUp()) return *failed;
+    browser->run.StartPlaying();
+    web::RunFrames(
+        browser->run.Session(), [] { return browser->run.Step(); }, [] { browser.reset(); });
+    return EXIT_SUCCESS;
+#else
     WindowedRun run(request);
     if (const std::optional<int> failed = run.SetUp()) return *failed;
     return run.Play();
+#endif
 }
 
 } // namespace app
