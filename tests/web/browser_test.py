@@ -4,7 +4,8 @@ viewport opens the built page and plays it through touches, as a person on a pho
   2. a touch on the start control starts level 1 (the game's level_start event);
   3. touches on enemies kill them, until the level is won (the level's kills and its
      level_finish event, which the page exposes);
-  4. a reload keeps the progress: the saved game read back from IndexedDB is the one saved.
+  4. a reload keeps the progress: the saved game read back from IndexedDB is the one saved;
+  5. without WebGL 2 the page says so and the game does not start.
 Then a run recorded natively replays exactly in the node build, and one recorded there natively.
 Prints what it measured (load time, transfer); asserts no timings (bench/web_page.py measures)."""
 import json
@@ -125,6 +126,23 @@ def browser_checks():
         server.close()
 
 
+def without_webgl2_check():
+    """A browser without WebGL 2 gets the page's message, and the game does not start."""
+    server = PageServer()
+    browser = Browser(flags=["--disable-webgl2"])
+    try:
+        browser.send("Page.navigate", url=server.url)
+        text = browser.wait_for(
+            "(() => { const c = document.getElementById('cover'); return c && "
+            "c.classList.contains('failed') && document.getElementById('message').textContent; })()",
+            30, "the page's message")
+        check("WebGL 2" in text and not browser.evaluate("tapstrike.state().running"),
+              "without WebGL 2 the page says so and the game does not start: " + text)
+    finally:
+        browser.close()
+        server.close()
+
+
 def run(command):
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
@@ -151,6 +169,7 @@ def main():
         if not os.path.exists(path):
             raise Failure(f"{path} is missing: scripts/test web builds it")
     browser_checks()
+    without_webgl2_check()
     replay_checks()
 
 

@@ -44,14 +44,14 @@ class PageServer:
 class Browser:
     """Headless Chromium with one page, driven over its DevTools socket."""
 
-    def __init__(self):
+    def __init__(self, flags=()):
         self.profile = tempfile.mkdtemp(prefix="tapstrike-chromium-")
         self.process = subprocess.Popen(
             ["chromium", "--headless=new", "--no-sandbox", "--no-first-run",
              "--user-data-dir=" + self.profile, "--remote-debugging-port=0",
              "--remote-debugging-address=127.0.0.1", "--use-gl=angle", "--use-angle=swiftshader",
              "--enable-unsafe-swiftshader", "--autoplay-policy=no-user-gesture-required",
-             f"--window-size={WIDTH},{HEIGHT}", "about:blank"],
+             f"--window-size={WIDTH},{HEIGHT}", *flags, "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port = self._port()
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json"))

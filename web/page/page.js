@@ -12,6 +12,7 @@
   let started = false; // the game's main has run: its frames are on the page's animation frames
 
   function fail(text) {
+    if (cover.classList.contains("failed")) return; // the first word stands
     cover.classList.add("failed");
     cover.classList.remove("gone");
     message.textContent = text;
@@ -70,6 +71,7 @@
 
   // --- the download ---
   function setStatus(text) {
+    if (cover.classList.contains("failed")) return; // the page's word stands
     const got = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
     if (got) {
       fill.style.width = (100 * Number(got[1]) / Number(got[2])).toFixed(1) + "%";
@@ -129,26 +131,30 @@
     onGameEnded: (status) => { window.tapstrike.ended = status; sync(); },
   };
 
-  // The game downloads (and its wasm compiles) while the browser brings up WebGL.
+  // --- WebGL 2, or a clear word and nothing else ---
+  // Asked once the game's script has run and its wasm and data are on their way (the first
+  // context of a page can take half a second), of the game's own canvas: the game's window then
+  // gets this context back instead of making a second one.
+  let webgl2 = null;
+  function checkWebGL2() {
+    webgl2 = canvas.getContext("webgl2", {
+      alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
+      preserveDrawingBuffer: false,
+    });
+    if (!webgl2) {
+      fail("This browser cannot show the game: it has no WebGL 2. " +
+           "Open the page in a newer browser, or turn on its hardware acceleration.");
+    }
+  }
+  window.Module.preRun.unshift(() => {
+    if (!webgl2) throw new Error("no WebGL 2"); // the game never starts
+  });
+
   const script = document.createElement("script");
   script.src = "tapstrike.js";
+  script.onload = checkWebGL2;
   script.onerror = () => fail("The game could not be downloaded. Check the connection and reload.");
   document.body.appendChild(script);
-
-  // --- WebGL 2, or a clear word and nothing else ---
-  // Asked of the game's own canvas with the attributes the game's window asks for (no alpha,
-  // a depth buffer, no multisampling): the game then gets this context back instead of making a
-  // second one, which costs a good part of a second on some machines.
-  const webgl2 = canvas.getContext("webgl2", {
-    alpha: false, depth: true, stencil: false, antialias: false, premultipliedAlpha: true,
-    preserveDrawingBuffer: false,
-  });
-  if (!webgl2) {
-    window.Module.noInitialRun = true; // the download goes on; the game never starts
-    fail("This browser cannot show the game: it has no WebGL 2. " +
-         "Open the page in a newer browser, or turn on its hardware acceleration.");
-    return;
-  }
 
   if ("serviceWorker" in navigator && window.isSecureContext)
     navigator.serviceWorker.register("service-worker.js").catch(() => {});
