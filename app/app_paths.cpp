@@ -45,9 +45,13 @@ std::filesystem::path AdSettingsFile(const std::optional<std::string>& given,
 }
 
 bool DisplayPresent() {
+#if defined(__EMSCRIPTEN__)
+    return true; // the page's canvas
+#else
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+#endif
 }
 
 } // namespace app

@@ -261,35 +261,49 @@ void AutoplayBot::BeforeFrame() {
 
 // ---------------------------------------------------------------- screens
 
-bool AutoplayBot::HandleScreens() {
+std::optional<AutoplayBot::ScreenChoice> AutoplayBot::ChooseScreenControl() const {
     if (game::SecondChance* chance = game::SecondChance::Current();
         chance && chance->IsCounting()) {
-        engine::Button* choice =
-            settings.rescue ? chance->continueButton.Get() : chance->closeButton.Get();
-        PressButton(choice, settings.rescue ? "second chance: continue" : "second chance: decline");
-        return true;
+        if (settings.rescue)
+            return ScreenChoice{chance->continueButton.Get(), "second chance: continue"};
+        return ScreenChoice{chance->closeButton.Get(), "second chance: decline"};
     }
-    if (game::BonusByAds* roulette = game::BonusByAds::Current(); roulette && roulette->IsOpen()) {
-        PressButton(roulette->closeButton.Get(), "roulette: close");
-        return true;
-    }
+    if (game::BonusByAds* roulette = game::BonusByAds::Current(); roulette && roulette->IsOpen())
+        return ScreenChoice{roulette->closeButton.Get(), "roulette: close"};
     const game::UIController* ui = game::UIController::instance;
-    if (!ui) return false;
+    if (!ui) return std::nullopt;
+    const auto control = [](engine::SceneObject& screen, const char* operation, const char* key) {
+        return ScreenChoice{ControlOf(screen, operation), key};
+    };
     if (IsShown(ui->newWeaponMenu.Get()))
-        return PressControl(&ui->newWeaponMenu->Object(), "new weapon: close", "CloseMenu");
+        return control(ui->newWeaponMenu->Object(), "CloseMenu", "new weapon: close");
     if (IsShown(ui->finishMenu.Get()))
-        return PressControl(&ui->finishMenu->Object(), "finish: next", "Next");
+        return control(ui->finishMenu->Object(), "Next", "finish: next");
     if (IsShown(ui->failedMenu.Get()))
-        return PressControl(&ui->failedMenu->Object(), "failed: return", "ReturnToMenu");
+        return control(ui->failedMenu->Object(), "ReturnToMenu", "failed: return");
     if (IsShown(ui->mainMenu.Get()))
-        return PressControl(&ui->mainMenu->Object(), "main menu: start", "StartGame");
-    return false;
+        return control(ui->mainMenu->Object(), "StartGame", "main menu: start");
+    return std::nullopt;
 }
 
-bool AutoplayBot::PressControl(engine::SceneObject* screen, const std::string& key,
-                               const char* operation) {
-    PressButton(screen ? ControlOf(*screen, operation) : nullptr, key);
+bool AutoplayBot::HandleScreens() {
+    const std::optional<ScreenChoice> choice = ChooseScreenControl();
+    if (!choice) return false;
+    PressButton(choice->button, choice->key);
     return true;
+}
+
+bool AutoplayBot::TakesTaps(const engine::Button& button) const {
+    // A person can press only what they can reach: the control must be the topmost thing at its
+    // centre (not under the fade overlay or another window) and take clicks.
+    const engine::Vec2 centre = engine::ScreenRectOf(button.Object()).Centre();
+    return button.CanBeClicked() && engine.Module<engine::UiModule>().ButtonAt(centre) == &button;
+}
+
+std::optional<AutoplayBot::ScreenControl> AutoplayBot::ControlOnTop() const {
+    const std::optional<ScreenChoice> choice = ChooseScreenControl();
+    if (!choice || !choice->button || !TakesTaps(*choice->button)) return std::nullopt;
+    return ScreenControl{choice->key, engine::ScreenRectOf(choice->button->Object()).Centre()};
 }
 
 bool AutoplayBot::PressButton(engine::Button* button, const std::string& key) {
@@ -302,12 +316,8 @@ bool AutoplayBot::PressButton(engine::Button* button, const std::string& key) {
         now - lastPress < settings.pressIntervalSeconds) {
         return false;
     }
-    // A person can press only what they can reach: the control must be the topmost thing at its
-    // centre (not under the fade overlay or another window) and take clicks.
-    const engine::Vec2 centre = engine::ScreenRectOf(button->Object()).Centre();
-    if (!button->CanBeClicked() || engine.Module<engine::UiModule>().ButtonAt(centre) != button)
-        return false;
-    pointer.Tap(centre);
+    if (!TakesTaps(*button)) return false;
+    pointer.Tap(engine::ScreenRectOf(button->Object()).Centre());
     lastPress = now;
     ++counts.presses;
     return true;
@@ -365,6 +375,13 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
     return found;
 }
 
+std::vector<engine::Vec2> AutoplayBot::TargetPoints() const {
+    std::vector<engine::Vec2> points;
+    for (const Target& target : Targets())
+        points.push_back(target.screenPoint);
+    return points;
+}
+
 bool AutoplayBot::IsInFlightTo(const game::Human& enemy) const {
     return std::any_of(inFlight.begin(), inFlight.end(),
                        [&](const InFlight& f) { return f.enemy.Get() == &enemy; });
@@ -377,7 +394,7 @@ std::optional<engine::Vec2> AutoplayBot::MissBeside(const engine::Vec2& point) {
         // Over the head or to a side: a weapon aimed low still crosses the body on its way.
         const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
         const engine::Vec2 candidate =
-            point + engine::Vec2{std::cos(angle), std::sin(angle)} * reach;
+            point + engine::Vec2{engine::Cos(angle), engine::Sin(angle)} * reach;
         if (ThrowAtMisses(candidate)) return candidate;
     }
     return std::nullopt;

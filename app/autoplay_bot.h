@@ -90,6 +90,15 @@ public:
     [[nodiscard]] const BotCounts& Counts() const noexcept { return counts; }
     /// What the bot sees now, one line (for a stalled run's message).
     [[nodiscard]] std::string Describe() const;
+    /// Screen points (pixels from the bottom-left) of the enemies it could throw at now.
+    [[nodiscard]] std::vector<engine::Vec2> TargetPoints() const;
+    /// A screen's control that takes a tap now, with its centre (pixels from the bottom-left).
+    struct ScreenControl {
+        std::string key; ///< "main menu: start", "finish: next", ...
+        engine::Vec2 point{0.0f};
+    };
+    /// The control the bot would press on the screen that is up, if it takes taps now.
+    [[nodiscard]] std::optional<ScreenControl> ControlOnTop() const;
 
 private:
     /// An enemy the bot may throw at, with where to tap.
@@ -104,8 +113,14 @@ private:
         double landsBy = 0.0; ///< game seconds
     };
 
+    /// The control of the screen that is up (which may be missing), with its key.
+    struct ScreenChoice {
+        engine::Button* button = nullptr;
+        std::string key;
+    };
+    [[nodiscard]] std::optional<ScreenChoice> ChooseScreenControl() const;
+    [[nodiscard]] bool TakesTaps(const engine::Button& button) const;
     bool HandleScreens();
-    bool PressControl(engine::SceneObject* screen, const std::string& key, const char* operation);
     bool PressButton(engine::Button* button, const std::string& key);
     void Play();
     [[nodiscard]] std::vector<Target> Targets() const;

@@ -22,6 +22,10 @@
 #include "render/window_ad_presenter.h"
 #include "sdk/services/platform_services.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "web/page_bridge.h"
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -48,6 +52,11 @@ public:
     /// Runs frames until the window closes, Escape, the game quits, a limit is reached or the
     /// screenshot is written; the exit status.
     [[nodiscard]] int Play();
+    /// Play() a frame at a time, for a caller with its own loop (the browser's): StartPlaying(),
+    /// then Step() until it gives the exit status.
+    void StartPlaying();
+    [[nodiscard]] std::optional<int> Step();
+    [[nodiscard]] GameSession& Session() { return *session; }
 
 private:
     // --- set-up ---
@@ -207,28 +216,38 @@ bool WindowedRun::OpenView() {
 // --- the frames ---
 
 int WindowedRun::Play() {
+    StartPlaying();
+    while (true) {
+        if (const std::optional<int> status = Step()) return *status;
+    }
+}
+
+void WindowedRun::StartPlaying() {
     view->SetDrawing(!screenshot); // a screenshot run draws only its frame
     last = std::chrono::steady_clock::now();
-    while (!window->CloseRequested() && !GetEngine().GetApplication().IsQuitRequested()) {
-        if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
-            std::cerr << failed;
-            return BadInputStatus;
-        }
-        ShowLevelSceneError();
-        if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) break;
-        const bool drawn = PlayFrame();
-        if (screenshot && moment.Due(GetEngine().GetTime())) {
-            if (drawn) {
-                // The picture of an error screen is taken, and the run still tells the fault.
-                const int status = TakeScreenshot();
-                return contentFailed ? BadInputStatus : status;
-            }
-            view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
-            continue;
-        }
-        window->Present();
+}
+
+std::optional<int> WindowedRun::Step() {
+    const int ended = contentFailed ? BadInputStatus : EXIT_SUCCESS;
+    if (window->CloseRequested() || GetEngine().GetApplication().IsQuitRequested()) return ended;
+    if (const std::string failed = session->BaseSceneError(); !failed.empty()) {
+        std::cerr << failed;
+        return BadInputStatus;
     }
-    return contentFailed ? BadInputStatus : EXIT_SUCCESS;
+    ShowLevelSceneError();
+    if (limits.LevelsPlayed(session->Tally()) || limits.FramesPlayed(frames)) return ended;
+    const bool drawn = PlayFrame();
+    if (screenshot && moment.Due(GetEngine().GetTime())) {
+        if (drawn) {
+            // The picture of an error screen is taken, and the run still tells the fault.
+            const int status = TakeScreenshot();
+            return contentFailed ? BadInputStatus : status;
+        }
+        view->SetDrawing(true); // the moment came undrawn: draw the next frame and keep it
+        return std::nullopt;
+    }
+    window->Present();
+    return std::nullopt;
 }
 
 /// A level scene that did not load leaves the window on the error screen until it is closed.
@@ -286,12 +305,36 @@ int WindowedRun::TakeScreenshot() {
     return EXIT_SUCCESS;
 }
 
+#if defined(__EMSCRIPTEN__)
+/// In the browser the frames come after RunWindowed has returned, so the run keeps copies of
+/// what it was given.
+struct BrowserRun {
+    explicit BrowserRun(const WindowedRunRequest& given)
+        : options(given.options), request{options, given.contentFolder, given.adSettingsFile,
+                                          given.dataDirectory},
+          run(request) {}
+    AppOptions options;
+    WindowedRunRequest request;
+    WindowedRun run;
+};
+#endif
+
 } // namespace
 
 int RunWindowed(const WindowedRunRequest& request) {
+#if defined(__EMSCRIPTEN__)
+    static std::unique_ptr<BrowserRun> browser; // the page's one run
+    browser = std::make_unique<BrowserRun>(request);
+    if (const std::optional<int> failed = browser->run.SetUp()) return *failed;
+    browser->run.StartPlaying();
+    web::RunFrames(
+        browser->run.Session(), [] { return browser->run.Step(); }, [] { browser.reset(); });
+    return EXIT_SUCCESS;
+#else
     WindowedRun run(request);
     if (const std::optional<int> failed = run.SetUp()) return *failed;
     return run.Play();
+#endif
 }
 
 } // namespace app

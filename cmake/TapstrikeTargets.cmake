@@ -91,11 +91,12 @@ endfunction()
 # A game folder's library, plus its link check: the folder's objects linked alone into a shared
 # object against DEPS with --no-undefined, so that a call into a folder that is not among its
 # dependencies (a folder above it) fails the build instead of linking by luck of the link line.
-# Sanitizer builds skip the check (their runtime is resolved only in executables).
+# Sanitizer builds skip the check (their runtime is resolved only in executables), and so does
+# the web build (wasm has no shared objects).
 function(tapstrike_game_folder name)
     cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
     tapstrike_library(${name} DIRS ${ARG_DIRS} DEPS ${ARG_DEPS})
-    if(TAPSTRIKE_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    if(TAPSTRIKE_SANITIZE OR EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         return()
     endif()
     get_target_property(kind ${name} TYPE)

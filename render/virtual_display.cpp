@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#if !defined(__EMSCRIPTEN__)
 #include <spawn.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,13 @@ void StopChild(int pid) {
 
 } // namespace
 
+#if defined(__EMSCRIPTEN__)
+// A browser starts no processes; its page always has the canvas.
+std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int, int, std::string& error) {
+    error = "virtual display: a browser has none";
+    return nullptr;
+}
+#else
 std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std::string& error) {
     std::array<int, 2> pipeEnds{-1, -1};
     if (pipe(pipeEnds.data()) != 0) {
@@ -93,6 +102,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
     setenv("DISPLAY", display->name.c_str(), 1);
     return display;
 }
+#endif
 
 VirtualDisplay::~VirtualDisplay() {
     StopChild(pid);

@@ -412,7 +412,7 @@ void AnimationController::Sample(const Playing& playing, std::vector<BonePose>& 
         if (indices.size() < LocomotionBoneCount) return;
         const LocomotionSettings& s = clip.locomotion;
         const float w = Blend(clip);
-        const float wave = std::sin(Tau * playing.phase);
+        const float wave = Sin(Tau * playing.phase);
         const float step = std::abs(wave); // two steps per stride
         const float arm = LerpUnclamped(s.idleArmDegrees, s.armSwingDegrees, w) * wave;
         const float leg = s.legSwingDegrees * w * wave;

@@ -399,6 +399,14 @@ void Content::RecordFailedLoad(const ContentErrors& errors) {
 
 // ---------------------------------------------------------------- scenes
 
+// A build without threads (the browser's) parses on the main thread instead: the deferred task
+// runs when the next frame's input phase collects it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch ParseLaunch = std::launch::deferred;
+#else
+constexpr std::launch ParseLaunch = std::launch::async;
+#endif
+
 std::shared_ptr<SceneOperation> Content::LoadSceneAsync(int buildIndex) {
     auto operation = std::make_shared<SceneOperation>();
     operation->engine = &engine;
@@ -425,7 +433,7 @@ std::shared_ptr<SceneOperation> Content::LoadSceneAsync(int buildIndex) {
     const std::string file = buildList[static_cast<std::size_t>(buildIndex)];
     PendingLoad load;
     load.operation = operation;
-    load.parsing = std::async(std::launch::async, [this, file] {
+    load.parsing = std::async(ParseLaunch, [this, file] {
         std::vector<std::string> chain;
         return ParseFile(file, false, chain);
     });
@@ -440,7 +448,7 @@ void Content::SampleInput() {
     for (PendingLoad& load : loads) {
         const bool parsed =
             options.waitForParsing ||
-            load.parsing.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            load.parsing.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
         if (!parsed) {
             pendingLoads.push_back(std::move(load));
             continue;

@@ -8,10 +8,43 @@
 
 namespace engine {
 
+// The double-precision functions round correctly in practice on both C libraries; the one
+// rounding to float afterwards is exact arithmetic, so every platform gets the same bits.
+float Sin(float radians) noexcept {
+    return static_cast<float>(std::sin(static_cast<double>(radians)));
+}
+float Cos(float radians) noexcept {
+    return static_cast<float>(std::cos(static_cast<double>(radians)));
+}
+float Tan(float radians) noexcept {
+    return static_cast<float>(std::tan(static_cast<double>(radians)));
+}
+float Asin(float value) noexcept {
+    return static_cast<float>(std::asin(static_cast<double>(value)));
+}
+float Acos(float value) noexcept {
+    return static_cast<float>(std::acos(static_cast<double>(value)));
+}
+float Atan(float value) noexcept {
+    return static_cast<float>(std::atan(static_cast<double>(value)));
+}
+float Atan2(float y, float x) noexcept {
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
+namespace {
+/// Rotation by `radians` about the unit vector `axis`.
+Quat UnitAxisRotation(float radians, const Vec3& axis) {
+    const float half = radians * 0.5f;
+    const float s = Sin(half);
+    return Quat(Cos(half), axis.x * s, axis.y * s, axis.z * s);
+}
+} // namespace
+
 Quat EulerDegrees(const Vec3& degrees) {
-    const Quat qx = glm::angleAxis(degrees.x * DegToRad, WorldRight);
-    const Quat qy = glm::angleAxis(degrees.y * DegToRad, WorldUp);
-    const Quat qz = glm::angleAxis(degrees.z * DegToRad, WorldForward);
+    const Quat qx = UnitAxisRotation(degrees.x * DegToRad, WorldRight);
+    const Quat qy = UnitAxisRotation(degrees.y * DegToRad, WorldUp);
+    const Quat qz = UnitAxisRotation(degrees.z * DegToRad, WorldForward);
     return qy * qx * qz; // z first, then x, then y
 }
 
@@ -29,14 +62,14 @@ Vec3 ToEulerDegrees(const Quat& rotation) {
     const Mat3 m = glm::mat3_cast(glm::normalize(rotation));
     // glm is column-major: m[col][row].
     const float sinX = std::clamp(-m[2][1], -1.0f, 1.0f);
-    float x = std::asin(sinX);
+    float x = Asin(sinX);
     float y, z;
     if (std::abs(sinX) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: fold all of the remaining turn into y.
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
     return {WrapDegrees360(x * RadToDeg), WrapDegrees360(y * RadToDeg),
@@ -46,7 +79,7 @@ Vec3 ToEulerDegrees(const Quat& rotation) {
 Quat AngleAxis(float degrees, const Vec3& axis) {
     const float len = glm::length(axis);
     if (len < 1e-12f) return IdentityRotation;
-    return glm::angleAxis(degrees * DegToRad, axis / len);
+    return UnitAxisRotation(degrees * DegToRad, axis / len);
 }
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
@@ -80,12 +113,18 @@ Quat Nlerp(const Quat& from, const Quat& to, float t) {
 Quat Slerp(const Quat& from, const Quat& to, float t) {
     t = Clamp01(t);
     const Quat target = glm::dot(from, to) < 0.0f ? -to : to;
-    return glm::normalize(glm::slerp(from, target, t));
+    const float cosAngle = std::min(glm::dot(from, target), 1.0f);
+    if (cosAngle > 1.0f - 1e-6f) return Nlerp(from, target, t); // too close for sin(angle)
+    const float angle = Acos(cosAngle);
+    const float inverseSin = 1.0f / Sin(angle);
+    const float a = Sin((1.0f - t) * angle) * inverseSin, b = Sin(t * angle) * inverseSin;
+    return glm::normalize(Quat(a * from.w + b * target.w, a * from.x + b * target.x,
+                               a * from.y + b * target.y, a * from.z + b * target.z));
 }
 
 float AngleBetween(const Quat& a, const Quat& b) {
     const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
-    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * RadToDeg;
+    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * Acos(d) * RadToDeg;
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
@@ -104,7 +143,7 @@ Quat FromToRotation(const Vec3& from, const Vec3& to) {
         // Opposite directions: turn half way round any axis at right angles to `a`.
         Vec3 axis = glm::cross(WorldRight, a);
         if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(WorldUp, a);
-        return glm::angleAxis(3.14159265f, glm::normalize(axis));
+        return UnitAxisRotation(3.14159265f, glm::normalize(axis));
     }
     const Vec3 c = glm::cross(a, b);
     const float s = std::sqrt((1.0f + d) * 2.0f);
@@ -164,7 +203,7 @@ Vec3 NormalizedOrZero(const Vec3& v) noexcept {
 float AngleBetween(const Vec3& a, const Vec3& b) noexcept {
     const float denom = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f)) * RadToDeg;
+    return Acos(std::clamp(glm::dot(a, b) / denom, -1.0f, 1.0f)) * RadToDeg;
 }
 
 bool ApproximatelyEqual(const Vec3& a, const Vec3& b) noexcept {

@@ -25,6 +25,20 @@ inline const Quat IdentityRotation{1.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr float DegToRad = 0.017453292519943295f;
 inline constexpr float RadToDeg = 57.29577951308232f;
 
+// --- trigonometry, in radians, the same bits on every platform ---
+// The C libraries' single-precision functions (sinf, atan2f, ...) differ in their last bits
+// between glibc and emscripten's libc, which parts a run replayed in the browser from the same
+// run played natively; their double-precision versions agree. These round the double result to
+// float, so the engine's and the game's float trigonometry goes through them, never through
+// std::sin(float) or GLM's angle functions.
+[[nodiscard]] float Sin(float radians) noexcept;
+[[nodiscard]] float Cos(float radians) noexcept;
+[[nodiscard]] float Tan(float radians) noexcept;
+[[nodiscard]] float Asin(float value) noexcept;
+[[nodiscard]] float Acos(float value) noexcept;
+[[nodiscard]] float Atan(float value) noexcept;
+[[nodiscard]] float Atan2(float y, float x) noexcept;
+
 // --- rotations ---
 /// Rotation from Euler angles in degrees, applied about z first, then x, then y.
 [[nodiscard]] Quat EulerDegrees(const Vec3& degrees);

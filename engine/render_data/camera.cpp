@@ -24,7 +24,7 @@ Vec2 Camera::ScreenSize() const {
 }
 
 float Camera::HalfHeightSlope() const {
-    return std::tan(0.5f * std::clamp(fieldOfView, 1.0f, 179.0f) * DegToRad);
+    return Tan(0.5f * std::clamp(fieldOfView, 1.0f, 179.0f) * DegToRad);
 }
 
 Mat4 Camera::ViewMatrix() const {
@@ -37,7 +37,7 @@ Mat4 Camera::ProjectionMatrix() const {
     const Vec2 size = ScreenSize();
     const float near = std::max(nearDistance, 1e-4f);
     const float far = std::max(farDistance, near * 1.001f);
-    return glm::perspectiveLH_NO(2.0f * std::atan(HalfHeightSlope()), size.x / size.y, near, far);
+    return glm::perspectiveLH_NO(2.0f * Atan(HalfHeightSlope()), size.x / size.y, near, far);
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& pixels) const {

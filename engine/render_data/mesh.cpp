@@ -53,7 +53,7 @@ Mesh Revolve(const std::vector<std::tuple<float, float, Vec2>>& profile, int seg
         const auto& [radius, y, n] = profile[static_cast<std::size_t>(r)];
         for (int s = 0; s <= segments; ++s) {
             const float a = 2.0f * Pi * static_cast<float>(s) / static_cast<float>(segments);
-            const Vec3 out{std::sin(a), 0.0f, std::cos(a)};
+            const Vec3 out{Sin(a), 0.0f, Cos(a)};
             mesh.AddVertex(
                 {out * radius + Vec3(0, y, 0), glm::normalize(out * n.x + Vec3(0, n.y, 0)), {}});
         }
@@ -76,7 +76,7 @@ void AddDisc(Mesh& mesh, float radius, float y, bool up, int segments) {
     const std::uint32_t centre = mesh.AddVertex({{0, y, 0}, normal, {}});
     for (int s = 0; s <= segments; ++s) {
         const float a = 2.0f * Pi * static_cast<float>(s) / static_cast<float>(segments);
-        mesh.AddVertex({{std::sin(a) * radius, y, std::cos(a) * radius}, normal, {}});
+        mesh.AddVertex({{Sin(a) * radius, y, Cos(a) * radius}, normal, {}});
     }
     for (int s = 0; s < segments; ++s) {
         const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(s);
@@ -149,7 +149,7 @@ Mesh MakeSphere(float radius, int segments, int rings) {
     for (int r = 0; r <= rings; ++r) {
         const float polar =
             Pi * static_cast<float>(r) / static_cast<float>(rings); // 0 at the bottom
-        const float s = std::sin(polar), c = -std::cos(polar);
+        const float s = Sin(polar), c = -Cos(polar);
         profile.emplace_back(radius * s, radius * c, Vec2(s, c));
     }
     return Revolve(profile, segments);
@@ -171,13 +171,11 @@ Mesh MakeCapsule(float radius, float height, int segments, int capRings) {
     std::vector<std::tuple<float, float, Vec2>> profile;
     for (int r = 0; r <= capRings; ++r) { // bottom cap, pole to equator
         const float a = 0.5f * Pi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(radius * std::sin(a), -straight - radius * std::cos(a),
-                             Vec2(std::sin(a), -std::cos(a)));
+        profile.emplace_back(radius * Sin(a), -straight - radius * Cos(a), Vec2(Sin(a), -Cos(a)));
     }
     for (int r = 0; r <= capRings; ++r) { // top cap, equator to pole
         const float a = 0.5f * Pi * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(radius * std::cos(a), straight + radius * std::sin(a),
-                             Vec2(std::cos(a), std::sin(a)));
+        profile.emplace_back(radius * Cos(a), straight + radius * Sin(a), Vec2(Cos(a), Sin(a)));
     }
     return Revolve(profile, segments);
 }

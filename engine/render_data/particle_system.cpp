@@ -39,10 +39,10 @@ void ParticleSystem::Emit(int count) {
     const float spread = std::clamp(spreadDegrees, 0.0f, 180.0f) * DegToRad;
     for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i) {
         // Uniform over the cap of the cone: cos(angle) uniform between cos(spread) and 1.
-        const float cosAngle = LerpUnclamped(1.0f, std::cos(spread), random.Value());
+        const float cosAngle = LerpUnclamped(1.0f, Cos(spread), random.Value());
         const float sinAngle = std::sqrt(std::max(0.0f, 1.0f - cosAngle * cosAngle));
         const float around = random.Range(0.0f, 6.2831853f);
-        const Vec3 local{sinAngle * std::cos(around), sinAngle * std::sin(around), cosAngle};
+        const Vec3 local{sinAngle * Cos(around), sinAngle * Sin(around), cosAngle};
         Particle p;
         p.position = origin;
         p.velocity = rotation * local * (speed * (1.0f - Clamp01(speedVariation) * random.Value()));

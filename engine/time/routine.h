@@ -33,7 +33,7 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() const noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
             void await_resume() const noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -58,13 +58,11 @@ public:
     [[nodiscard]] bool IsValid() const noexcept { return static_cast<bool>(handle); }
     [[nodiscard]] bool IsDone() const noexcept { return !handle || handle.done(); }
 
-    // Awaiting a routine from another routine runs it nested, in the same record.
+    // Awaiting a routine from another routine runs it nested, in the same record: the awaiting
+    // one suspends and the scheduler's loop resumes the nested one (no coroutine resumes another
+    // directly, so the build needs no tail calls).
     bool await_ready() const noexcept { return IsDone(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
-        handle.promise().record = parent.promise().record;
-        handle.promise().continuation = parent;
-        return handle;
-    }
+    void await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
     void await_resume() const noexcept {}
 
 private:

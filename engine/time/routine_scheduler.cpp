@@ -7,12 +7,29 @@
 
 namespace engine {
 
-std::coroutine_handle<>
-Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+// A nested routine starts and ends by handing its record over: `current` names the frame to run
+// next and ResumeRecord's loop resumes it, the same order a direct transfer would give.
+void Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+    RoutineRecord* record = parent.promise().record;
+    handle.promise().record = record;
+    handle.promise().continuation = parent;
+    ENGINE_ASSERT(record != nullptr,
+                  "a routine awaited another before it was started; start it with a behaviour's "
+                  "StartRoutine() instead of calling it directly");
+    record->current = handle;
+    record->handOver = true;
+}
+
+void Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
-    if (p.continuation) return p.continuation; // back into the routine that awaited this one
-    if (p.record) p.record->done = true;
-    return std::noop_coroutine();
+    if (!p.record) return;
+    if (p.continuation) { // back into the routine that awaited this one
+        p.record->current = p.continuation;
+        p.record->handOver = true;
+        return;
+    }
+    p.record->done = true;
 }
 
 namespace internal {
@@ -61,7 +78,10 @@ void RoutineScheduler::ResumeRecord(RoutineRecord& record) {
     record.wait = RoutineWait::None;
     record.running = true;
     ++passDepth;
-    record.current.resume();
+    do {
+        record.handOver = false;
+        record.current.resume();
+    } while (record.handOver);
     --passDepth;
     record.running = false;
     if (record.stopRequested || record.done) EndRecord(record);

@@ -18,6 +18,7 @@ struct RoutineRecord {
     const void* owner = nullptr;
     Routine root;
     std::coroutine_handle<> current; // innermost suspended frame (root or nested)
+    bool handOver = false; // `current` changed without a wait: the scheduler's loop resumes it
     RoutineWait wait = RoutineWait::None;
     double wakeAt = 0.0;           // for the seconds waits
     std::uint64_t waitFrame = 0;   // frame in which the wait began

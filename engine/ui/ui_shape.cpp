@@ -110,7 +110,7 @@ bool FillCovers(FillMethod method, float amount, Vec2 uv) noexcept {
         if (a >= 1.0f) return true;
         const Vec2 d = uv - Vec2(0.5f);
         // clockwise angle from the top, as a fraction of a turn in [0, 1)
-        float turn = std::atan2(d.x, d.y) / 6.2831853f;
+        float turn = Atan2(d.x, d.y) / 6.2831853f;
         if (turn < 0.0f) turn += 1.0f;
         return turn < a;
     }

@@ -21,7 +21,7 @@ namespace game {
 /// / 2.
 [[nodiscard]] inline engine::Quat HeadingRotation(float degrees) noexcept {
     const float half = degrees * engine::DegToRad * 0.5f;
-    return engine::Quat(std::cos(half), 0.0f, std::sin(half), 0.0f);
+    return engine::Quat(engine::Cos(half), 0.0f, engine::Sin(half), 0.0f);
 }
 
 } // namespace game

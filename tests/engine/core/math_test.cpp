@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace engine {
 namespace {
 
@@ -84,6 +87,41 @@ TEST(MathConventions, MoveTowardsNeverOvershoots) {
     EXPECT_EQ(MoveTowards(0.0f, -1.0f, 0.25f), -0.25f);
     EXPECT_TRUE(Near(MoveTowards(Vec3(0), Vec3(3, 4, 0), 2.5f), Vec3(1.5f, 2.0f, 0)));
     EXPECT_TRUE(Near(MoveTowards(Vec3(0), Vec3(3, 4, 0), 6.0f), Vec3(3, 4, 0)));
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// The float trigonometry gives the same bits on every platform: each row is an input where
+// glibc's or emscripten's single-precision function (sinf, cosf, ...) rounds the other way, with
+// the bits both builds must give. A replay in the browser depends on it.
+TEST(Trigonometry, GivesTheSameBitsOnEveryPlatformWhereTheCLibrariesDisagree) {
+    struct Case {
+        const char* function;
+        float (*call)(float);
+        std::uint32_t input, expected;
+    };
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const auto value = [](std::uint32_t u) { return std::bit_cast<float>(u); };
+    const Case cases[] = {
+        {"Sin", Sin, 0xc11fffe1, 0x3f0b4358},   // glibc's sinf differs
+        {"Sin", Sin, 0xc11a67cb, 0x3e6505a0},   // emscripten's sinf differs
+        {"Cos", Cos, 0xc11e9a17, 0xbf622301},   // both differ
+        {"Tan", Tan, 0xc11fff0f, 0xbf25e596},   // glibc's tanf differs
+        {"Tan", Tan, 0xc11ffdbf, 0xbf25c7c5},   // emscripten's tanf differs
+        {"Asin", Asin, 0xbf7ffe19, 0xbfc8162f}, // glibc's asinf differs
+        {"Asin", Asin, 0xbf7fb939, 0xbfc31cd0}, // emscripten's asinf differs
+        {"Acos", Acos, 0xbf800000, 0x40490fdb}, // acos(-1) is pi; emscripten's acosf is one below
+        {"Atan", Atan, 0xc11ffe48, 0xbfbc4dc7}, // both differ
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bits(c.call(value(c.input))), c.expected)
+            << c.function << "(" << value(c.input) << ")";
+    }
+    EXPECT_EQ(bits(Atan2(value(0xc11fffcc), 0.7f)), 0xbfc01dd1u) << "both atan2f differ";
 }
 
 } // namespace

@@ -136,6 +136,34 @@ TEST_F(Routines, NestedRoutineRunsToItsEndBeforeTheOuterGoesOn) {
     EXPECT_EQ(journal, (Journal{"outer begins", "inner begins", "inner ends", "outer ends"}));
 }
 
+// Nested routines start and end through the scheduler's loop, not by one coroutine resuming the
+// next, so a deep chain needs neither tail calls nor a deep stack (the web build has neither).
+TEST(RoutineNesting, AChainOfAHundredThousandNestedRoutinesStartsWaitsAndUnwindsInOrder) {
+    struct Diver : Behaviour {
+        int unwound = 0;
+        bool atTheBottom = false;
+        Routine Dive(int depth) {
+            if (depth == 0) {
+                atTheBottom = true;
+                co_await NextFrame{};
+                co_return;
+            }
+            co_await Dive(depth - 1);
+            ++unwound; // the inner one has ended: only then does this one go on
+        }
+    };
+    Engine engine(QuietEngineConfig());
+    auto& diver = engine.CreateObject("Diver").AddBehaviour<Diver>();
+    constexpr int Depth = 100000;
+    const RoutineId id = diver.StartRoutine(diver.Dive(Depth));
+    EXPECT_TRUE(diver.atTheBottom);
+    EXPECT_EQ(diver.unwound, 0);
+    EXPECT_TRUE(engine.Routines().IsRunning(id));
+    engine.Frame(Dt);
+    EXPECT_EQ(diver.unwound, Depth);
+    EXPECT_FALSE(engine.Routines().IsRunning(id));
+}
+
 TEST_F(Routines, RoutineStopsWithItsObject) {
     struct Case {
         const char* what;

@@ -1,0 +1,15 @@
+# The staged headers are Debian's nlohmann-json3-dev, which the native build requires too.
+file(STRINGS "$ENV{TAPSTRIKE_WEB_DEPS}/include/nlohmann/detail/abi_macros.hpp" lines
+     REGEX "#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) ")
+set(PACKAGE_VERSION "")
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "VERSION_[A-Z]+ +([0-9]+)" match "${line}")
+    set(number "${CMAKE_MATCH_1}")
+    list(APPEND PACKAGE_VERSION ${number})
+endforeach()
+list(JOIN PACKAGE_VERSION "." PACKAGE_VERSION)
+if(PACKAGE_VERSION VERSION_LESS PACKAGE_FIND_VERSION)
+    set(PACKAGE_VERSION_COMPATIBLE FALSE)
+else()
+    set(PACKAGE_VERSION_COMPATIBLE TRUE)
+endif()
