@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -75,6 +76,24 @@ public:
         }
     }
 
+    /// The checks of types that need something of the objects around them (BuiltCheck).
+    void CheckBuilt() {
+        std::map<const BehaviourRegistry::Entry*, std::vector<const BuiltBehaviour*>> byType;
+        for (const BuiltBehaviour& b : built) {
+            if (b.type->check) byType[b.type].push_back(&b);
+        }
+        for (const auto& [type, list] : byType) {
+            std::vector<Behaviour*> behaviours;
+            for (const BuiltBehaviour* b : list)
+                behaviours.push_back(b->behaviour);
+            type->check(behaviours, [&](std::size_t i, std::string expected) {
+                if (i >= list.size()) return;
+                context.errors->push_back(
+                    {*list[i]->file, list[i]->pointer, fmt::format("expected {}", expected)});
+            });
+        }
+    }
+
     IdScope& NewScope() { return *scopes.emplace_back(std::make_unique<IdScope>()); }
 
 private:
@@ -105,6 +124,7 @@ private:
             if (!bd.id.empty()) scope.behaviours[bd.id] = &b;
             jobs.push_back(
                 {&b, bd.type, &bd.fields, AppendPointer(bd.pointer, "fields"), &scope, &file.file});
+            built.push_back({&b, bd.type, bd.pointer, &file.file});
         }
         for (const ObjectDescription& child : d.children)
             Build(child, file, scene, object, scope);
@@ -148,6 +168,13 @@ private:
     Engine& engine;
     std::vector<std::unique_ptr<IdScope>> scopes;
     std::vector<FieldJob> jobs;
+    struct BuiltBehaviour {
+        Behaviour* behaviour;
+        const BehaviourRegistry::Entry* type;
+        std::string pointer; // of the behaviour's description
+        const std::string* file;
+    };
+    std::vector<BuiltBehaviour> built; // in file order, placed templates' own included
 };
 
 } // namespace
@@ -163,6 +190,7 @@ std::vector<SceneObject*> BuildObjects(const ContentFile& file, Scene& scene, Sc
         Builder builder(context);
         builder.BuildFile(file, scene, parent, builder.NewScope(), &roots);
         builder.ReadAllFields();
+        builder.CheckBuilt(); // after field errors too: each problem is listed once
         if (context.errors->size() != before || context.discardAfterBuilding) {
             for (auto it = roots.rbegin(); it != roots.rend(); ++it)
                 context.engine->DiscardUnhooked(**it);

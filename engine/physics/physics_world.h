@@ -33,6 +33,7 @@
 namespace engine {
 
 class Collider;
+class Joint;
 class RigidBody;
 
 /// Whether a query reports trigger colliders.
@@ -79,6 +80,8 @@ public:
     // --- diagnostics ---
     [[nodiscard]] std::size_t ColliderCount() const noexcept;
     [[nodiscard]] std::size_t BodyCount() const noexcept;
+    /// Joints whose two bodies are joined in the simulation now.
+    [[nodiscard]] std::size_t ActiveJointCount() const noexcept;
     [[nodiscard]] Engine& GetEngine() const noexcept { return engine; }
 
     // --- the frame ---
@@ -88,6 +91,7 @@ public:
 
 private:
     friend class Collider;
+    friend class Joint;
     friend class RigidBody;
 
     // registration, from the behaviours' enabled and disabled hooks
@@ -95,6 +99,9 @@ private:
     void Unregister(Collider& collider);
     void Register(RigidBody& body);
     void Unregister(RigidBody& body);
+    void Register(Joint& joint);
+    void Unregister(Joint& joint);
+    [[nodiscard]] bool JointActive(const Joint& joint) const noexcept;
 
     // queries
     void SyncForQuery();
