@@ -169,6 +169,9 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
 
 PhysicsWorld::Impl::Impl(Engine& engine) : engine(engine) {
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // A ragdoll's chain of light limbs on a heavy torso needs more passes than loose boxes to
+    // settle instead of trembling; the passes cost nothing while no joint or contact is awake.
+    world.getSolverInfo().m_numIterations = 20;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -243,6 +246,42 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     impl->ApplyPendingMotion();
     impl->SweepKinematicMoves();
     impl->world.stepSimulation(stepSeconds, 0, stepSeconds);
+    impl->WriteBack();
+    impl->CollectEnteredPairs();
+    impl->RecordSweepOrigins();
+    ++impl->changes;
+    impl->DeliverEvents();
+}
+
+void PhysicsWorld::StepAlone(std::span<RigidBody* const> bodies, float stepSeconds) {
+    impl->SyncStructure();
+    impl->SyncPlacements();
+    impl->ApplyPendingMotion();
+    // The others are taken out of the simulation for the step, their state put back after it:
+    // Bullet then neither moves them nor counts the step towards their sleep.
+    struct Held {
+        btRigidBody* rigid;
+        int state;
+        btScalar sleepyFor;
+        btVector3 velocity;
+        btVector3 turning;
+    };
+    std::vector<Held> held;
+    for (auto& body : impl->bodies) {
+        if (!body->inWorld || !body->simulated) continue;
+        if (std::find(bodies.begin(), bodies.end(), body->body) != bodies.end()) continue;
+        btRigidBody& rigid = *body->rigid;
+        held.push_back({&rigid, rigid.getActivationState(), rigid.getDeactivationTime(),
+                        rigid.getLinearVelocity(), rigid.getAngularVelocity()});
+        rigid.forceActivationState(DISABLE_SIMULATION);
+    }
+    impl->world.stepSimulation(stepSeconds, 0, stepSeconds);
+    for (const Held& h : held) {
+        h.rigid->forceActivationState(h.state);
+        h.rigid->setDeactivationTime(h.sleepyFor);
+        h.rigid->setLinearVelocity(h.velocity);
+        h.rigid->setAngularVelocity(h.turning);
+    }
     impl->WriteBack();
     impl->CollectEnteredPairs();
     impl->RecordSweepOrigins();
@@ -638,6 +677,11 @@ void PhysicsWorld::Impl::SyncStructure() {
             body->rigid->setDamping(drag, angularDrag);
             body->appliedDrag = drag;
             body->appliedAngularDrag = angularDrag;
+        }
+        if (settings.sleepSpeed != body->rigid->getLinearSleepingThreshold() ||
+            settings.sleepTurning != body->rigid->getAngularSleepingThreshold()) {
+            body->rigid->setSleepingThresholds(std::max(settings.sleepSpeed, 0.0f),
+                                               std::max(settings.sleepTurning, 0.0f));
         }
     }
     for (auto& entryOwned : colliders) {

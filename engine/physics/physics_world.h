@@ -28,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -86,6 +87,10 @@ public:
 
     // --- the frame ---
     void PhysicsStep(float stepSeconds) override;
+    /// One step of `stepSeconds` for `bodies` alone: every other simulated body is held where it
+    /// is, with its velocity. For what must still move while the game's time stands still (a
+    /// character falling behind the screen that froze the game); reports go out as in a step.
+    void StepAlone(std::span<RigidBody* const> bodies, float stepSeconds);
 
     struct Impl; // Bullet's world and the records of colliders and bodies (physics_world.cpp)
 
