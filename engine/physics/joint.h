@@ -73,6 +73,7 @@ public:
     void WhenEnabled() override;
     void WhenDisabled() override;
     void Fields(FieldVisitor& visitor) override;
+    [[nodiscard]] bool TakesFrameSteps() const noexcept override { return false; }
 
     /// The content check of joints once a file is built (registered with the type): each needs a
     /// body on its own object and one to join, and the joints of a file must not close a loop.

@@ -172,6 +172,7 @@ PhysicsWorld::Impl::Impl(Engine& engine) : engine(engine) {
     // A ragdoll's chain of light limbs on a heavy torso needs more passes than loose boxes to
     // settle instead of trembling; the passes cost nothing while no joint or contact is awake.
     world.getSolverInfo().m_numIterations = 20;
+    broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -640,7 +641,7 @@ void PhysicsWorld::Impl::MakeConstraint(JointEntry& entry, BodyEntry& own, BodyE
         auto cone =
             std::make_unique<btConeTwistConstraint>(*own.rigid, *other.rigid, frameOwn, frameOther);
         cone->setLimit(joint.swingLimit * Radians, joint.swingLimit * Radians,
-                       joint.twistLimit * Radians, 1.0f, LimitBias);
+                       joint.twistLimit * Radians, 0.8f, LimitBias, 0.5f);
         entry.constraint = std::move(cone);
     }
     world.addConstraint(entry.constraint.get(), true); // joined parts do not collide
