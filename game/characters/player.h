@@ -101,8 +101,8 @@ public:
     static constexpr float DoubleThrowReach = 1000.0f;
     /// Push of the fall on the torso, kg·units/s: back against the facing, and a little up. Far
     /// gentler than a hostage's, so that the character folds over in front of its own camera.
-    static constexpr float FallBackImpulse = 90.0f;
-    static constexpr float FallUpwardImpulse = 30.0f;
+    static constexpr float FallBackImpulse = 270.0f;
+    static constexpr float FallUpwardImpulse = 90.0f;
 
 private:
     void Throw(const engine::Vec3& pos);
