@@ -433,7 +433,9 @@ void PhysicsWorld::Impl::AddStandalone(ColliderEntry& entry) {
         entry.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (entry.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(flags);
-    object.forceActivationState(entry.owner ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    // A static collider counts as asleep: Bullet then leaves its pairs with sleeping bodies
+    // alone (a fallen ragdoll on the floor costs nothing), and meets every awake one as before.
+    object.forceActivationState(entry.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object.setWorldTransform(entry.placement);
     object.setInterpolationWorldTransform(entry.placement);
     const int objectGroup = entry.trigger
