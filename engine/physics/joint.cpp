@@ -28,7 +28,7 @@ void Joint::WhenDisabled() {
 
 void Joint::TakeRestPose() {
     if (restTaken) return;
-    const RigidBody* other = ConnectedBody();
+    const RigidBody* other = JoinedBody();
     if (!other) return; // taken once there is something to join
     restTaken = true;
     const SceneObject& self = Object();
@@ -42,8 +42,8 @@ RigidBody* Joint::OwnBody() const {
     return Object().FindBehaviour<RigidBody>();
 }
 
-RigidBody* Joint::ConnectedBody() const {
-    if (connectedBody) return connectedBody.Get();
+RigidBody* Joint::JoinedBody() const {
+    if (joinedTo) return joinedTo.Get();
     const SceneObject* parent = Object().Parent();
     return parent ? parent->FindBehaviourInParents<RigidBody>() : nullptr;
 }
@@ -54,7 +54,7 @@ bool Joint::IsActive() const noexcept {
 
 void Joint::Fields(FieldVisitor& visitor) {
     visitor.Field("kind", kind);
-    visitor.Field("connectedBody", connectedBody);
+    visitor.Field("joinedTo", joinedTo);
     visitor.Field("anchor", anchor);
     visitor.Field("axis", axis);
     visitor.Field("swingLimit", swingLimit);
@@ -90,7 +90,7 @@ void Joint::CheckBuilt(std::span<Behaviour* const> joints,
         const auto* joint = dynamic_cast<const Joint*>(joints[i]);
         if (!joint) continue;
         const RigidBody* own = joint->OwnBody();
-        const RigidBody* other = joint->ConnectedBody();
+        const RigidBody* other = joint->JoinedBody();
         const std::string& name = joint->Object().Name();
         if (!own) {
             refuse(i, fmt::format("a RigidBody on the joint's own object '{}' (the body it joins)",
@@ -98,13 +98,13 @@ void Joint::CheckBuilt(std::span<Behaviour* const> joints,
             continue;
         }
         if (!other) {
-            refuse(i, fmt::format("a body for the joint on '{}' to join: set connectedBody, or put "
+            refuse(i, fmt::format("a body for the joint on '{}' to join: set joinedTo, or put "
                                   "a RigidBody on an object above it",
                                   name));
             continue;
         }
         if (other == own) {
-            refuse(i, fmt::format("a connectedBody other than the body of '{}' itself", name));
+            refuse(i, fmt::format("a joinedTo other than the body of '{}' itself", name));
             continue;
         }
         const RigidBody* a = root(own);

@@ -49,7 +49,7 @@ public:
     // --- authored ---
     JointKind kind = JointKind::BallAndSocket;
     /// The body joined to the one on this object; none: the nearest body on an object above.
-    Ref<RigidBody> connectedBody;
+    Ref<RigidBody> joinedTo;
     Vec3 anchor{0.0f};           ///< where the two bodies meet, in this object's local space
     Vec3 axis{1.0f, 0.0f, 0.0f}; ///< local: the twist axis (ball) or the turning axis (hinge)
     float swingLimit = 45.0f;    ///< ball: the cone's half-angle about `axis`, degrees, 0..<180
@@ -60,8 +60,8 @@ public:
     // --- what it joins ---
     /// The body on this joint's own object, or nullptr.
     [[nodiscard]] RigidBody* OwnBody() const;
-    /// `connectedBody`, or else the body on the nearest object above this one; nullptr if none.
-    [[nodiscard]] RigidBody* ConnectedBody() const;
+    /// `joinedTo`, or else the body on the nearest object above this one; nullptr if none.
+    [[nodiscard]] RigidBody* JoinedBody() const;
     /// The physics world holds a constraint for it now.
     [[nodiscard]] bool IsActive() const noexcept;
 

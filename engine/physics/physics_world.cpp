@@ -596,7 +596,7 @@ void PhysicsWorld::Impl::SyncJoints() {
         JointEntry& entry = *entryOwned;
         Joint& joint = *entry.joint;
         BodyEntry* own = joint.IsBeingDestroyed() ? nullptr : LiveEntryOf(joint.OwnBody());
-        BodyEntry* other = own ? LiveEntryOf(joint.ConnectedBody()) : nullptr;
+        BodyEntry* other = own ? LiveEntryOf(joint.JoinedBody()) : nullptr;
         const bool wanted = own && other && own != other && (own->simulated || other->simulated);
         if (entry.constraint && (!wanted || own != entry.own || other != entry.connected))
             RemoveConstraint(entry);

@@ -5,8 +5,9 @@
 //
 // Each fixed step, in order:
 //   1. sync: colliders and bodies registered, removed or changed since the last step are
-//      applied; static colliders and kinematic (or animation-driven) bodies take the placement of
-//      their objects; a dynamic body whose object game code moved jumps there;
+//      applied, and joints made or removed with their bodies; static colliders and kinematic (or
+//      animation-driven) bodies take the placement of their objects; a dynamic body whose object
+//      game code moved jumps there;
 //   2. kinematic bodies' moves since the last step are swept for triggers on the way (a move
 //      over 10 units in one step, or after RigidBody::Teleported(), counts as a jump instead);
 //   3. the simulation steps; dynamic bodies write their placement back (parents first);

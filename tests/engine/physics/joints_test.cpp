@@ -258,9 +258,9 @@ TEST_F(PhysicsTest, TheContentCheckRefusesJointsWithoutBothBodiesLoopsAndLimitsO
     ASSERT_NE(limbs, nullptr);
     const Joint& hip = *limbs->FindChild("Leg")->FindBehaviour<Joint>();
     EXPECT_EQ(hip.kind, JointKind::Hinge);
-    EXPECT_EQ(hip.ConnectedBody(), limbs->FindChild("Body")->FindBehaviour<RigidBody>())
-        << "connectedBody names a body beside it";
-    EXPECT_EQ(limbs->FindChild("Body/Arm")->FindBehaviour<Joint>()->ConnectedBody(),
+    EXPECT_EQ(hip.JoinedBody(), limbs->FindChild("Body")->FindBehaviour<RigidBody>())
+        << "joinedTo names a body beside it";
+    EXPECT_EQ(limbs->FindChild("Body/Arm")->FindBehaviour<Joint>()->JoinedBody(),
               limbs->FindChild("Body")->FindBehaviour<RigidBody>())
         << "by default the body above";
 

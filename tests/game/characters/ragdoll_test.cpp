@@ -69,7 +69,7 @@ TEST(Ragdolls, EveryCharacterHasTenJointedBodyPartsThatFollowItsAnimation) {
         for (const engine::RigidBody* part : parts) {
             EXPECT_TRUE(part->IsDrivenByAnimation()) << part->Object().Name();
             if (const auto* joint = part->Object().FindBehaviour<engine::Joint>()) {
-                EXPECT_NE(joint->ConnectedBody(), nullptr);
+                EXPECT_NE(joint->JoinedBody(), nullptr);
                 EXPECT_FALSE(joint->IsActive()) << "two animated parts need no joint";
             }
         }
