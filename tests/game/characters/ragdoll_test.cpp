@@ -111,6 +111,7 @@ TEST(Ragdolls, ATapFindsTheBoneItPassesThroughAndTheThrowFliesAtThatBone) {
         ASSERT_TRUE(weapon.IsAlive());
         arena.player->ThrowWeaponSpecific(hit->object, hit->point); // as the level's tap does
         EXPECT_EQ(weapon->specificTarget.Get(), &bone);
+        const std::string boneName = bone.Name(); // the bone goes with the enemy
 
         std::string stuckIn;
         bool onDeathBlow = false;
@@ -122,10 +123,10 @@ TEST(Ragdolls, ATapFindsTheBoneItPassesThroughAndTheThrowFliesAtThatBone) {
             onDeathBlow = w->Object().Parent()->FindBehaviour<DeathBlow>() != nullptr;
         };
         watch.StartRoutine(watch.Watch());
-        const Enemy& e = *enemy.FindBehaviour<Enemy>();
-        ASSERT_TRUE(arena.RunUntil([&] { return !e.alive; }, 1.0));
+        const engine::Ref<Enemy> e(*enemy.FindBehaviour<Enemy>()); // it goes with its death
+        ASSERT_TRUE(arena.RunUntil([&] { return !e.IsAlive() || !e->alive; }, 1.0));
         arena.Frames(1);
-        EXPECT_EQ(stuckIn, bone.Name()) << "the weapon sticks in the bone it flew at";
+        EXPECT_EQ(stuckIn, boneName) << "the weapon sticks in the bone it flew at";
         EXPECT_EQ(onDeathBlow, c.headshot);
     }
 }
