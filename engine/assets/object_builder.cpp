@@ -82,11 +82,13 @@ public:
         for (const BuiltBehaviour& b : built) {
             if (b.type->check) byType[b.type].push_back(&b);
         }
-        for (const auto& [type, list] : byType) {
+        for (const auto& entry : byType) {
+            // Named, not bound: a lambda of clang 14 cannot take a structured binding.
+            const std::vector<const BuiltBehaviour*>& list = entry.second;
             std::vector<Behaviour*> behaviours;
             for (const BuiltBehaviour* b : list)
                 behaviours.push_back(b->behaviour);
-            type->check(behaviours, [&](std::size_t i, std::string expected) {
+            entry.first->check(behaviours, [&](std::size_t i, std::string expected) {
                 if (i >= list.size()) return;
                 context.errors->push_back(
                     {*list[i]->file, list[i]->pointer, fmt::format("expected {}", expected)});
