@@ -97,6 +97,7 @@ void Engine::RunStartSteps() {
         if (!b || b->started || !b->createdRan || !b->enabled || b->beingDestroyed) continue;
         if (!b->object->ActiveInHierarchy()) continue;
         b->started = true;
+        b->frameSteps = b->TakesFrameSteps();
         b->StartStep();
     }
 }
@@ -105,7 +106,7 @@ template <typename Step> void Engine::ForEachStartedBehaviour(Step step) {
     const std::size_t count = allBehaviours.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = allBehaviours[i];
-        if (!b || !b->started || !b->enabled || b->beingDestroyed) continue;
+        if (!b || !b->started || !b->frameSteps || !b->enabled || b->beingDestroyed) continue;
         if (!b->object->ActiveInHierarchy()) continue;
         step(*b);
     }

@@ -89,11 +89,21 @@ struct BodyEntry {
     float appliedAngularDrag = -1.0f;
     Vec3 lastPosition{0.0f}; // placement last taken from or written to the object
     Quat lastRotation = IdentityRotation;
+    // Bullet places a body by its centre of mass: the solids' centre, in the object's frame
+    // (world units). The Bullet body sits at the object's placement times this.
+    btTransform centreOfMass = btTransform::getIdentity();
 
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
     std::vector<ColliderEntry*> solids; // compound children in order
+};
+
+struct JointEntry {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint; // while both bodies are in the simulation
+    BodyEntry* own = nullptr;                      // the bodies it joins, while it has one
+    BodyEntry* connected = nullptr;
 };
 
 struct PairKey {
@@ -154,6 +164,12 @@ struct PhysicsWorld::Impl {
     void Unbuild(physics_internal::BodyEntry& body);
     void Rebuild(physics_internal::BodyEntry& body);
     void ForgetPairsOf(const physics_internal::ColliderEntry& entry);
+    void DetachJoints(const physics_internal::BodyEntry& body);
+    void RemoveConstraint(physics_internal::JointEntry& joint);
+    void SyncJoints();
+    void MakeConstraint(physics_internal::JointEntry& entry, physics_internal::BodyEntry& own,
+                        physics_internal::BodyEntry& other);
+    [[nodiscard]] physics_internal::BodyEntry* LiveEntryOf(const RigidBody* body) const;
     [[nodiscard]] float SimulatedMass(physics_internal::BodyEntry& body);
 
     Engine& engine;
@@ -166,6 +182,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<physics_internal::ColliderEntry>> colliders; // registration order
     std::vector<std::unique_ptr<physics_internal::BodyEntry>> bodies;
     std::unordered_map<const SceneObject*, physics_internal::BodyEntry*> bodyByObject;
+    std::vector<std::unique_ptr<physics_internal::JointEntry>> joints; // registration order
+    bool jointsDirty = false; // a joint or a body changed: joints are looked at in the next sync
     /// Pairs overlapping or touching at the end of the last step.
     std::unordered_set<physics_internal::PairKey, physics_internal::PairKeyHash> touching;
     std::uint64_t nextId = 1;

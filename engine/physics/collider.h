@@ -47,6 +47,7 @@ public:
     void WhenEnabled() override;
     void WhenDisabled() override;
     void Fields(FieldVisitor& visitor) override;
+    [[nodiscard]] bool TakesFrameSteps() const noexcept override { return false; }
 
 protected:
     Collider() = default;

@@ -2,6 +2,7 @@
 
 #include "engine/assets/behaviour_registry.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
 
 namespace engine {
@@ -11,6 +12,7 @@ void RegisterPhysicsTypes(BehaviourRegistry& behaviours) {
     behaviours.Register<BoxCollider>("BoxCollider");
     behaviours.Register<SphereCollider>("SphereCollider");
     behaviours.Register<CapsuleCollider>("CapsuleCollider");
+    behaviours.Register<Joint>("Joint");
 }
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // Makes the physics behaviours nameable in content files: "RigidBody", "BoxCollider",
-// "SphereCollider" and "CapsuleCollider".
+// "SphereCollider", "CapsuleCollider" and "Joint".
 //
 //     RegisterPhysicsTypes(content.Types().behaviours);  // before Open
 

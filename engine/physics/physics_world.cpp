@@ -4,6 +4,7 @@
 
 #include "engine/physics/bullet_records.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 
@@ -15,6 +16,7 @@ namespace engine {
 using physics_internal::BodyEntry;
 using physics_internal::ColliderEntry;
 using physics_internal::FromBullet;
+using physics_internal::JointEntry;
 using physics_internal::MakePairKey;
 using physics_internal::MaskOf;
 using physics_internal::ObjectKind;
@@ -99,6 +101,20 @@ std::unique_ptr<btConvexShape> MakeBulletShape(const WorldShape& shape) {
     return std::make_unique<btSphereShape>(0.5f);
 }
 
+btScalar Volume(const WorldShape& shape) {
+    constexpr float Pi = 3.14159265f;
+    switch (shape.kind) {
+    case ColliderShape::Box:
+        return 8.0f * shape.halfExtents.x * shape.halfExtents.y * shape.halfExtents.z;
+    case ColliderShape::Sphere:
+        return 4.0f / 3.0f * Pi * shape.radius * shape.radius * shape.radius;
+    case ColliderShape::Capsule:
+        return Pi * shape.radius * shape.radius *
+               (2.0f * shape.halfSegment + 4.0f / 3.0f * shape.radius);
+    }
+    return 0.0f;
+}
+
 int Depth(const SceneObject& object) {
     int depth = 0;
     for (const SceneObject* o = object.Parent(); o; o = o->Parent())
@@ -153,10 +169,17 @@ struct SweepHits final : btCollisionWorld::ConvexResultCallback {
 
 PhysicsWorld::Impl::Impl(Engine& engine) : engine(engine) {
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // A ragdoll's chain of light limbs on a heavy torso needs more passes than loose boxes to
+    // settle instead of trembling; the passes cost nothing while no joint or contact is awake.
+    world.getSolverInfo().m_numIterations = 20;
+    broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::Impl::~Impl() {
-    // Bullet's objects leave the world before it goes.
+    // Bullet's objects leave the world before it goes, joints before the bodies they join.
+    for (auto& joint : joints) {
+        if (joint->constraint) world.removeConstraint(joint->constraint.get());
+    }
     for (auto& body : bodies) {
         if (body->inWorld) world.removeRigidBody(body->rigid.get());
     }
@@ -176,6 +199,10 @@ PhysicsWorld::~PhysicsWorld() {
         body->body->world = nullptr;
         body->body->entry = nullptr;
     }
+    for (auto& joint : impl->joints) {
+        joint->joint->world = nullptr;
+        joint->joint->entry = nullptr;
+    }
 }
 
 void PhysicsWorld::SetGravity(const Vec3& unitsPerSecondSquared) {
@@ -193,6 +220,11 @@ std::size_t PhysicsWorld::ColliderCount() const noexcept {
 }
 std::size_t PhysicsWorld::BodyCount() const noexcept {
     return impl->bodies.size();
+}
+std::size_t PhysicsWorld::ActiveJointCount() const noexcept {
+    return static_cast<std::size_t>(
+        std::count_if(impl->joints.begin(), impl->joints.end(),
+                      [](const auto& joint) { return joint->constraint != nullptr; }));
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -215,6 +247,42 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     impl->ApplyPendingMotion();
     impl->SweepKinematicMoves();
     impl->world.stepSimulation(stepSeconds, 0, stepSeconds);
+    impl->WriteBack();
+    impl->CollectEnteredPairs();
+    impl->RecordSweepOrigins();
+    ++impl->changes;
+    impl->DeliverEvents();
+}
+
+void PhysicsWorld::StepAlone(std::span<RigidBody* const> bodies, float stepSeconds) {
+    impl->SyncStructure();
+    impl->SyncPlacements();
+    impl->ApplyPendingMotion();
+    // The others are taken out of the simulation for the step, their state put back after it:
+    // Bullet then neither moves them nor counts the step towards their sleep.
+    struct Held {
+        btRigidBody* rigid;
+        int state;
+        btScalar sleepyFor;
+        btVector3 velocity;
+        btVector3 turning;
+    };
+    std::vector<Held> held;
+    for (auto& body : impl->bodies) {
+        if (!body->inWorld || !body->simulated) continue;
+        if (std::find(bodies.begin(), bodies.end(), body->body) != bodies.end()) continue;
+        btRigidBody& rigid = *body->rigid;
+        held.push_back({&rigid, rigid.getActivationState(), rigid.getDeactivationTime(),
+                        rigid.getLinearVelocity(), rigid.getAngularVelocity()});
+        rigid.forceActivationState(DISABLE_SIMULATION);
+    }
+    impl->world.stepSimulation(stepSeconds, 0, stepSeconds);
+    for (const Held& h : held) {
+        h.rigid->forceActivationState(h.state);
+        h.rigid->setDeactivationTime(h.sleepyFor);
+        h.rigid->setLinearVelocity(h.velocity);
+        h.rigid->setAngularVelocity(h.turning);
+    }
     impl->WriteBack();
     impl->CollectEnteredPairs();
     impl->RecordSweepOrigins();
@@ -294,6 +362,31 @@ void PhysicsWorld::Unregister(RigidBody& body) {
     body.entry = nullptr;
 }
 
+void PhysicsWorld::Register(Joint& joint) {
+    ++impl->changes;
+    ENGINE_ASSERT(joint.entry == nullptr, "internal: {} registered twice", joint.Describe());
+    auto entry = std::make_unique<JointEntry>();
+    entry->joint = &joint;
+    joint.world = this;
+    joint.entry = entry.get();
+    impl->joints.push_back(std::move(entry));
+    impl->jointsDirty = true;
+}
+
+void PhysicsWorld::Unregister(Joint& joint) {
+    ++impl->changes;
+    JointEntry* entry = joint.entry;
+    if (!entry) return;
+    impl->RemoveConstraint(*entry);
+    std::erase_if(impl->joints, [entry](const auto& owned) { return owned.get() == entry; });
+    joint.world = nullptr;
+    joint.entry = nullptr;
+}
+
+bool PhysicsWorld::JointActive(const Joint& joint) const noexcept {
+    return joint.entry && joint.entry->constraint;
+}
+
 // ---------------------------------------------------------------- records
 
 BodyEntry* PhysicsWorld::Impl::FindOwner(const SceneObject& object) const {
@@ -340,7 +433,9 @@ void PhysicsWorld::Impl::AddStandalone(ColliderEntry& entry) {
         entry.owner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (entry.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(flags);
-    object.forceActivationState(entry.owner ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    // A static collider counts as asleep: Bullet then leaves its pairs with sleeping bodies
+    // alone (a fallen ragdoll on the floor costs nothing), and meets every awake one as before.
+    object.forceActivationState(entry.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object.setWorldTransform(entry.placement);
     object.setInterpolationWorldTransform(entry.placement);
     const int objectGroup = entry.trigger
@@ -351,6 +446,7 @@ void PhysicsWorld::Impl::AddStandalone(ColliderEntry& entry) {
 }
 
 void PhysicsWorld::Impl::Unbuild(BodyEntry& body) {
+    DetachJoints(body);
     if (body.inWorld) {
         world.removeRigidBody(body.rigid.get());
         body.inWorld = false;
@@ -378,12 +474,27 @@ float PhysicsWorld::Impl::SimulatedMass(BodyEntry& body) {
 }
 
 void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
+    DetachJoints(body);
     if (body.inWorld) {
         world.removeRigidBody(body.rigid.get());
         body.inWorld = false;
     }
     const SceneObject& object = body.body->Object();
-    const btTransform placement = MakeTransform(object.Position(), object.Rotation());
+    const btTransform objectPlacement = MakeTransform(object.Position(), object.Rotation());
+
+    // The centre of mass: the solids' centres weighed by their volumes, in the object's frame.
+    const btTransform toObject = objectPlacement.inverse();
+    btVector3 weighted(0.0f, 0.0f, 0.0f);
+    btScalar volume = 0.0f;
+    for (auto& entry : colliders) {
+        if (entry->owner != &body || entry->trigger || !entry->live) continue;
+        const btScalar v = std::max(Volume(entry->shape), 1e-9f);
+        weighted += v * (toObject * entry->placement.getOrigin());
+        volume += v;
+    }
+    body.centreOfMass.setIdentity();
+    if (volume > 0.0f) body.centreOfMass.setOrigin(weighted / volume);
+    const btTransform placement = objectPlacement * body.centreOfMass;
     const btTransform toBody = placement.inverse();
 
     auto compound = std::make_unique<btCompoundShape>();
@@ -445,7 +556,9 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
         rigid.setCcdMotionThreshold(0.0f);
         body.appliedMass = 0.0f;
     }
-    if (wasSimulated != body.simulated) {
+    // A body let go by its animation keeps the motion of its last kinematic step (Bullet
+    // measured it from the pose's moves), so a falling figure goes on the way it was moving.
+    if (wasSimulated && !body.simulated) {
         rigid.setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         rigid.setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
     }
@@ -455,6 +568,89 @@ void PhysicsWorld::Impl::Rebuild(BodyEntry& body) {
     if (body.simulated && settings.useGravity) rigid.setGravity(world.getGravity());
     body.inWorld = true;
     body.needsRebuild = false;
+    jointsDirty = true;
+}
+
+void PhysicsWorld::Impl::RemoveConstraint(JointEntry& joint) {
+    if (!joint.constraint) return;
+    world.removeConstraint(joint.constraint.get());
+    joint.constraint.reset();
+    joint.own = joint.connected = nullptr;
+    jointsDirty = true;
+}
+
+void PhysicsWorld::Impl::DetachJoints(const BodyEntry& body) {
+    for (auto& joint : joints) {
+        if (joint->own == &body || joint->connected == &body) RemoveConstraint(*joint);
+    }
+}
+
+BodyEntry* PhysicsWorld::Impl::LiveEntryOf(const RigidBody* body) const {
+    if (!body || !body->entry || !body->entry->live || !body->entry->inWorld) return nullptr;
+    return body->entry;
+}
+
+void PhysicsWorld::Impl::SyncJoints() {
+    jointsDirty = false;
+    for (auto& entryOwned : joints) {
+        JointEntry& entry = *entryOwned;
+        Joint& joint = *entry.joint;
+        BodyEntry* own = joint.IsBeingDestroyed() ? nullptr : LiveEntryOf(joint.OwnBody());
+        BodyEntry* other = own ? LiveEntryOf(joint.JoinedBody()) : nullptr;
+        const bool wanted = own && other && own != other && (own->simulated || other->simulated);
+        if (entry.constraint && (!wanted || own != entry.own || other != entry.connected))
+            RemoveConstraint(entry);
+        if (!wanted || entry.constraint) continue;
+        joint.TakeRestPose(); // when it had nothing to join as it was enabled
+        MakeConstraint(entry, *own, *other);
+    }
+    jointsDirty = false;
+}
+
+void PhysicsWorld::Impl::MakeConstraint(JointEntry& entry, BodyEntry& own, BodyEntry& other) {
+    const Joint& joint = *entry.joint;
+    const SceneObject& self = joint.Object();
+    // The joint's frame in its object's frame: the anchor in world units, and axes around `axis`
+    // (Bullet twists a cone about x and turns a hinge about z).
+    const Vec3 anchor =
+        glm::conjugate(self.Rotation()) * (self.TransformPoint(joint.anchor) - self.Position());
+    const float length = glm::length(joint.axis);
+    const Vec3 axis = length > 1e-6f && std::isfinite(length) ? joint.axis / length : Vec3(1, 0, 0);
+    const Vec3 reference = std::abs(axis.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+    const Vec3 side = glm::normalize(glm::cross(axis, reference));
+    const Vec3 third = glm::cross(axis, side);
+    btMatrix3x3 basis;
+    if (joint.kind == JointKind::Hinge) {
+        basis.setValue(side.x, third.x, axis.x, side.y, third.y, axis.y, side.z, third.z, axis.z);
+    } else {
+        basis.setValue(axis.x, side.x, third.x, axis.y, side.y, third.y, axis.z, side.z, third.z);
+    }
+    const btTransform inObject(basis, ToBullet(anchor));
+    // In the connected body, the frame sits where the rest pose put it, whatever the pose now.
+    const btTransform rest(ToBullet(joint.RestRotation()), ToBullet(joint.RestPosition()));
+    const btTransform frameOwn = own.centreOfMass.inverse() * inObject;
+    const btTransform frameOther = other.centreOfMass.inverse() * rest * inObject;
+    constexpr float Radians = 3.14159265f / 180.0f;
+    // Bullet tests a limit at the start of a step, so a fast limb passes it by up to one step's
+    // turn; a high bias takes that back in the next step instead of over several.
+    constexpr float LimitBias = 0.3f;
+    if (joint.kind == JointKind::Hinge) {
+        auto hinge = std::make_unique<btHingeConstraint>(*own.rigid, *other.rigid, frameOwn,
+                                                         frameOther, false);
+        hinge->setLimit(joint.lowerAngle * Radians, joint.upperAngle * Radians, 0.9f, LimitBias);
+        entry.constraint = std::move(hinge);
+    } else {
+        auto cone =
+            std::make_unique<btConeTwistConstraint>(*own.rigid, *other.rigid, frameOwn, frameOther);
+        cone->setLimit(joint.swingLimit * Radians, joint.swingLimit * Radians,
+                       joint.twistLimit * Radians, 0.8f, LimitBias, 0.5f);
+        entry.constraint = std::move(cone);
+    }
+    world.addConstraint(entry.constraint.get(), true); // joined parts do not collide
+    entry.own = &own;
+    entry.connected = &other;
+    own.rigid->activate(true);
+    other.rigid->activate(true);
 }
 
 void PhysicsWorld::Impl::ForgetPairsOf(const ColliderEntry& entry) {
@@ -484,6 +680,11 @@ void PhysicsWorld::Impl::SyncStructure() {
             body->rigid->setDamping(drag, angularDrag);
             body->appliedDrag = drag;
             body->appliedAngularDrag = angularDrag;
+        }
+        if (settings.sleepSpeed != body->rigid->getLinearSleepingThreshold() ||
+            settings.sleepTurning != body->rigid->getAngularSleepingThreshold()) {
+            body->rigid->setSleepingThresholds(std::max(settings.sleepSpeed, 0.0f),
+                                               std::max(settings.sleepTurning, 0.0f));
         }
     }
     for (auto& entryOwned : colliders) {
@@ -523,6 +724,7 @@ void PhysicsWorld::Impl::SyncStructure() {
     for (auto& body : bodies) {
         if (body->live && body->needsRebuild) Rebuild(*body);
     }
+    if (jointsDirty) SyncJoints();
 }
 
 void PhysicsWorld::Impl::SyncPlacements() {
@@ -534,12 +736,12 @@ void PhysicsWorld::Impl::SyncPlacements() {
         btRigidBody& rigid = *body.rigid;
         if (!body.simulated) {
             // Bullet derives the kinematic velocity from the last step's placement to this one.
-            rigid.setWorldTransform(MakeTransform(position, rotation));
+            rigid.setWorldTransform(MakeTransform(position, rotation) * body.centreOfMass);
             body.lastPosition = position;
             body.lastRotation = rotation;
         } else if (!SamePlacement(position, rotation, body.lastPosition, body.lastRotation)) {
             // Game code moved a simulated body: it jumps there, keeping its velocity.
-            const btTransform placement = MakeTransform(position, rotation);
+            const btTransform placement = MakeTransform(position, rotation) * body.centreOfMass;
             rigid.setWorldTransform(placement);
             rigid.setInterpolationWorldTransform(placement);
             rigid.activate(true);
@@ -629,7 +831,8 @@ void PhysicsWorld::Impl::WriteBack() {
     std::stable_sort(moving.begin(), moving.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, body] : moving) {
-        const btTransform& placement = body->rigid->getWorldTransform();
+        const btTransform placement =
+            body->rigid->getWorldTransform() * body->centreOfMass.inverse();
         SceneObject& object = body->body->Object();
         object.SetPositionAndRotation(FromBullet(placement.getOrigin()),
                                       FromBullet(placement.getRotation()));

@@ -5,8 +5,9 @@
 //
 // Each fixed step, in order:
 //   1. sync: colliders and bodies registered, removed or changed since the last step are
-//      applied; static colliders and kinematic (or animation-driven) bodies take the placement of
-//      their objects; a dynamic body whose object game code moved jumps there;
+//      applied, and joints made or removed with their bodies; static colliders and kinematic (or
+//      animation-driven) bodies take the placement of their objects; a dynamic body whose object
+//      game code moved jumps there;
 //   2. kinematic bodies' moves since the last step are swept for triggers on the way (a move
 //      over 10 units in one step, or after RigidBody::Teleported(), counts as a jump instead);
 //   3. the simulation steps; dynamic bodies write their placement back (parents first);
@@ -28,11 +29,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace engine {
 
 class Collider;
+class Joint;
 class RigidBody;
 
 /// Whether a query reports trigger colliders.
@@ -79,15 +82,22 @@ public:
     // --- diagnostics ---
     [[nodiscard]] std::size_t ColliderCount() const noexcept;
     [[nodiscard]] std::size_t BodyCount() const noexcept;
+    /// Joints whose two bodies are joined in the simulation now.
+    [[nodiscard]] std::size_t ActiveJointCount() const noexcept;
     [[nodiscard]] Engine& GetEngine() const noexcept { return engine; }
 
     // --- the frame ---
     void PhysicsStep(float stepSeconds) override;
+    /// One step of `stepSeconds` for `bodies` alone: every other simulated body is held where it
+    /// is, with its velocity. For what must still move while the game's time stands still (a
+    /// character falling behind the screen that froze the game); reports go out as in a step.
+    void StepAlone(std::span<RigidBody* const> bodies, float stepSeconds);
 
     struct Impl; // Bullet's world and the records of colliders and bodies (physics_world.cpp)
 
 private:
     friend class Collider;
+    friend class Joint;
     friend class RigidBody;
 
     // registration, from the behaviours' enabled and disabled hooks
@@ -95,6 +105,9 @@ private:
     void Unregister(Collider& collider);
     void Register(RigidBody& body);
     void Unregister(RigidBody& body);
+    void Register(Joint& joint);
+    void Unregister(Joint& joint);
+    [[nodiscard]] bool JointActive(const Joint& joint) const noexcept;
 
     // queries
     void SyncForQuery();

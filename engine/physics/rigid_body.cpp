@@ -26,6 +26,8 @@ void RigidBody::Fields(FieldVisitor& visitor) {
     visitor.Field("useGravity", useGravity);
     visitor.Field("isKinematic", isKinematic);
     visitor.Field("sweepMoves", sweepMoves);
+    visitor.Field("sleepSpeed", sleepSpeed);
+    visitor.Field("sleepTurning", sleepTurning);
 }
 
 void RigidBody::RemoveAnimationDriver() {

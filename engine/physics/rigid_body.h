@@ -31,6 +31,11 @@ public:
     /// by code) still reports the triggers on its path. Turn off for bodies that never move fast;
     /// call Teleported() after putting one somewhere new.
     bool sweepMoves = true;
+    /// The body may go to sleep once it has moved slower than this (units/s) and turned slower
+    /// than `sleepTurning` (radians/s) for 2 s, with all it touches or is joined to. A ragdoll's
+    /// light limbs tremble on their joints a little; they need higher thresholds than a box.
+    float sleepSpeed = 0.8f;
+    float sleepTurning = 1.0f;
 
     // --- mode ---
     [[nodiscard]] bool IsKinematic() const noexcept { return isKinematic; }
@@ -75,6 +80,7 @@ public:
     void WhenEnabled() override;
     void WhenDisabled() override;
     void Fields(FieldVisitor& visitor) override;
+    [[nodiscard]] bool TakesFrameSteps() const noexcept override { return false; }
 
 private:
     friend class PhysicsWorld;

@@ -62,6 +62,10 @@ public:
     /// This object's solid collider began touching `other`'s.
     virtual void WhenCollided(SceneObject& /*other*/) {}
     virtual void WhenDestroyed() {}
+    /// False for a type that never takes a frame or an after-frame step (bodies, colliders,
+    /// joints): the frame loop then passes it by, which counts where every character carries
+    /// thirty of them. Asked once, as the behaviour starts.
+    [[nodiscard]] virtual bool TakesFrameSteps() const noexcept { return true; }
 
     // --- authored fields ---
     /// Lists the fields that content files set, in declaration order (see
@@ -85,6 +89,7 @@ private:
     bool enabled = true;
     bool createdRan = false; // WhenCreated has run (it waits for the first activation)
     bool started = false;    // StartStep has run
+    bool frameSteps = true;  // TakesFrameSteps(), as asked when it started
     bool beingDestroyed = false;
     std::size_t listIndex = 0; // place in the engine's list of behaviours
     mutable std::string typeNameCache;

@@ -5,6 +5,9 @@
 #include "engine/assets/content.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/render_data/camera.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/scene/scene_object.h"
@@ -40,6 +43,12 @@ Player* LevelPlayer() {
 
 void Player::WhenCreated() {
     Current.Take(*this, GetEngine());
+    restPose.clear();
+    for (engine::RigidBody* body : Object().FindBehavioursInChildren<engine::RigidBody>(true)) {
+        engine::SceneObject& part = body->Object();
+        restPose.push_back(
+            {engine::Ref<engine::SceneObject>(part), part.LocalPosition(), part.LocalRotation()});
+    }
 }
 
 void Player::WhenDestroyed() {
@@ -248,16 +257,81 @@ void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weapo
     engine.GetTime().SetTimeScale(0.0f);
     const engine::Ref<Player> self(this);
     const engine::Ref<engine::SceneObject> weapon(weaponObj);
+    FallBack();
     AskForSecondChance(
         [self, &engine] {
             engine.GetTime().SetTimeScale(1.0f);
             if (LevelEvents* level = LevelEvents::current) level->Lose();
             if (Player* player = self.Get()) player->alive = false;
         },
-        [weapon, &engine] {
+        [self, weapon, &engine] {
             if (engine::SceneObject* hit = weapon.Get()) hit->Destroy();
             engine.GetTime().SetTimeScale(1.0f);
+            if (Player* player = self.Get()) player->StandUp();
         });
+}
+
+// ---------------------------------------------------------------- struck down
+
+void Player::PartsTakePart(bool value) {
+    for (const RestPlacement& rest : restPose) {
+        engine::SceneObject* part = rest.part.Get();
+        if (!part) continue;
+        for (const auto& behaviour : part->Behaviours()) {
+            if (auto* collider = dynamic_cast<engine::Collider*>(behaviour.get()))
+                collider->SetEnabled(value);
+        }
+    }
+}
+
+void Player::FallBack() {
+    if (down) return; // the blows that follow while the window is open
+    down = true;
+    PartsTakePart(true);
+    if (anim) anim->SetEnabled(false);
+    engine::SceneObject& self = Object();
+    if (engine::RigidBody* torso = self.FindBehaviourInChildren<engine::RigidBody>()) {
+        torso->AddImpulse(FallUpwardImpulse * self.Up() - FallBackImpulse * self.Forward());
+    }
+    StartRoutine(FallWhileFrozen());
+}
+
+engine::Routine Player::FallWhileFrozen() {
+    engine::PhysicsWorld& physics = GetEngine().Module<engine::PhysicsWorld>();
+    double owed = 0.0; // real seconds not yet stepped
+    while (down) {
+        co_await engine::NextFrame{};
+        const engine::Time& time = GetTime();
+        if (time.TimeScale() > 0.0f) { // the game's own steps move the parts
+            owed = 0.0;
+            continue;
+        }
+        std::vector<engine::RigidBody*> parts;
+        for (const RestPlacement& rest : restPose) {
+            if (engine::SceneObject* part = rest.part.Get())
+                parts.push_back(part->FindBehaviour<engine::RigidBody>());
+        }
+        owed += time.UnscaledDeltaTime();
+        for (; owed >= time.FixedStep(); owed -= time.FixedStep())
+            physics.StepAlone(parts, time.FixedStep());
+    }
+}
+
+void Player::StandUp() {
+    if (!down) return;
+    down = false;
+    for (const RestPlacement& rest : restPose) {
+        engine::SceneObject* part = rest.part.Get();
+        if (!part) continue;
+        part->SetLocalPosition(rest.position);
+        part->SetLocalRotation(rest.rotation);
+        if (auto* body = part->FindBehaviour<engine::RigidBody>()) {
+            body->SetVelocity(engine::Vec3(0.0f));
+            body->SetAngularVelocity(engine::Vec3(0.0f));
+        }
+    }
+    PartsTakePart(false);
+    if (anim) anim->SetEnabled(true);
 }
 
 void Player::InitParticleShoot() {

@@ -72,6 +72,16 @@ public:
     /// Plays every win effect, in order.
     void InitParticleShoot();
 
+    // --- struck down ---
+    /// The fatal blow throws the character back as a ragdoll: its body parts join the physics
+    /// (standing, thrown weapons and taps pass through them) and the animation lets go. While
+    /// the second chance freezes the game it goes on falling on real time, behind the window.
+    void FallBack();
+    /// After a rescue: the parts go back to their authored pose and out of the physics, and the
+    /// animation drives them again.
+    void StandUp();
+    [[nodiscard]] bool IsDown() const noexcept { return down; }
+
     // --- read-only state (tests) ---
     [[nodiscard]] float Timer() const noexcept { return timer; }
     [[nodiscard]] WeaponDouble* CurrentDoubleWeapon() const noexcept;
@@ -89,9 +99,24 @@ public:
     static constexpr float DoubleThrowDelay = 0.2f;
     /// Units past the target the follow-up weapon aims at.
     static constexpr float DoubleThrowReach = 1000.0f;
+    /// Push of the fall on the torso, kg·units/s: back against the facing, and a little up. Far
+    /// gentler than a hostage's, so that the character folds over in front of its own camera.
+    static constexpr float FallBackImpulse = 270.0f;
+    static constexpr float FallUpwardImpulse = 90.0f;
 
 private:
     void Throw(const engine::Vec3& pos);
+    /// The body parts' colliders take part in the physics (down) or not (standing).
+    void PartsTakePart(bool value);
+    engine::Routine FallWhileFrozen();
+
+    struct RestPlacement {
+        engine::Ref<engine::SceneObject> part; ///< an object with a body part's rigid body
+        engine::Vec3 position{0.0f};           ///< its local placement as authored
+        engine::Quat rotation = engine::IdentityRotation;
+    };
+    std::vector<RestPlacement> restPose; ///< taken as the copy is created, before it moves
+    bool down = false;                   ///< lying as a ragdoll
 
     engine::Vec3 throwPos{0.0f};                   ///< where the prepared throw aims
     engine::Ref<WeaponDouble> currentDoubleWeapon; ///< the pair holder of the weapon last thrown

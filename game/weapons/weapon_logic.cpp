@@ -54,8 +54,11 @@ void WeaponLogic::Fields(engine::FieldVisitor& v) {
 void WeaponLogic::SetSpecificTarget(engine::SceneObject& tg, const engine::Vec3& hitPoint) {
     specificTarget = &tg;
     hit = hitPoint;
+    // The weapon flies at the struck spot of the part and follows it there: a bone's origin is
+    // its joint, where the weapon would meet the neighbouring part as often as the struck one.
+    hitOnPart = tg.InverseTransformPoint(hitPoint);
     isSpecific = true;
-    aimPoint = tg.Position();
+    aimPoint = hitPoint;
 }
 
 void WeaponLogic::UnsetSpecific() {
@@ -86,24 +89,24 @@ void WeaponLogic::Throw() {
     if (isSpecific) {
         engine::SceneObject* part = specificTarget.Get();
         if (ended || !part) return;
-        aimPoint = part->Position();
+        aimPoint = part->TransformPoint(hitOnPart);
         // The flight normally ends at the first trigger contact with the character. Without
-        // one it ends near the struck point, or on the part itself (a part that walked away
-        // from the struck point would otherwise hold the weapon in the air for good). The
-        // struck point lies on the part's collider, so the weapon waits there through one
-        // physics step: arriving in the same frame as it enters the collider must not take the
-        // contact's place.
+        // one it ends at the struck spot, where the part is now (a part that walked away from
+        // where it was struck would otherwise hold the weapon in the air for good). The struck
+        // spot lies on the part's collider, so the weapon waits there through one physics step:
+        // arriving in the same frame as it enters the collider must not take the contact's
+        // place.
         const engine::Vec3 here = self.Position();
-        const bool near = glm::distance(here, hit) <= ArrivalDistance || here == part->Position();
+        const bool near = glm::distance(here, aimPoint) <= ArrivalDistance;
         if (!near) {
             reachedAtStep = 0;
-            MoveToPos(part->Position());
+            MoveToPos(aimPoint);
             return;
         }
         const std::uint64_t step = GetEngine().PhysicsStepCount();
         if (reachedAtStep == 0) reachedAtStep = step + 1; // +1: zero means "not there yet"
         if (step + 1 <= reachedAtStep) {
-            MoveToPos(part->Position());
+            MoveToPos(aimPoint);
             return;
         }
         self.SetParent(part, true);

@@ -75,6 +75,7 @@ private:
     engine::Routine DelayScaleRoutine(engine::Vec3 setScale);
 
     engine::Vec3 hit{0.0f};                 ///< where the aiming ray struck the body part
+    engine::Vec3 hitOnPart{0.0f};           ///< that point in the part's own space: flown at
     engine::Vec3 aimPoint{0.0f};            ///< the part's last place: on to it if the part goes
     bool isSpecific = false;                ///< fly at specificTarget
     bool ended = false;                     ///< stuck or arrived

@@ -126,6 +126,10 @@ TEST_F(Character, DisablingStopsDrivingTheBonesAndHandsBodiesToTheSimulation) {
     anim->SetEnabled(false);
     EXPECT_FALSE(limbBody.IsDrivenByAnimation());
     EXPECT_TRUE(limbBody.IsSimulated());
+    // A body let go keeps the swing the pose gave it; held still here, only the controller could
+    // turn the bone.
+    limbBody.SetAngularVelocity(Vec3(0.0f));
+    limbBody.SetVelocity(Vec3(0.0f));
     const Quat held = Bone("RightLeg").LocalRotation();
     const Vec3 placedBySomeoneElse{0.3f, -1.0f, 0.0f};
     Bone("Body/LeftArm").SetLocalPosition(placedBySomeoneElse);

@@ -81,7 +81,7 @@ TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
     ASSERT_NE(enemy, nullptr);
     Enemy& e = *enemy->FindBehaviour<Enemy>();
     EXPECT_EQ(e.humanType, HumanType::Enemy);
-    EXPECT_EQ(e.mainCollider->Object().Name(), "Enemy");
+    EXPECT_EQ(e.mainCollider->Object().Name(), "Body");
     EXPECT_TRUE(e.myGun->IsKinematic());
     EXPECT_TRUE(e.emojiSpawnPos.IsAlive());
     EXPECT_NE(enemy->FindBehaviourInChildren<DeathBlow>(), nullptr);
@@ -90,7 +90,7 @@ TEST(ShippedTemplates, CopiesComeOutWiredForPlay) {
     ASSERT_NE(hostage, nullptr);
     Hostage& h = *hostage->FindBehaviour<Hostage>();
     EXPECT_TRUE(static_cast<bool>(h.myDeathMaterial));
-    EXPECT_EQ(h.meshes.size(), 6u);
+    EXPECT_EQ(h.meshes.size(), 10u) << "every box of the body, forearms and shins included";
     EXPECT_NE(hostage->FindBehaviourInChildren<engine::RigidBody>(), nullptr);
 
     for (const ShippedWeapon& shipped : ShippedWeapons) {
