@@ -2,7 +2,9 @@
 // Draws the 3D view of an Engine through one camera: the sky gradient of the active scene's
 // look, every active mesh renderer of the loaded scenes with its first material, the voxel cubes
 // of the entity world as instances of one cube (a draw call or two for thousands), a soft
-// directional light with a shadow map, particles as camera-facing quads and world-space images
+// directional light with a shadow map and a hemisphere fill, a filmic curve with the scene's
+// grade and haze, thin dark rims on outlined meshes, particles as camera-facing quads (small
+// cubes, in the debris' style) and world-space images
 // (emoji over the characters' heads) as picture billboards. What to draw is gathered first
 // (scene_frame.h, no GL); the passes here only draw that list.
 
@@ -80,6 +82,7 @@ private:
     struct GpuMesh {
         GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
+        engine::Vec3 boundsMin{0.0f}, boundsMax{0.0f}; ///< the mesh's own box (outlines grow it)
     };
     /// A mesh item with its GPU copy, as the passes draw it.
     struct MeshDraw {
@@ -95,15 +98,16 @@ private:
 
     // --- passes ---
     void ClearTarget(int width, int height);
-    void DrawSky(const engine::Colour& sky);
+    void DrawSky(const SceneFrame& scene);
     void DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount,
                         const SunLight& light);
     void DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
                               const std::vector<MeshDraw>& blended, std::size_t cubeCount,
                               const SceneFrame& scene);
     void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended, const SceneFrame& scene);
+    void DrawOutlines(const std::vector<MeshDraw>& draws, const SceneFrame& scene);
     void DrawCubes(std::size_t cubeCount, const SceneFrame& scene);
-    void SetLightUniforms(const GlProgram& program, const SunLight& light);
+    void SetLightUniforms(const GlProgram& program, const SceneFrame& scene);
     void DrawParticles(const SceneFrame& scene);
     void DrawBillboards(const SceneFrame& scene, TextureCache& textures);
 
@@ -112,7 +116,7 @@ private:
     std::uint64_t frame = 0;
 
     GlProgram skyProgram, litProgram, litInstancedProgram, depthProgram, depthInstancedProgram,
-        particleProgram, billboardProgram;
+        outlineProgram, particleProgram, billboardProgram;
     GLuint emptyVertexArray = 0; // the sky's triangle comes from gl_VertexID
     GLuint cubeVertexArray = 0, cubeVertexBuffer = 0, cubeIndexBuffer = 0, cubeInstanceBuffer = 0;
     GLsizei cubeIndexCount = 0;
