@@ -259,9 +259,15 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     const int w = menu.width, h = menu.height;
     ASSERT_GT(w, 0);
 
-    // The first level's sky along the top edge (its gradient starts at #8fd3ff there).
-    auto sky = [](const Rgb& c) {
-        return std::abs(c.r - 143) < 25 && std::abs(c.g - 211) < 25 && std::abs(c.b - 255) < 25;
+    // The first level's sky along the top edge (its gradient reaches the sky colour there).
+    const SceneLook* look = FindSceneLook(engine.ActiveScene());
+    ASSERT_NE(look, nullptr);
+    const Rgb top{static_cast<int>(look->skyColour.r * 255.0f),
+                  static_cast<int>(look->skyColour.g * 255.0f),
+                  static_cast<int>(look->skyColour.b * 255.0f)};
+    auto sky = [top](const Rgb& c) {
+        return std::abs(c.r - top.r) < 25 && std::abs(c.g - top.g) < 25 &&
+               std::abs(c.b - top.b) < 25;
     };
     const int topStrip = CountPixels(menu, 0, 0, w, 4, sky);
     EXPECT_GT(topStrip, w * 4 * 6 / 10) << "of " << w * 4 << " pixels";
