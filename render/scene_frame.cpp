@@ -90,7 +90,8 @@ void GatherMeshes(engine::Engine& engine, SceneFrame& frame) {
                 material->emissive.a,
             material->shading == engine::Shading::Flat,
             material->outline,
-            inView.z};
+            inView.z,
+            renderer};
         (material->colour.a < 0.999f ? frame.blended : frame.opaque).push_back(item);
     }
     SortFarToNear(frame.blended);

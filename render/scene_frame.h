@@ -54,6 +54,7 @@ struct MeshDrawItem {
     bool flat = false;                  ///< unlit, and casts no shadow
     bool outline = false;               ///< drawn with a thin dark rim
     float depth = 0.0f;                 ///< view-space z of the object's origin
+    const void* source = nullptr;       ///< the mesh renderer, as an identity across frames
 };
 
 /// One live particle: a square facing the camera.

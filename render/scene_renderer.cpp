@@ -76,6 +76,9 @@ std::pair<Vec3, Vec3> CameraRightAndUp(const Mat4& view) {
 
 SceneRenderer::~SceneRenderer() {
     meshes.Clear(FreeGpuMesh);
+    for (StillBatch& batch : stillBatches) {
+        if (batch.gpu.vertexArray != 0) FreeGpuMesh(batch.gpu);
+    }
     const GLuint arrays[] = {emptyVertexArray, cubeVertexArray, quadVertexArray};
     glDeleteVertexArrays(3, arrays);
     const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer,
@@ -216,6 +219,109 @@ SceneRenderer::UploadMeshes(const std::vector<MeshDrawItem>& items) {
     return draws;
 }
 
+std::vector<SceneRenderer::MeshDraw>
+SceneRenderer::UploadOpaque(const std::vector<MeshDrawItem>& items) {
+    // A mesh that has moved once is drawn on its own from then on: a character's parts or a
+    // knocked crate leave the merged mesh once instead of rebuilding it every frame they move.
+    constexpr std::size_t MostGlows = 8; // distinct emissive colours merged; more: one by one
+    for (StillBatch& batch : stillBatches) {
+        batch.items.clear();
+        batch.signature = 1469598103934665603ull; // FNV-1a over what the merged mesh holds
+    }
+    std::vector<MeshDraw> draws;
+    draws.reserve(items.size());
+    for (const MeshDrawItem& item : items) {
+        if (item.source != nullptr && !item.flat && !item.outline) {
+            auto [at, added] = placements.try_emplace(item.source, Placement{item.model, 0, frame});
+            Placement& placement = at->second;
+            placement.seenAt = frame;
+            if (!added && placement.model != item.model) {
+                placement.model = item.model;
+                placement.movedAt = frame;
+            }
+            auto batch =
+                std::find_if(stillBatches.begin(), stillBatches.end(),
+                             [&item](const StillBatch& b) { return b.emissive == item.emissive; });
+            if (placement.movedAt == 0 && batch == stillBatches.end() &&
+                stillBatches.size() < MostGlows) {
+                stillBatches.emplace_back();
+                stillBatches.back().emissive = item.emissive;
+                stillBatches.back().signature = 1469598103934665603ull;
+                batch = stillBatches.end() - 1;
+            }
+            if (placement.movedAt == 0 && batch != stillBatches.end()) {
+                batch->items.push_back(&item);
+                const std::uint64_t id = item.mesh->Id(), version = item.mesh->Version();
+                auto mix = [&batch](const void* data, std::size_t bytes) {
+                    const auto* p = static_cast<const unsigned char*>(data);
+                    for (std::size_t k = 0; k < bytes; ++k)
+                        batch->signature = (batch->signature ^ p[k]) * 1099511628211ull;
+                };
+                mix(&item.source, sizeof(item.source));
+                mix(&id, sizeof(id));
+                mix(&version, sizeof(version));
+                mix(&item.colour, sizeof(item.colour));
+                continue;
+            }
+        }
+        draws.push_back({&meshes.Use(*item.mesh, frame, FillGpuMesh), &item});
+    }
+    // Forget renderers gone for a while (the last level's), so the table does not grow.
+    if (frame % 120 == 0) {
+        std::erase_if(placements,
+                      [this](const auto& entry) { return frame - entry.second.seenAt > 120; });
+    }
+    for (StillBatch& batch : stillBatches) {
+        if (batch.items.empty()) {
+            batch.builtSignature = 0;
+            continue;
+        }
+        if (batch.signature != batch.builtSignature) {
+            RebuildStillScenery(batch);
+            batch.builtSignature = batch.signature;
+        }
+        batch.item.mesh = nullptr; // drawn from the batch's own GPU copy
+        batch.item.model = Mat4(1.0f);
+        batch.item.colour = Colour{1.0f, 1.0f, 1.0f, 1.0f};
+        batch.item.emissive = batch.emissive;
+        draws.push_back({&batch.gpu, &batch.item});
+        const int count = static_cast<int>(batch.items.size());
+        stats.batched += count;
+        stats.meshes += count - 1; // DrawMeshes counts the merged mesh once
+    }
+    return draws;
+}
+
+void SceneRenderer::RebuildStillScenery(StillBatch& batch) {
+    engine::Mesh merged;
+    for (const MeshDrawItem* item : batch.items) {
+        const engine::Mat3 turn = engine::Mat3(item->model);
+        const bool mirrored = glm::determinant(turn) < 0.0f;
+        const engine::Mat3 normals = glm::transpose(glm::inverse(turn));
+        const auto& vertices = item->mesh->Vertices();
+        const auto& indices = item->mesh->Indices();
+        const auto first = static_cast<std::uint32_t>(merged.Vertices().size());
+        for (const engine::MeshVertex& v : vertices) {
+            engine::MeshVertex w;
+            w.position = Vec3(item->model * engine::Vec4(v.position, 1.0f));
+            w.normal = glm::normalize(normals * v.normal);
+            w.colour = Colour{v.colour.r * item->colour.r, v.colour.g * item->colour.g,
+                              v.colour.b * item->colour.b, 1.0f};
+            merged.AddVertex(w);
+        }
+        // A mirrored placement turns the winding round; the merged mesh is drawn unmirrored.
+        for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
+            if (mirrored)
+                merged.AddTriangle(first + indices[k], first + indices[k + 2],
+                                   first + indices[k + 1]);
+            else
+                merged.AddTriangle(first + indices[k], first + indices[k + 1],
+                                   first + indices[k + 2]);
+        }
+    }
+    FillGpuMesh(batch.gpu, merged);
+}
+
 void SceneRenderer::UploadCubes(const std::vector<CubeInstance>& cubes) {
     // Cube instances go up in one buffer.
     glBindBuffer(GL_ARRAY_BUFFER, cubeInstanceBuffer);
@@ -247,7 +353,7 @@ void SceneRenderer::DrawFrame(const SceneFrame& scene, const std::vector<CubeIns
     DrawSky(scene);
     if (!scene.hasCamera) return; // nothing to look through yet: the sky alone
 
-    const std::vector<MeshDraw> opaque = UploadMeshes(scene.opaque);
+    const std::vector<MeshDraw> opaque = UploadOpaque(scene.opaque);
     const std::vector<MeshDraw> blended = UploadMeshes(scene.blended);
     UploadCubes(cubes);
     if (shadowFramebuffer != 0) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,7 @@ using CubeGatherer = std::function<void(std::vector<CubeInstance>&)>;
 struct SceneFrameStats {
     int drawCalls = 0;  ///< glDraw* calls, the shadow pass included
     int meshes = 0;     ///< mesh renderers drawn
+    int batched = 0;    ///< of those, drawn merged in the still scenery's one mesh
     int cubes = 0;      ///< cube instances drawn
     int particles = 0;  ///< particle quads drawn
     int billboards = 0; ///< picture billboards drawn
@@ -94,6 +96,11 @@ private:
     static void FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh);
     static void FreeGpuMesh(GpuMesh& gpu);
     [[nodiscard]] std::vector<MeshDraw> UploadMeshes(const std::vector<MeshDrawItem>& items);
+    /// The opaque items' draws: the still scenery merged into one mesh (rebuilt when what it
+    /// holds changes), the rest one by one.
+    [[nodiscard]] std::vector<MeshDraw> UploadOpaque(const std::vector<MeshDrawItem>& items);
+    struct StillBatch;
+    void RebuildStillScenery(StillBatch& batch);
     void UploadCubes(const std::vector<CubeInstance>& cubes);
 
     // --- passes ---
@@ -124,6 +131,24 @@ private:
     GLuint quadVertexArray = 0, quadVertexBuffer = 0; // particles and billboards, rebuilt per frame
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     MeshCache<GpuMesh> meshes; // by mesh identity; entries undrawn for a while are freed
+
+    // The still scenery: lit, opaque, unoutlined, unglowing meshes that have never moved since
+    // they were first drawn, merged into one mesh so that a dressed arena costs a draw call,
+    // not hundreds (and one more in the shadow pass).
+    struct Placement {
+        engine::Mat4 model{1.0f};
+        std::uint64_t movedAt = 0; // frame of the first change; 0: never seen moving
+        std::uint64_t seenAt = 0;
+    };
+    std::unordered_map<const void*, Placement> placements; // by mesh renderer
+    struct StillBatch {
+        engine::Vec3 emissive{0.0f}; // one merged mesh per glow: the shader adds it per draw
+        std::vector<const MeshDrawItem*> items; // this frame's
+        std::uint64_t signature = 0, builtSignature = 0;
+        GpuMesh gpu;
+        MeshDrawItem item; // identity placement, white, the batch's glow
+    };
+    std::vector<StillBatch> stillBatches;
 };
 
 } // namespace render
