@@ -4,6 +4,7 @@
 #include "app/app_paths.h"
 #include "app/game_session.h"
 #include "app/headless_run.h"
+#include "app/route_check.h"
 #include "app/run_settings.h"
 #include "engine/assets/content.h"
 #include "engine/storage/data_directory.h"
@@ -22,7 +23,9 @@ namespace app {
 namespace {
 
 int CheckContent(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
-    const engine::ContentErrors errors = engine::CheckContent(folder, game::AllContentTypes());
+    engine::ContentErrors errors = engine::CheckContent(folder, game::AllContentTypes());
+    const engine::ContentErrors routes = CheckLevelRoutes(folder);
+    errors.insert(errors.end(), routes.begin(), routes.end());
     if (errors.empty()) {
         out << "content OK: " << folder.string() << "\n";
         return EXIT_SUCCESS;

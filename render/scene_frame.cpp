@@ -46,6 +46,8 @@ template <typename Item> void SortFarToNear(std::vector<Item>& items) {
 SunLight FindSun(engine::Engine& engine, const engine::SceneLook& look) {
     SunLight light;
     light.ambient = Vec3(look.ambientColour.r, look.ambientColour.g, look.ambientColour.b);
+    const Colour ground = look.GroundBounce();
+    light.ground = Vec3(ground.r, ground.g, ground.b);
     light.colour = Vec3(0.75f);
     auto lights = engine.ActiveScene().FindBehaviours<engine::DirectionalLight>();
     if (lights.empty()) lights = CollectFromScenes<engine::DirectionalLight>(engine);
@@ -87,7 +89,9 @@ void GatherMeshes(engine::Engine& engine, SceneFrame& frame) {
             Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
                 material->emissive.a,
             material->shading == engine::Shading::Flat,
-            inView.z};
+            material->outline,
+            inView.z,
+            renderer};
         (material->colour.a < 0.999f ? frame.blended : frame.opaque).push_back(item);
     }
     SortFarToNear(frame.blended);
@@ -132,10 +136,18 @@ SceneFrame GatherSceneFrame(engine::Engine& engine, const engine::Camera* camera
     const engine::SceneLook* look = engine::FindSceneLook(engine.ActiveScene());
     if (look == nullptr) look = &defaults;
     frame.sky = look->skyColour;
+    frame.look = {look->Horizon(),
+                  look->fogStart,
+                  look->fogEnd,
+                  look->fogHeight,
+                  look->exposure,
+                  look->saturation,
+                  Vec3(look->shadowTint.r, look->shadowTint.g, look->shadowTint.b)};
     if (camera == nullptr) return frame;
 
     frame.hasCamera = true;
     frame.view = glm::translate(Mat4(1.0f), -viewOffset) * camera->ViewMatrix();
+    frame.eye = Vec3(glm::inverse(frame.view)[3]);
     frame.viewProjection = camera->ProjectionMatrix() * frame.view;
     frame.light = FindSun(engine, *look);
     frame.light.viewProjection = ShadowViewProjection(*camera, frame.light.direction, shadowBox);

@@ -25,12 +25,24 @@ struct ShadowBoxDef {
     float focusDistance = 10.0f; ///< units in front of the camera the box centres on
 };
 
-/// The scene's sun as the shaders take it.
+/// The scene's sun and fill light as the shaders take them.
 struct SunLight {
     engine::Vec3 direction{0.3f, -1.0f, 0.4f}; ///< unit, the way the light travels
     engine::Vec3 colour{1.0f};                 ///< the light's colour times its intensity
-    engine::Vec3 ambient{0.4f};                ///< the scene look's ambient colour
+    engine::Vec3 ambient{0.4f};                ///< the scene look's fill from the sky
+    engine::Vec3 ground{0.2f};                 ///< the scene look's fill bounced from the ground
     engine::Mat4 viewProjection{1.0f};         ///< world to the shadow map's clip space
+};
+
+/// The rest of the scene look: the horizon, the haze and the grade.
+struct PictureLook {
+    engine::Colour horizon;        ///< the sky at the horizon; far surfaces fade into it
+    float fogStart = 40.0f;        ///< units from the eye
+    float fogEnd = 140.0f;         ///< units from the eye
+    float fogHeight = 14.0f;       ///< units up over which the haze thins
+    float exposure = 1.0f;         ///< before the filmic curve
+    float saturation = 1.0f;       ///< the grade's colour strength
+    engine::Vec3 shadowTint{0.0f}; ///< the grade's lift of the darks
 };
 
 /// One mesh renderer to draw, its first material resolved.
@@ -40,7 +52,9 @@ struct MeshDrawItem {
     engine::Colour colour;              ///< the material's; alpha below 1 blends
     engine::Vec3 emissive{0.0f};        ///< the material's emissive colour times its alpha
     bool flat = false;                  ///< unlit, and casts no shadow
+    bool outline = false;               ///< drawn with a thin dark rim
     float depth = 0.0f;                 ///< view-space z of the object's origin
+    const void* source = nullptr;       ///< the mesh renderer, as an identity across frames
 };
 
 /// One live particle: a square facing the camera.
@@ -63,7 +77,9 @@ struct BillboardDrawItem {
 /// Everything one frame of the 3D view draws besides the voxel cubes (the app gathers those).
 struct SceneFrame {
     engine::Colour sky;     ///< the active scene's look, or the look's defaults
+    PictureLook look;       ///< the same look's horizon, haze and grade
     bool hasCamera = false; ///< false: only the sky is drawn, everything below stays empty
+    engine::Vec3 eye{0.0f}; ///< the camera's place in the world (the haze is measured from it)
     engine::Mat4 view{1.0f};
     engine::Mat4 viewProjection{1.0f};
     SunLight light;

@@ -7,6 +7,7 @@
 #include "render/scene_shaders.h"
 #include "render/texture_cache.h"
 
+#include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -75,6 +76,9 @@ std::pair<Vec3, Vec3> CameraRightAndUp(const Mat4& view) {
 
 SceneRenderer::~SceneRenderer() {
     meshes.Clear(FreeGpuMesh);
+    for (StillBatch& batch : stillBatches) {
+        if (batch.gpu.vertexArray != 0) FreeGpuMesh(batch.gpu);
+    }
     const GLuint arrays[] = {emptyVertexArray, cubeVertexArray, quadVertexArray};
     glDeleteVertexArrays(3, arrays);
     const GLuint buffers[] = {cubeVertexBuffer, cubeIndexBuffer, cubeInstanceBuffer,
@@ -87,10 +91,13 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Initialise(std::string& error) {
     const std::string instanced = std::string(InstancedLine);
     const std::string plain = std::string(PlainLine);
+    const std::string litFragment =
+        std::string(shaders::LitFragmentHead) + shaders::GradeFunctions + shaders::LitFragment;
     if (!skyProgram.Build("sky", shaders::Sky, shaders::SkyFragment, error) ||
-        !litProgram.Build("lit", plain + shaders::LitVertex, shaders::LitFragment, error) ||
-        !litInstancedProgram.Build("lit instanced", instanced + shaders::LitVertex,
-                                   shaders::LitFragment, error) ||
+        !litProgram.Build("lit", plain + shaders::LitVertex, litFragment, error) ||
+        !litInstancedProgram.Build("lit instanced", instanced + shaders::LitVertex, litFragment,
+                                   error) ||
+        !outlineProgram.Build("outline", shaders::OutlineVertex, shaders::OutlineFragment, error) ||
         !depthProgram.Build("shadow depth", plain + shaders::DepthVertex, shaders::DepthFragment,
                             error) ||
         !depthInstancedProgram.Build("shadow depth instanced", instanced + shaders::DepthVertex,
@@ -190,6 +197,11 @@ void SceneRenderer::FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh) {
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.indexCount = static_cast<GLsizei>(indices.size());
+    gpu.boundsMin = gpu.boundsMax = vertices.empty() ? Vec3(0.0f) : vertices.front().position;
+    for (const engine::MeshVertex& v : vertices) {
+        gpu.boundsMin = glm::min(gpu.boundsMin, v.position);
+        gpu.boundsMax = glm::max(gpu.boundsMax, v.position);
+    }
 }
 
 void SceneRenderer::FreeGpuMesh(GpuMesh& gpu) {
@@ -205,6 +217,109 @@ SceneRenderer::UploadMeshes(const std::vector<MeshDrawItem>& items) {
     for (const MeshDrawItem& item : items)
         draws.push_back({&meshes.Use(*item.mesh, frame, FillGpuMesh), &item});
     return draws;
+}
+
+std::vector<SceneRenderer::MeshDraw>
+SceneRenderer::UploadOpaque(const std::vector<MeshDrawItem>& items) {
+    // A mesh that has moved once is drawn on its own from then on: a character's parts or a
+    // knocked crate leave the merged mesh once instead of rebuilding it every frame they move.
+    constexpr std::size_t MostGlows = 8; // distinct emissive colours merged; more: one by one
+    for (StillBatch& batch : stillBatches) {
+        batch.items.clear();
+        batch.signature = 1469598103934665603ull; // FNV-1a over what the merged mesh holds
+    }
+    std::vector<MeshDraw> draws;
+    draws.reserve(items.size());
+    for (const MeshDrawItem& item : items) {
+        if (item.source != nullptr && !item.flat && !item.outline) {
+            auto [at, added] = placements.try_emplace(item.source, Placement{item.model, 0, frame});
+            Placement& placement = at->second;
+            placement.seenAt = frame;
+            if (!added && placement.model != item.model) {
+                placement.model = item.model;
+                placement.movedAt = frame;
+            }
+            auto batch =
+                std::find_if(stillBatches.begin(), stillBatches.end(),
+                             [&item](const StillBatch& b) { return b.emissive == item.emissive; });
+            if (placement.movedAt == 0 && batch == stillBatches.end() &&
+                stillBatches.size() < MostGlows) {
+                stillBatches.emplace_back();
+                stillBatches.back().emissive = item.emissive;
+                stillBatches.back().signature = 1469598103934665603ull;
+                batch = stillBatches.end() - 1;
+            }
+            if (placement.movedAt == 0 && batch != stillBatches.end()) {
+                batch->items.push_back(&item);
+                const std::uint64_t id = item.mesh->Id(), version = item.mesh->Version();
+                auto mix = [&batch](const void* data, std::size_t bytes) {
+                    const auto* p = static_cast<const unsigned char*>(data);
+                    for (std::size_t k = 0; k < bytes; ++k)
+                        batch->signature = (batch->signature ^ p[k]) * 1099511628211ull;
+                };
+                mix(&item.source, sizeof(item.source));
+                mix(&id, sizeof(id));
+                mix(&version, sizeof(version));
+                mix(&item.colour, sizeof(item.colour));
+                continue;
+            }
+        }
+        draws.push_back({&meshes.Use(*item.mesh, frame, FillGpuMesh), &item});
+    }
+    // Forget renderers gone for a while (the last level's), so the table does not grow.
+    if (frame % 120 == 0) {
+        std::erase_if(placements,
+                      [this](const auto& entry) { return frame - entry.second.seenAt > 120; });
+    }
+    for (StillBatch& batch : stillBatches) {
+        if (batch.items.empty()) {
+            batch.builtSignature = 0;
+            continue;
+        }
+        if (batch.signature != batch.builtSignature) {
+            RebuildStillScenery(batch);
+            batch.builtSignature = batch.signature;
+        }
+        batch.item.mesh = nullptr; // drawn from the batch's own GPU copy
+        batch.item.model = Mat4(1.0f);
+        batch.item.colour = Colour{1.0f, 1.0f, 1.0f, 1.0f};
+        batch.item.emissive = batch.emissive;
+        draws.push_back({&batch.gpu, &batch.item});
+        const int count = static_cast<int>(batch.items.size());
+        stats.batched += count;
+        stats.meshes += count - 1; // DrawMeshes counts the merged mesh once
+    }
+    return draws;
+}
+
+void SceneRenderer::RebuildStillScenery(StillBatch& batch) {
+    engine::Mesh merged;
+    for (const MeshDrawItem* item : batch.items) {
+        const engine::Mat3 turn = engine::Mat3(item->model);
+        const bool mirrored = glm::determinant(turn) < 0.0f;
+        const engine::Mat3 normals = glm::transpose(glm::inverse(turn));
+        const auto& vertices = item->mesh->Vertices();
+        const auto& indices = item->mesh->Indices();
+        const auto first = static_cast<std::uint32_t>(merged.Vertices().size());
+        for (const engine::MeshVertex& v : vertices) {
+            engine::MeshVertex w;
+            w.position = Vec3(item->model * engine::Vec4(v.position, 1.0f));
+            w.normal = glm::normalize(normals * v.normal);
+            w.colour = Colour{v.colour.r * item->colour.r, v.colour.g * item->colour.g,
+                              v.colour.b * item->colour.b, 1.0f};
+            merged.AddVertex(w);
+        }
+        // A mirrored placement turns the winding round; the merged mesh is drawn unmirrored.
+        for (std::size_t k = 0; k + 2 < indices.size(); k += 3) {
+            if (mirrored)
+                merged.AddTriangle(first + indices[k], first + indices[k + 2],
+                                   first + indices[k + 1]);
+            else
+                merged.AddTriangle(first + indices[k], first + indices[k + 1],
+                                   first + indices[k + 2]);
+        }
+    }
+    FillGpuMesh(batch.gpu, merged);
 }
 
 void SceneRenderer::UploadCubes(const std::vector<CubeInstance>& cubes) {
@@ -235,10 +350,10 @@ void SceneRenderer::DrawFrame(const SceneFrame& scene, const std::vector<CubeIns
     ++frame;
     stats = {};
     ClearTarget(width, height);
-    DrawSky(scene.sky);
+    DrawSky(scene);
     if (!scene.hasCamera) return; // nothing to look through yet: the sky alone
 
-    const std::vector<MeshDraw> opaque = UploadMeshes(scene.opaque);
+    const std::vector<MeshDraw> opaque = UploadOpaque(scene.opaque);
     const std::vector<MeshDraw> blended = UploadMeshes(scene.blended);
     UploadCubes(cubes);
     if (shadowFramebuffer != 0) {
@@ -264,14 +379,30 @@ void SceneRenderer::ClearTarget(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void SceneRenderer::DrawSky(const Colour& sky) {
+void SceneRenderer::DrawSky(const SceneFrame& scene) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     skyProgram.Use();
-    glUniform3f(skyProgram.Uniform("uTop"), sky.r, sky.g, sky.b);
-    // Towards the horizon the sky pales, as a hazy day does.
-    glUniform3f(skyProgram.Uniform("uHorizon"), sky.r + (1.0f - sky.r) * 0.45f,
-                sky.g + (1.0f - sky.g) * 0.45f, sky.b + (1.0f - sky.b) * 0.4f);
+    const Colour& top = scene.sky;
+    const Colour& horizon = scene.look.horizon;
+    glUniform3f(skyProgram.Uniform("uTop"), top.r, top.g, top.b);
+    glUniform3f(skyProgram.Uniform("uHorizon"), horizon.r, horizon.g, horizon.b);
+    glUniform1f(skyProgram.Uniform("uHasView"), scene.hasCamera ? 1.0f : 0.0f);
+    if (scene.hasCamera) {
+        // The top colour is reached at the top of the screen, however the camera is pitched.
+        const Mat4 inverse = glm::inverse(scene.viewProjection);
+        auto unproject = [&inverse](float y, float z) {
+            const engine::Vec4 p = inverse * engine::Vec4(0.0f, y, z, 1.0f);
+            return Vec3(p) / p.w;
+        };
+        const Vec3 ray = glm::normalize(unproject(1.0f, 1.0f) - unproject(1.0f, -1.0f));
+        glUniformMatrix4fv(skyProgram.Uniform("uInverseViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        glUniform1f(skyProgram.Uniform("uTopElevation"), ray.y);
+        const Vec3 toSun = -scene.light.direction;
+        glUniform3fv(skyProgram.Uniform("uToSun"), 1, glm::value_ptr(toSun));
+        glUniform3fv(skyProgram.Uniform("uSunColour"), 1, glm::value_ptr(scene.light.colour));
+    }
     glBindVertexArray(emptyVertexArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -324,6 +455,7 @@ void SceneRenderer::DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
     glDisable(GL_BLEND);
     DrawMeshes(opaque, false, scene);
     DrawCubes(cubeCount, scene);
+    DrawOutlines(opaque, scene);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DrawMeshes(blended, true, scene);
@@ -331,10 +463,20 @@ void SceneRenderer::DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
     glFrontFace(GL_CCW);
 }
 
-void SceneRenderer::SetLightUniforms(const GlProgram& program, const SunLight& light) {
+void SceneRenderer::SetLightUniforms(const GlProgram& program, const SceneFrame& scene) {
+    const SunLight& light = scene.light;
+    const PictureLook& look = scene.look;
+    glUniform3fv(program.Uniform("uEye"), 1, glm::value_ptr(scene.eye));
+    glUniform3f(program.Uniform("uFogColour"), look.horizon.r, look.horizon.g, look.horizon.b);
+    glUniform3f(program.Uniform("uFog"), look.fogStart,
+                std::max(look.fogEnd, look.fogStart + 0.01f), look.fogHeight);
+    glUniform1f(program.Uniform("uExposure"), look.exposure);
+    glUniform1f(program.Uniform("uSaturation"), look.saturation);
+    glUniform3fv(program.Uniform("uShadowTint"), 1, glm::value_ptr(look.shadowTint));
     glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(light.direction));
     glUniform3fv(program.Uniform("uLightColour"), 1, glm::value_ptr(light.colour));
     glUniform3fv(program.Uniform("uAmbient"), 1, glm::value_ptr(light.ambient));
+    glUniform3fv(program.Uniform("uGround"), 1, glm::value_ptr(light.ground));
     glUniformMatrix4fv(program.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(light.viewProjection));
     glUniform1f(program.Uniform("uShadows"), shadowTexture != 0 ? 1.0f : 0.0f);
@@ -350,7 +492,7 @@ void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
                                const SceneFrame& scene) {
     if (draws.empty()) return;
     litProgram.Use();
-    SetLightUniforms(litProgram, scene.light);
+    SetLightUniforms(litProgram, scene);
     glUniformMatrix4fv(litProgram.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(scene.viewProjection));
     const GLint modelAt = litProgram.Uniform("uModel"), colourAt = litProgram.Uniform("uColour"),
@@ -373,10 +515,47 @@ void SceneRenderer::DrawMeshes(const std::vector<MeshDraw>& draws, bool blended,
     glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::DrawOutlines(const std::vector<MeshDraw>& draws, const SceneFrame& scene) {
+    // The rim: each outlined mesh's back faces, its box grown by a few hundredths of a unit on
+    // every side (more far away, so the rim keeps about a pixel), behind the mesh itself.
+    bool begun = false;
+    for (const MeshDraw& d : draws) {
+        const MeshDrawItem& item = *d.item;
+        if (!item.outline) continue;
+        if (!begun) {
+            outlineProgram.Use();
+            glUniformMatrix4fv(outlineProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(scene.viewProjection));
+            glUniform4f(outlineProgram.Uniform("uColour"), 0.07f, 0.06f, 0.09f, 1.0f);
+            glCullFace(GL_FRONT);
+            begun = true;
+        }
+        const float width = std::max(0.018f, -item.depth * 0.0024f);
+        const Vec3 size = d.mesh->boundsMax - d.mesh->boundsMin;
+        const Vec3 centre = (d.mesh->boundsMax + d.mesh->boundsMin) * 0.5f;
+        Vec3 grow(1.0f);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float worldSize = size[axis] * glm::length(Vec3(item.model[axis]));
+            if (worldSize > 1e-4f) grow[axis] = 1.0f + 2.0f * width / worldSize;
+        }
+        const Mat4 model = item.model * glm::translate(Mat4(1.0f), centre) *
+                           glm::scale(Mat4(1.0f), grow) * glm::translate(Mat4(1.0f), -centre);
+        glFrontFace(glm::determinant(engine::Mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(outlineProgram.Uniform("uModel"), 1, GL_FALSE, glm::value_ptr(model));
+        glBindVertexArray(d.mesh->vertexArray);
+        glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    if (begun) {
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+    }
+}
+
 void SceneRenderer::DrawCubes(std::size_t cubeCount, const SceneFrame& scene) {
     if (cubeCount == 0) return;
     litInstancedProgram.Use();
-    SetLightUniforms(litInstancedProgram, scene.light);
+    SetLightUniforms(litInstancedProgram, scene);
     glUniformMatrix4fv(litInstancedProgram.Uniform("uViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(scene.viewProjection));
     glUniform3f(litInstancedProgram.Uniform("uEmissive"), 0.0f, 0.0f, 0.0f);

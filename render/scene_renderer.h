@@ -2,7 +2,9 @@
 // Draws the 3D view of an Engine through one camera: the sky gradient of the active scene's
 // look, every active mesh renderer of the loaded scenes with its first material, the voxel cubes
 // of the entity world as instances of one cube (a draw call or two for thousands), a soft
-// directional light with a shadow map, particles as camera-facing quads and world-space images
+// directional light with a shadow map and a hemisphere fill, a filmic curve with the scene's
+// grade and haze, thin dark rims on outlined meshes, particles as camera-facing quads (small
+// cubes, in the debris' style) and world-space images
 // (emoji over the characters' heads) as picture billboards. What to draw is gathered first
 // (scene_frame.h, no GL); the passes here only draw that list.
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -42,6 +45,7 @@ using CubeGatherer = std::function<void(std::vector<CubeInstance>&)>;
 struct SceneFrameStats {
     int drawCalls = 0;  ///< glDraw* calls, the shadow pass included
     int meshes = 0;     ///< mesh renderers drawn
+    int batched = 0;    ///< of those, drawn merged in the still scenery's one mesh
     int cubes = 0;      ///< cube instances drawn
     int particles = 0;  ///< particle quads drawn
     int billboards = 0; ///< picture billboards drawn
@@ -80,6 +84,7 @@ private:
     struct GpuMesh {
         GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
         GLsizei indexCount = 0;
+        engine::Vec3 boundsMin{0.0f}, boundsMax{0.0f}; ///< the mesh's own box (outlines grow it)
     };
     /// A mesh item with its GPU copy, as the passes draw it.
     struct MeshDraw {
@@ -91,19 +96,25 @@ private:
     static void FillGpuMesh(GpuMesh& gpu, const engine::Mesh& mesh);
     static void FreeGpuMesh(GpuMesh& gpu);
     [[nodiscard]] std::vector<MeshDraw> UploadMeshes(const std::vector<MeshDrawItem>& items);
+    /// The opaque items' draws: the still scenery merged into one mesh (rebuilt when what it
+    /// holds changes), the rest one by one.
+    [[nodiscard]] std::vector<MeshDraw> UploadOpaque(const std::vector<MeshDrawItem>& items);
+    struct StillBatch;
+    void RebuildStillScenery(StillBatch& batch);
     void UploadCubes(const std::vector<CubeInstance>& cubes);
 
     // --- passes ---
     void ClearTarget(int width, int height);
-    void DrawSky(const engine::Colour& sky);
+    void DrawSky(const SceneFrame& scene);
     void DrawShadowPass(const std::vector<MeshDraw>& draws, std::size_t cubeCount,
                         const SunLight& light);
     void DrawSolidsAndBlended(const std::vector<MeshDraw>& opaque,
                               const std::vector<MeshDraw>& blended, std::size_t cubeCount,
                               const SceneFrame& scene);
     void DrawMeshes(const std::vector<MeshDraw>& draws, bool blended, const SceneFrame& scene);
+    void DrawOutlines(const std::vector<MeshDraw>& draws, const SceneFrame& scene);
     void DrawCubes(std::size_t cubeCount, const SceneFrame& scene);
-    void SetLightUniforms(const GlProgram& program, const SunLight& light);
+    void SetLightUniforms(const GlProgram& program, const SceneFrame& scene);
     void DrawParticles(const SceneFrame& scene);
     void DrawBillboards(const SceneFrame& scene, TextureCache& textures);
 
@@ -112,7 +123,7 @@ private:
     std::uint64_t frame = 0;
 
     GlProgram skyProgram, litProgram, litInstancedProgram, depthProgram, depthInstancedProgram,
-        particleProgram, billboardProgram;
+        outlineProgram, particleProgram, billboardProgram;
     GLuint emptyVertexArray = 0; // the sky's triangle comes from gl_VertexID
     GLuint cubeVertexArray = 0, cubeVertexBuffer = 0, cubeIndexBuffer = 0, cubeInstanceBuffer = 0;
     GLsizei cubeIndexCount = 0;
@@ -120,6 +131,24 @@ private:
     GLuint quadVertexArray = 0, quadVertexBuffer = 0; // particles and billboards, rebuilt per frame
     GLuint shadowTexture = 0, shadowFramebuffer = 0;
     MeshCache<GpuMesh> meshes; // by mesh identity; entries undrawn for a while are freed
+
+    // The still scenery: lit, opaque, unoutlined, unglowing meshes that have never moved since
+    // they were first drawn, merged into one mesh so that a dressed arena costs a draw call,
+    // not hundreds (and one more in the shadow pass).
+    struct Placement {
+        engine::Mat4 model{1.0f};
+        std::uint64_t movedAt = 0; // frame of the first change; 0: never seen moving
+        std::uint64_t seenAt = 0;
+    };
+    std::unordered_map<const void*, Placement> placements; // by mesh renderer
+    struct StillBatch {
+        engine::Vec3 emissive{0.0f}; // one merged mesh per glow: the shader adds it per draw
+        std::vector<const MeshDrawItem*> items; // this frame's
+        std::uint64_t signature = 0, builtSignature = 0;
+        GpuMesh gpu;
+        MeshDrawItem item; // identity placement, white, the batch's glow
+    };
+    std::vector<StillBatch> stillBatches;
 };
 
 } // namespace render

@@ -1,9 +1,32 @@
 #pragma once
-// GLSL ES 3.00 sources of the 3D view. The lit shader takes a half-Lambert ("wrapped") diffuse
-// term so that faces turned from the sun stay readable, plus the scene's ambient and a
-// percentage-closer filtered shadow map for soft ground shadows.
+// GLSL ES 3.00 sources of the 3D view. Lit surfaces take a warm key light (the sun, with a
+// percentage-closer filtered shadow map for soft contact shadows) and a hemisphere fill: cool
+// light from the sky on faces turned up, a dim bounce from the ground on faces turned down, so
+// the three faces of a cube read in three shades. Lighting is done on linear colours, then a
+// filmic curve maps it to the screen so that nothing clips, the scene's grade is applied, and
+// far surfaces fade into the horizon colour of the sky.
 
 namespace render::shaders {
+
+// The shared end of the picture, put between a fragment shader's head and its body: exposure,
+// the filmic curve (a fitted film response: it rolls the highlights off instead of clipping),
+// the grade. Colours in and out are linear; ToScreen encodes for the screen.
+inline constexpr const char* GradeFunctions = R"(
+uniform float uExposure;
+uniform float uSaturation;
+uniform vec3 uShadowTint;
+vec3 Filmic(vec3 x) {
+    x *= uExposure;
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+vec3 Grade(vec3 c) {
+    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = max(mix(vec3(luma), c, uSaturation), 0.0);
+    return c + uShadowTint * (1.0 - smoothstep(0.0, 0.5, luma));
+}
+vec3 ToScreen(vec3 linear) { return pow(clamp(linear, 0.0, 1.0), vec3(1.0 / 2.2)); }
+vec3 ToLinear(vec3 screen) { return pow(max(screen, 0.0), vec3(2.2)); }
+)";
 
 inline constexpr const char* Sky = R"(#version 300 es
 precision highp float;
@@ -15,15 +38,35 @@ void main() {
 }
 )";
 
+// The sky: the horizon colour at the horizon, the sky colour at the top of the screen, a glow
+// round the sun. Without a camera (uHasView 0) the gradient runs up the screen.
 inline constexpr const char* SkyFragment = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
+uniform float uHasView;
+uniform mat4 uInverseViewProjection;
+uniform float uTopElevation;   // sine of the elevation seen at the top of the screen
+uniform vec3 uToSun;
+uniform vec3 uSunColour;
 out vec4 fragColour;
 void main() {
-    float t = smoothstep(0.0, 1.0, vUv.y);
-    fragColour = vec4(mix(uHorizon, uTop, t), 1.0);
+    if (uHasView < 0.5) {
+        fragColour = vec4(mix(uHorizon, uTop, smoothstep(0.0, 1.0, vUv.y)), 1.0);
+        return;
+    }
+    vec2 ndc = vUv * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    vec3 ray = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float up = clamp(ray.y / max(uTopElevation, 0.05), 0.0, 1.0);
+    vec3 sky = mix(uHorizon, uTop, smoothstep(0.0, 1.0, sqrt(up)));
+    if (ray.y < 0.0) sky = uHorizon * (1.0 - 0.08 * smoothstep(0.0, 0.3, -ray.y));
+    float toSun = max(dot(ray, uToSun), 0.0);
+    sky += uSunColour * (pow(toSun, 48.0) * 0.5 + pow(toSun, 6.0) * 0.12);
+    sky = mix(sky, vec3(1.0, 0.98, 0.9), smoothstep(0.9985, 0.9993, toSun));   // the sun's disc
+    fragColour = vec4(min(sky, vec3(1.0)), 1.0);
 }
 )";
 
@@ -47,6 +90,7 @@ uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec4 vColour;
 out vec4 vLightSpace;
+out vec3 vWorld;
 void main() {
 #ifdef INSTANCED
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -58,26 +102,36 @@ void main() {
     vec4 world = model * vec4(aPosition, 1.0);
     vNormal = mat3(model) * aNormal;   // scales are near uniform; the normal is renormalised
     vColour = colour * aColour;
+    vWorld = world.xyz;
     // Looked up a little off the surface, so that a face does not shadow itself (acne).
     vLightSpace = uLightViewProjection * vec4(world.xyz + normalize(vNormal) * 0.12, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
 
-inline constexpr const char* LitFragment = R"(#version 300 es
+inline constexpr const char* LitFragmentHead = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
+)";
+
+// After LitFragmentHead and GradeFunctions.
+inline constexpr const char* LitFragment = R"(
 in vec3 vNormal;
 in vec4 vColour;
 in vec4 vLightSpace;
+in vec3 vWorld;
 uniform vec3 uLightDirection;   // the way the light travels
 uniform vec3 uLightColour;
-uniform vec3 uAmbient;
+uniform vec3 uAmbient;          // fill from the sky
+uniform vec3 uGround;           // fill bounced from the ground
 uniform vec3 uEmissive;
 uniform float uFlat;
 uniform float uShadows;         // 0: no shadow map this frame
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+uniform vec3 uEye;
+uniform vec3 uFogColour;        // the horizon, as the screen shows it
+uniform vec3 uFog;              // start, end, height
 out vec4 fragColour;
 
 float Lit() {
@@ -92,6 +146,12 @@ float Lit() {
     return sum / 9.0;
 }
 
+float Haze() {
+    float distance = length(vWorld - uEye);
+    float far = smoothstep(uFog.x, uFog.y, distance);
+    return far * exp(-max(vWorld.y, 0.0) / max(uFog.z, 0.01));
+}
+
 void main() {
     if (uFlat > 0.5) {
         fragColour = vec4(vColour.rgb + uEmissive, vColour.a);
@@ -99,12 +159,12 @@ void main() {
     }
     vec3 n = normalize(vNormal);
     float facing = dot(n, -uLightDirection);
-    float wrapped = clamp(facing * 0.5 + 0.5, 0.0, 1.0);
-    wrapped *= wrapped;
-    float shadow = mix(0.45, 1.0, Lit() * step(0.0, facing) + (1.0 - step(0.0, facing)) * 0.6);
-    vec3 sky = uAmbient * (0.85 + 0.15 * n.y);          // a little more light from above
-    vec3 light = sky + uLightColour * wrapped * shadow;
-    fragColour = vec4(vColour.rgb * light + uEmissive, vColour.a);
+    float key = max(facing, 0.0) * mix(0.25, 1.0, Lit());
+    vec3 fill = mix(uGround, uAmbient, n.y * 0.5 + 0.5);
+    vec3 albedo = ToLinear(vColour.rgb);
+    vec3 lit = albedo * (fill + uLightColour * key) + ToLinear(uEmissive);
+    vec3 screen = ToScreen(Grade(Filmic(lit)));
+    fragColour = vec4(mix(screen, uFogColour, Haze()), vColour.a);
 }
 )";
 
@@ -134,6 +194,23 @@ precision mediump float;
 void main() {}
 )";
 
+// The rim of an outlined mesh: its back faces, grown a little, in one dark colour.
+inline constexpr const char* OutlineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* OutlineFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
+
 // Particles and billboards: quads built on the CPU, already facing the camera.
 inline constexpr const char* QuadVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
@@ -149,17 +226,19 @@ void main() {
 }
 )";
 
-// A soft round spark: bright core, fading rim.
+// A spark in the debris' style: a small cube seen corner-on, its lit top face brighter, its
+// shaded side darker, with a glowing core.
 inline constexpr const char* ParticleFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColour;
 out vec4 fragColour;
 void main() {
-    float d = length(vUv - 0.5) * 2.0;
-    float a = 1.0 - smoothstep(0.55, 1.0, d);
-    if (a <= 0.0) discard;
-    fragColour = vec4(vColour.rgb * (1.0 + 0.3 * (1.0 - d)), vColour.a * a);
+    vec2 p = (vUv - 0.5) * 2.0;               // -1..1, y down
+    if (max(abs(p.x), abs(p.y)) > 0.8) discard;
+    float shade = p.y < -0.25 ? 1.25 : (p.x > 0.0 ? 0.8 : 1.0);
+    float core = 1.0 - smoothstep(0.0, 0.6, length(p));
+    fragColour = vec4(min(vColour.rgb * shade + core * 0.25, vec3(1.0)), vColour.a);
 }
 )";
 

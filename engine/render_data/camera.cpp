@@ -17,6 +17,7 @@ void Camera::Fields(FieldVisitor& visitor) {
     visitor.Field("fieldOfView", fieldOfView);
     visitor.Field("nearDistance", nearDistance);
     visitor.Field("farDistance", farDistance);
+    visitor.Field("fitWidthAspect", fitWidthAspect);
 }
 
 Vec2 Camera::ScreenSize() const {
@@ -24,7 +25,14 @@ Vec2 Camera::ScreenSize() const {
 }
 
 float Camera::HalfHeightSlope() const {
-    return Tan(0.5f * std::clamp(fieldOfView, 1.0f, 179.0f) * DegToRad);
+    const float slope = Tan(0.5f * std::clamp(fieldOfView, 1.0f, 179.0f) * DegToRad);
+    const Vec2 size = ScreenSize();
+    const float aspect = size.y > 0.0f ? size.x / size.y : 1.0f;
+    // A screen narrower than the fit aspect sees as wide as that one would: more sky and ground
+    // instead of less of the sides. At most a 170° field, whatever the screen.
+    if (fitWidthAspect > 0.0f && aspect > 0.0f && aspect < fitWidthAspect)
+        return std::min(slope * fitWidthAspect / aspect, Tan(85.0f * DegToRad));
+    return slope;
 }
 
 Mat4 Camera::ViewMatrix() const {

@@ -15,6 +15,10 @@ public:
     float fieldOfView = 60.0f;   ///< vertical, degrees (kept within 1..179)
     float nearDistance = 0.3f;   ///< units in front of the camera where the view begins
     float farDistance = 1000.0f; ///< units in front of the camera where it ends
+    /// Width over height of the narrowest screen that keeps the vertical field of view; on a
+    /// narrower (taller) screen the field grows so that the view is as wide as on that one.
+    /// 0: the vertical field always holds.
+    float fitWidthAspect = 0.0f;
 
     // --- the screen ---
     /// The Engine's screen size in pixels.

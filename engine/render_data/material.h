@@ -1,6 +1,7 @@
 #pragma once
-// How a surface looks: a colour, an emissive glow and the shading model. Materials are shared
-// assets by name ("Material"); every renderer that lists one sees the same values.
+// How a surface looks: a colour, an emissive glow, the shading model and whether it is outlined.
+// Materials are shared assets by name ("Material"); every renderer that lists one sees the same
+// values.
 
 #include "engine/assets/colour.h"
 #include "engine/assets/field_visitor.h"
@@ -21,11 +22,13 @@ struct Material {
     Colour colour;                           ///< base colour, alpha below 1 blends
     Colour emissive{0.0f, 0.0f, 0.0f, 1.0f}; ///< added light, unaffected by the scene's
     Shading shading = Shading::Lit;
+    bool outline = false; ///< drawn with a thin dark rim (characters, thrown weapons)
 
     void Fields(FieldVisitor& v) {
         v.Field("colour", colour);
         v.Field("emissive", emissive);
         v.Field("shading", shading);
+        v.Field("outline", outline);
     }
 };
 

@@ -17,7 +17,12 @@ UiRect FullScreen(const SceneObject& object) {
 UiRect RectLayout::ScreenRect() const {
     const SceneObject& self = Object();
     if (self.FindBehaviour<Canvas>()) return FullScreen(self);
-    const UiRect parentRect = self.Parent() ? ScreenRectOf(*self.Parent()) : FullScreen(self);
+    UiRect parentRect = self.Parent() ? ScreenRectOf(*self.Parent()) : FullScreen(self);
+    if (withinSafeArea) {
+        const UiRect safe = self.GetEngine().Module<UiModule>().SafeRect();
+        parentRect.min = glm::clamp(parentRect.min, safe.min, safe.max);
+        parentRect.max = glm::clamp(parentRect.max, parentRect.min, safe.max);
+    }
     const Canvas* canvas = FindCanvas();
     const float scale = canvas ? canvas->ScaleFor(FullScreen(self).max) : 1.0f;
 
@@ -46,6 +51,7 @@ void RectLayout::Fields(FieldVisitor& visitor) {
     visitor.Field("pivot", pivot);
     visitor.Field("offset", offset);
     visitor.Field("size", size);
+    visitor.Field("withinSafeArea", withinSafeArea);
 }
 
 UiRect ScreenRectOf(const SceneObject& object) {

@@ -25,6 +25,9 @@ public:
     Vec2 pivot{0.5f};  ///< the point of this rectangle that `offset` places
     Vec2 offset{0.0f}; ///< reference pixels from the anchor box's pivot point
     Vec2 size{100.0f}; ///< reference pixels added to the anchor box's size
+    /// Keep clear of the screen's unsafe edges: the parent rectangle is narrowed to the safe
+    /// area (UiModule::SafeRect) first. For widgets pinned to an edge: counters, bars, buttons.
+    bool withinSafeArea = false;
 
     // --- results ---
     /// The rectangle on the screen, pixels from the bottom-left corner.

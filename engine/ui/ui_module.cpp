@@ -59,6 +59,15 @@ Vec2 UiModule::ScreenSize() const {
     return engine.Module<Screen>().Size();
 }
 
+UiRect UiModule::SafeRect() const {
+    const Vec2 size = ScreenSize();
+    const Vec2 min{std::clamp(safeInsets.left, 0.0f, size.x),
+                   std::clamp(safeInsets.bottom, 0.0f, size.y)};
+    const Vec2 max{std::max(min.x, size.x - std::max(safeInsets.right, 0.0f)),
+                   std::max(min.y, size.y - std::max(safeInsets.top, 0.0f))};
+    return {min, max};
+}
+
 void UiModule::AddCanvas(Canvas& canvas) {
     RemoveCanvas(canvas);
     canvases.emplace_back(canvas);

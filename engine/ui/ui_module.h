@@ -25,6 +25,12 @@ class Canvas;
 class Image;
 class TextLabel;
 
+/// The edges of the screen a phone keeps for itself (a notch or camera hole, rounded corners, the
+/// home indicator), in pixels. Widgets marked to keep inside the safe area stay clear of them.
+struct SafeInsets {
+    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+};
+
 /// One widget to draw, in back-to-front order.
 struct UiDrawItem {
     const Image* image = nullptr; ///< exactly one of image and text is set
@@ -41,6 +47,11 @@ public:
     /// Size of the screen in pixels: the Screen module's (1080×1920 headless, the window's size
     /// when windowed).
     [[nodiscard]] Vec2 ScreenSize() const;
+    /// The platform's insets (none unless it says: the desktop window has none).
+    void SetSafeInsets(const SafeInsets& insets) noexcept { safeInsets = insets; }
+    [[nodiscard]] const SafeInsets& GetSafeInsets() const noexcept { return safeInsets; }
+    /// The screen less the insets, pixels from the bottom-left corner (never inside out).
+    [[nodiscard]] UiRect SafeRect() const;
 
     // --- the pointer ---
     /// Handles one frame of the pointer: a press picks the button under it, a release on the
@@ -73,7 +84,8 @@ private:
     PointerInput& pointer;
     std::vector<Ref<Canvas>> canvases; // in the order enabled
     Ref<Button> pressed;               // the button the current press began on
-    bool pressTaken = false;           // this frame's press began on a button
+    SafeInsets safeInsets;
+    bool pressTaken = false; // this frame's press began on a button
 };
 
 } // namespace engine

@@ -219,6 +219,49 @@ TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {
     EXPECT_EQ(stats.meshes, 1);
 }
 
+// A dressed arena's still scenery is drawn merged, one draw call for all of it; a mesh that
+// moves leaves the merged mesh and is drawn where it is now, and the picture stays the same.
+TEST_F(PictureTest, StillSceneryIsDrawnMergedAndAMovedMeshOnItsOwn) {
+    red.value.colour = Colour{0.90f, 0.15f, 0.10f, 1.0f};
+    StoredAsset<Material> grey{"Grey"};
+    grey.value.colour = Colour{0.5f, 0.5f, 0.5f, 1.0f};
+    Engine engine;
+    BuildFixture(engine);
+    for (int i = 0; i < 20; ++i) { // a row of posts along the floor line, low in the view
+        SceneObject& post = engine.CreateObjectIn(engine.ActiveScene(), "Post");
+        post.SetPosition({-4.0f + 0.4f * static_cast<float>(i), -1.2f, 2.0f});
+        post.SetLocalScale(Vec3(0.2f));
+        post.AddBehaviour<MeshRenderer>().SetMaterials({AssetRef<Material>(grey)});
+    }
+    render::View& view = engine.AddModule<render::View>(*window, render::ViewDef{});
+    std::string error;
+    ASSERT_TRUE(view.Initialise(error)) << error;
+    engine.Frame(1.0f / 60.0f);
+    const render::Picture still = TakePicture("_still");
+    const render::SceneFrameStats merged = view.SceneStats();
+    EXPECT_EQ(merged.meshes, 21);
+    EXPECT_EQ(merged.batched, 21) << "the box and the posts, all still";
+    const int w = still.width, h = still.height;
+    EXPECT_GT(RgbAt(still, w / 2, h / 2 + h / 20).r, 120)
+        << "the box is drawn from the merged mesh";
+
+    // The box moves to the right: drawn on its own, where it now is.
+    SceneObject* box = engine.ActiveScene().FindObject("World/Box");
+    ASSERT_NE(box, nullptr);
+    box->SetPosition({1.6f, 1.0f, 0.0f});
+    engine.Frame(1.0f / 60.0f);
+    const render::Picture moved = TakePicture("_moved");
+    const render::SceneFrameStats apart = view.SceneStats();
+    EXPECT_EQ(apart.meshes, 21);
+    EXPECT_EQ(apart.batched, 20);
+    EXPECT_GT(apart.drawCalls, merged.drawCalls) << "one more, and one more in the shadow pass";
+    const Rgb left = RgbAt(moved, w / 2 - w / 6, h / 2 + h / 20);
+    const Rgb right = RgbAt(moved, w / 2 + w / 3, h / 2 + h / 20);
+    auto isRed = [](const Rgb& c) { return c.r > 120 && c.g < c.r / 2 && c.b < c.r / 2; };
+    EXPECT_FALSE(isRed(left)) << "not where it was";
+    EXPECT_TRUE(isRed(right)) << "where it is";
+}
+
 // The shipped game as the windowed run shows it: the first level's main menu, then a moment of
 // play with the bot at the controls, on the fixed frame clock of screenshot runs.
 TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
@@ -259,9 +302,15 @@ TEST_F(PictureTest, TheShippedGameShowsTheMenuAndPlay) {
     const int w = menu.width, h = menu.height;
     ASSERT_GT(w, 0);
 
-    // The first level's sky along the top edge (its gradient starts at #8fd3ff there).
-    auto sky = [](const Rgb& c) {
-        return std::abs(c.r - 143) < 25 && std::abs(c.g - 211) < 25 && std::abs(c.b - 255) < 25;
+    // The first level's sky along the top edge (its gradient reaches the sky colour there).
+    const SceneLook* look = FindSceneLook(engine.ActiveScene());
+    ASSERT_NE(look, nullptr);
+    const Rgb top{static_cast<int>(look->skyColour.r * 255.0f),
+                  static_cast<int>(look->skyColour.g * 255.0f),
+                  static_cast<int>(look->skyColour.b * 255.0f)};
+    auto sky = [top](const Rgb& c) {
+        return std::abs(c.r - top.r) < 25 && std::abs(c.g - top.g) < 25 &&
+               std::abs(c.b - top.b) < 25;
     };
     const int topStrip = CountPixels(menu, 0, 0, w, 4, sky);
     EXPECT_GT(topStrip, w * 4 * 6 / 10) << "of " << w * 4 << " pixels";

@@ -85,6 +85,39 @@ TEST_F(CameraTest, ScreenIsOrientedWithTheWorldAndTheFieldOfView) {
         << "a wider window sees wider";
 }
 
+// Fitted to the width of a 9:16 screen, the camera sees as far to the sides on a taller phone
+// (9:19.5) as on 9:16, and more sky and ground instead; a wider screen (3:4) keeps the authored
+// vertical field. The screen points and the rays agree at every shape.
+TEST_F(CameraTest, FittedToAWidthItKeepsTheSidesInViewOnTallerScreens) {
+    camera->fitWidthAspect = 9.0f / 16.0f;
+    camera->Object().SetEulerAngles({0, 0, 0});
+    const Vec3 eye = camera->Object().Position();
+    struct Shape {
+        const char* name;
+        int width, height;
+        float sideSlope, upSlope; // tangents of the half fields, across and up
+    };
+    const float vertical = std::tan(30.0f * DegToRad);
+    const Shape shapes[] = {
+        {"9:16", 1080, 1920, vertical * 9.0f / 16.0f, vertical},
+        {"9:19.5", 1080, 2340, vertical * 9.0f / 16.0f, vertical * (9.0f / 16.0f) / (9.0f / 19.5f)},
+        {"3:4", 1440, 1920, vertical * 3.0f / 4.0f, vertical},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        engine->Module<Screen>().SetSize(shape.width, shape.height);
+        const Vec2 rightEdge{static_cast<float>(shape.width), shape.height * 0.5f};
+        const Vec2 topEdge{shape.width * 0.5f, static_cast<float>(shape.height)};
+        const Ray side = camera->ScreenPointToRay(rightEdge);
+        const Ray up = camera->ScreenPointToRay(topEdge);
+        EXPECT_NEAR(side.direction.x / side.direction.z, shape.sideSlope, 1e-4f);
+        EXPECT_NEAR(up.direction.y / up.direction.z, shape.upSlope, 1e-4f);
+        const Vec3 back = camera->WorldToScreenPoint(eye + side.direction * 10.0f);
+        EXPECT_NEAR(back.x, rightEdge.x, 0.05f);
+        EXPECT_NEAR(back.y, rightEdge.y, 0.05f);
+    }
+}
+
 TEST_F(CameraTest, MatricesProjectLikeTheScreenPoints) {
     const Mat4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
     const Vec2 size = camera->ScreenSize();

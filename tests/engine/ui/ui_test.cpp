@@ -158,6 +158,44 @@ TEST_F(Ui, ChildRectanglesFollowTheirParentAndPlainObjectsPassItThrough) {
     EXPECT_EQ(rect.ScreenRect(), (UiRect{{170, 380}, {195, 405}}));
 }
 
+// A notched phone (insets top 120, bottom 60, left 30): widgets pinned to an edge and marked to
+// keep within the safe area move in by the insets, the rest still reach the edges; a tap lands
+// where the widget is drawn.
+TEST_F(Ui, WidgetsMarkedForTheSafeAreaKeepClearOfTheScreensInsets) {
+    ui.SetSafeInsets({.left = 30.0f, .right = 0.0f, .bottom = 60.0f, .top = 120.0f});
+    struct Case {
+        const char* name;
+        Vec2 anchor, pivot;
+        bool withinSafeArea;
+        UiRect expected; // on the 1080×1920 reference screen, 100×100 widgets
+    };
+    const Case cases[] = {
+        {"top left, safe", {0, 1}, {0, 1}, true, {{30, 1700}, {130, 1800}}},
+        {"top left, at the edge", {0, 1}, {0, 1}, false, {{0, 1820}, {100, 1920}}},
+        {"bottom right, safe", {1, 0}, {1, 0}, true, {{980, 60}, {1080, 160}}},
+        {"centre, safe: the safe area's centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         true,
+         {{505, 880}, {605, 980}}},
+    };
+    SceneObject& o = engine.CreateObject("Pinned", &root);
+    auto& rect = o.AddBehaviour<RectLayout>();
+    rect.size = {100, 100};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rect.anchorMin = rect.anchorMax = c.anchor;
+        rect.pivot = c.pivot;
+        rect.withinSafeArea = c.withinSafeArea;
+        EXPECT_EQ(rect.ScreenRect(), c.expected);
+    }
+    // Insets larger than the screen leave an empty safe area, not an inside-out one.
+    ui.SetSafeInsets({.left = 2000.0f, .right = 2000.0f, .bottom = 0.0f, .top = 0.0f});
+    const UiRect safe = ui.SafeRect();
+    EXPECT_LE(safe.min.x, safe.max.x);
+    EXPECT_LE(safe.max.x, 1080.0f);
+}
+
 TEST_F(Ui, TapsReachTheTopmostButtonOnly) {
     Button& back = ButtonWidget("Back", root, {500, 500}, {400, 400});
     Button& front = ButtonWidget("Front", root, {600, 600}, {200, 200}); // later sibling: on top

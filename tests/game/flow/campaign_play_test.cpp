@@ -1,4 +1,4 @@
-// The shipped campaign, played from its base scene by scripted taps: every level of both worlds
+// The shipped campaign, played from its base scene by scripted taps: every level of every world
 // is won (hostages evacuated) with the counters advancing as the flow says; the first world's
 // loose crate, TNT charge and pit do what they are there for; finishing the last world hands out
 // the catalog's next weapon; and a tap on a hostage loses the level once its rescue window has
@@ -51,14 +51,14 @@ void PlaySetPieceOf(ShippedGame& game, int pattern) {
     }
 }
 
-TEST(Campaign, EveryLevelOfBothWorldsIsWonTheCountersAdvanceAndTheNextWeaponIsHandedOut) {
+TEST(Campaign, EveryLevelOfEveryWorldIsWonTheCountersAdvanceAndTheNextWeaponIsHandedOut) {
     ShippedGame game;
     ASSERT_TRUE(game.WaitForMainMenu());
     const std::vector<WorldData> worlds = GameCore::instance->worlds;
-    ASSERT_EQ(worlds.size(), 2u);
+    ASSERT_EQ(worlds.size(), 4u) << "a yard, docks, a quarry and the rooftops";
     int won = 0;
     for (std::size_t w = 0; w < worlds.size(); ++w) {
-        ASSERT_EQ(worlds[w].levels.size(), 5u);
+        ASSERT_EQ(worlds[w].levels.size(), w < 2 ? 5u : 3u);
         for (std::size_t l = 0; l < worlds[w].levels.size(); ++l) {
             SCOPED_TRACE("world " + std::to_string(w) + " level " + std::to_string(l));
             const LevelData& level = worlds[w].levels[l];
