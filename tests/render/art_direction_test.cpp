@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "render/virtual_display.h"
 #include "render/window.h"
+#include "tests/render/virtual_window.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,9 @@ using namespace engine;
 constexpr int Width = 540, Height = 960;
 constexpr float Dt = 1.0f / 60.0f;
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb RgbAt(const render::Picture& p, int x, int y) {
-    const std::uint32_t c = p.At(x, y);
-    return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff),
-            static_cast<int>(c & 0xff)};
-}
+using tapstrike::testing_support::Rgb;
+using tapstrike::testing_support::RgbAt;
+using tapstrike::testing_support::VirtualWindowSuite;
 
 /// Hue in degrees and saturation and value in 0..1.
 struct Hsv {
@@ -95,30 +91,9 @@ Rgb MedianOf(const render::Picture& p, int x0, int y0, int x1, int y1) {
     return {median(r), median(g), median(b)};
 }
 
-class ArtDirection : public ::testing::Test {
+class ArtDirection : public VirtualWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        display = render::VirtualDisplay::Start(Width * 2, Height * 2, error);
-        if (!display) {
-            skipReason = error;
-            return;
-        }
-        window = render::Window::Open({.title = "art direction",
-                                       .width = Width,
-                                       .height = Height,
-                                       .resizable = false,
-                                       .vsync = false},
-                                      error);
-        if (!window) skipReason = error;
-    }
-    static void TearDownTestSuite() {
-        window.reset(); // the context goes before its display
-        display.reset();
-    }
-    void SetUp() override {
-        if (!window) GTEST_SKIP() << "no virtual display with OpenGL ES 3.0 here: " << skipReason;
-    }
+    static void SetUpTestSuite() { OpenWindow("art direction", Width, Height); }
 
     /// The shipped game opened at the first level of `world` (0-based), its main menu up.
     void OpenAtWorld(int world) {
@@ -175,9 +150,6 @@ protected:
     std::unique_ptr<app::GameSession> session;
     ScriptedPointerSource* pointer = nullptr;
     render::View* view = nullptr;
-    static inline std::unique_ptr<render::VirtualDisplay> display;
-    static inline std::unique_ptr<render::Window> window;
-    static inline std::string skipReason;
 };
 
 // --- every world in play ---

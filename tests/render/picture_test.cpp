@@ -31,6 +31,7 @@
 #include "render/virtual_display.h"
 #include "render/window.h"
 #include "render/window_ad_presenter.h"
+#include "tests/render/virtual_window.h"
 
 #include <SDL2/SDL.h>
 #include <glm/ext/matrix_transform.hpp>
@@ -49,14 +50,9 @@ using namespace engine;
 
 constexpr int Width = 270, Height = 480;
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb RgbAt(const render::Picture& p, int x, int y) {
-    const std::uint32_t c = p.At(x, y);
-    return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff),
-            static_cast<int>(c & 0xff)};
-}
+using tapstrike::testing_support::Rgb;
+using tapstrike::testing_support::RgbAt;
+using tapstrike::testing_support::VirtualWindowSuite;
 
 /// Pixels in [x0, x1) x [y0, y1) (top-left origin, clipped to the picture) that pass `test`.
 template <typename Test>
@@ -69,30 +65,9 @@ int CountPixels(const render::Picture& p, int x0, int y0, int x1, int y1, Test t
     return count;
 }
 
-class PictureTest : public ::testing::Test {
+class PictureTest : public VirtualWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        display = render::VirtualDisplay::Start(Width * 2, Height * 2, error);
-        if (!display) {
-            skipReason = error;
-            return;
-        }
-        window = render::Window::Open({.title = "picture test",
-                                       .width = Width,
-                                       .height = Height,
-                                       .resizable = false,
-                                       .vsync = false},
-                                      error);
-        if (!window) skipReason = error;
-    }
-    static void TearDownTestSuite() {
-        window.reset(); // the context goes before its display
-        display.reset();
-    }
-    void SetUp() override {
-        if (!window) GTEST_SKIP() << "no virtual display with OpenGL ES 3.0 here: " << skipReason;
-    }
+    static void SetUpTestSuite() { OpenWindow("picture test", Width, Height); }
 
     /// Sky, sun, a camera at (0, 1, -6) looking along +z, a red box in front of it, a label at
     /// the top of the screen and a green square under a transparent canvas group.
@@ -158,9 +133,6 @@ protected:
     }
 
     StoredAsset<Material> red{"Red"};
-    static inline std::unique_ptr<render::VirtualDisplay> display;
-    static inline std::unique_ptr<render::Window> window;
-    static inline std::string skipReason;
 };
 
 TEST_F(PictureTest, ShowsTheSkyTheBoxTheCubesAndTheLabel) {

@@ -64,7 +64,7 @@ private:
     std::atomic<std::uint32_t> jobGeneration{0}; // workers sleep on it between jobs
     std::atomic<std::uint64_t> work{0};          // generation << 32 | next piece to take
     std::atomic<std::uint32_t> finished{0};      // pieces of the current job done
-    bool stopping = false;                       // under jobMutex
+    [[maybe_unused]] bool stopping = false;      // under jobMutex (unread without threads)
 };
 
 } // namespace engine::debris
