@@ -46,6 +46,7 @@ struct Declared {
     std::string rescueAnswer = "yes"; ///< "yes" or "no", turned into AppOptions::botRescue
     // --- the window and the tools ---
     CLI::Option* screenshot = nullptr;
+    std::string windowSize; ///< "WxH", turned into AppOptions::windowWidth and windowHeight
     CLI::App* checkContent = nullptr;
 };
 
@@ -75,6 +76,32 @@ CLI::Validator FiniteNumber() {
             const bool read = CLI::detail::lexical_cast(text, value);
             return read && std::isfinite(value) ? std::string()
                                                 : "expected a finite number, got " + text;
+        },
+        "");
+}
+
+/// The window's size as "WxH" in points, each side within a phone's or a desktop's screen.
+constexpr int SmallestWindowSide = 240, LargestWindowSide = 4096;
+bool ReadWindowSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+    const auto side = [](const std::string& digits, int& value) {
+        if (digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoi(digits);
+        return value >= SmallestWindowSide && value <= LargestWindowSide;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            int width = 0, height = 0;
+            return ReadWindowSize(text, width, height)
+                       ? std::string()
+                       : "expected WIDTHxHEIGHT in points, each from " +
+                             std::to_string(SmallestWindowSide) + " to " +
+                             std::to_string(LargestWindowSide) + ", got " + text;
         },
         "");
 }
@@ -172,6 +199,10 @@ void AddWindowOptions(CLI::App& cli, AppOptions& o, Declared& d) {
         ->check(FiniteNumber())
         ->check(CLI::Range(0.0, 86400.0))
         ->needs(d.screenshot);
+    cli.add_option("--window", d.windowSize,
+                   "windowed: the window's size in points (default 540x960, portrait 9:16)")
+        ->type_name("WxH")
+        ->check(WindowSize());
 }
 
 void AddTools(CLI::App& cli, AppOptions& o, Declared& d) {
@@ -225,6 +256,7 @@ std::optional<int> Parse(CLI::App& cli, const std::vector<std::string>& argument
 /// What follows from the parsed answers: the command, the bot's second-chance choice.
 void ApplyParsed(AppOptions& o, const Declared& d) {
     o.botRescue = d.rescueAnswer == "yes";
+    if (!d.windowSize.empty()) ReadWindowSize(d.windowSize, o.windowWidth, o.windowHeight);
     if (d.checkContent->parsed())
         o.command = Command::CheckContent;
     else if (d.printSaveWanted)

@@ -52,6 +52,8 @@ struct AppOptions {
     // --- the window (drawn by the windowed run) ---
     std::optional<std::string> screenshot; ///< write the frame shown at `screenshotAt` here
     double screenshotAt = 0.0;             ///< game seconds
+    int windowWidth = 540;                 ///< the window's size in points (portrait 9:16)
+    int windowHeight = 960;
 
     // --- check-content ---
     std::optional<std::string> checkDir; ///< folder to check; default: the content folder

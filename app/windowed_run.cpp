@@ -26,6 +26,7 @@
 #include "web/page_bridge.h"
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -126,7 +127,8 @@ bool WindowedRun::OpenWindow() {
     std::string error;
     // A screenshot needs no one watching: without a display, a private one serves.
     if (screenshot && !DisplayPresent()) {
-        display = render::VirtualDisplay::Start(1080, 1920, error);
+        display = render::VirtualDisplay::Start(std::max(1080, options.windowWidth),
+                                                std::max(1920, options.windowHeight), error);
         if (!display) {
             std::cerr << error << "\n";
             return false;
@@ -134,6 +136,8 @@ bool WindowedRun::OpenWindow() {
     }
     render::WindowDef windowDef;
     windowDef.vsync = !screenshot;
+    windowDef.width = options.windowWidth;
+    windowDef.height = options.windowHeight;
     window = render::Window::Open(windowDef, error);
     if (!window) std::cerr << error << "\n";
     return window != nullptr;

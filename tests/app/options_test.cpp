@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"seed_far_past_64_bits",
                 {"--seed", "99999999999999999999999999"},
                 "expected a whole number"},
-        BadCase{"max_frames_past_the_limit", {"--max-frames", "100000001"}, "--max-frames"}),
+        BadCase{"max_frames_past_the_limit", {"--max-frames", "100000001"}, "--max-frames"},
+        BadCase{"window_no_height", {"--window", "540x"}, "--window: expected WIDTHxHEIGHT"},
+        BadCase{"window_too_small", {"--window", "100x960"}, "each from 240 to 4096"},
+        BadCase{"window_too_large", {"--window", "540x99999"}, "each from 240 to 4096"},
+        BadCase{"window_signed", {"--window", "+540x960"}, "--window: expected WIDTHxHEIGHT"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, AcceptedValuesReachTheRun) {
@@ -105,6 +109,11 @@ TEST(Options, AcceptedValuesReachTheRun) {
     EXPECT_EQ(o.summaryJson, "s.json");
     EXPECT_EQ(o.record, "r.jsonl");
     EXPECT_FALSE(o.noArguments);
+
+    const Parsed tall = Parse({"--window", "540x1170"}); // 9:19.5
+    ASSERT_FALSE(tall.outcome.exitStatus.has_value()) << tall.err;
+    EXPECT_EQ(tall.outcome.options.windowWidth, 540);
+    EXPECT_EQ(tall.outcome.options.windowHeight, 1170);
 }
 
 TEST(Options, DefaultsAndCommands) {
