@@ -16,6 +16,7 @@
 //   with a step's work spread over 4 threads (the last two lines). The threaded steps are timed in
 //   wall time (thread CPU time would leave out the workers); run it pinned to 4 cores.
 
+#include "bench/bench_timing.h"
 #include "engine/entities/physics/debris_world.h"
 
 #include <benchmark/benchmark.h>
@@ -196,20 +197,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // the scenario
 
-// CPU time of this thread: one core's work per step, unaffected by other processes taking
-// the core away mid-step on a shared machine.
-double ThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
-// Wall time, for steps whose work is spread over several threads.
-double WallMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
+using bench::ThreadMilliseconds;
+using bench::WallMilliseconds;
 
 struct Figures {
     double meanMs = 0;
@@ -262,9 +251,7 @@ template <typename Engine> Figures RunBursts(const Scenario& scenario) {
     figures.meanMs = totalMs / static_cast<double>(timed.size());
     figures.meanMicrosPerAwake = awakeSteps > 0 ? totalMs * 1e3 / awakeSteps : 0;
     std::sort(timed.begin(), timed.end());
-    // Nearest rank: the smallest time that at least 99% of the steps do not exceed.
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(timed.size())));
-    figures.p99Ms = timed[std::max<std::size_t>(rank, 1) - 1];
+    figures.p99Ms = bench::NearestRank(timed, 0.99);
     figures.awakeAtEnd = engine.Awake();
     return figures;
 }

@@ -6,6 +6,7 @@
 // all 15 fall at once: the cost while they tumble and once they sleep.
 //
 // Frames are timed in thread CPU time. Run: build/release/bench/ragdoll_bench
+#include "bench/bench_timing.h"
 #include "engine/anim/animation_controller.h"
 #include "engine/assets/content.h"
 #include "engine/core/engine.h"
@@ -34,12 +35,6 @@ constexpr float FrameSeconds = 1.0f / 60.0f;
 constexpr int WarmUpFrames = 60;
 constexpr int TimedFrames = 1800; // 30 s of play
 
-double ThreadMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
 struct Figures {
     double meanMs = 0.0;
     double p50Ms = 0.0;
@@ -55,8 +50,8 @@ Figures Summarise(std::vector<double> frames, const engine::PhysicsWorld& physic
     for (const double ms : frames)
         f.meanMs += ms;
     f.meanMs /= static_cast<double>(frames.size());
-    f.p50Ms = frames[frames.size() / 2];
-    f.p99Ms = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    f.p50Ms = bench::NearestRank(frames, 0.5);
+    f.p99Ms = bench::NearestRank(frames, 0.99);
     f.worstMs = frames.back();
     f.bodies = physics.BodyCount();
     f.colliders = physics.ColliderCount();
@@ -114,13 +109,13 @@ public:
     std::vector<double> TimedFrames(int count, bool walking = true) {
         std::vector<double> frames;
         for (int i = 0; i < count; ++i) {
-            const double start = ThreadMs();
+            const double start = bench::ThreadMilliseconds();
             if (walking) {
                 Frame();
             } else {
                 engine.Frame(FrameSeconds);
             }
-            frames.push_back(ThreadMs() - start);
+            frames.push_back(bench::ThreadMilliseconds() - start);
         }
         return frames;
     }

@@ -100,28 +100,28 @@ void SaveThroughAFault(const char* name, const std::filesystem::path& directory,
 }
 
 TEST(SaveFailures, AFailedSaveIsLoggedShownAndWrittenAgainAtTheNextSavePoint) {
+    // Faults a second connection to the store file makes and mends.
+    struct ConnectionFault {
+        const char* name;
+        void (SecondConnection::*start)();
+        void (SecondConnection::*stop)();
+    };
+    const ConnectionFault faults[] = {
+        {"locked by another connection", &SecondConnection::HoldExclusiveLock,
+         &SecondConnection::Release},
+        {"a schema that refuses writes", &SecondConnection::RefuseWrites,
+         &SecondConnection::AcceptWrites},
+    };
     for (const bool inBackground : {false, true}) {
-        {
+        for (const ConnectionFault& fault : faults) {
             TemporaryDirectory directory;
             std::unique_ptr<SecondConnection> other;
             SaveThroughAFault(
-                "locked by another connection", directory.path,
-                [&other](const std::filesystem::path& file) {
+                fault.name, directory.path,
+                [&other, &fault](const std::filesystem::path& file) {
                     other = std::make_unique<SecondConnection>(file);
-                    return Fault{[&other] { other->HoldExclusiveLock(); },
-                                 [&other] { other->Release(); }};
-                },
-                inBackground);
-        }
-        {
-            TemporaryDirectory directory;
-            std::unique_ptr<SecondConnection> other;
-            SaveThroughAFault(
-                "a schema that refuses writes", directory.path,
-                [&other](const std::filesystem::path& file) {
-                    other = std::make_unique<SecondConnection>(file);
-                    return Fault{[&other] { other->RefuseWrites(); },
-                                 [&other] { other->AcceptWrites(); }};
+                    return Fault{[&other, &fault] { ((*other).*fault.start)(); },
+                                 [&other, &fault] { ((*other).*fault.stop)(); }};
                 },
                 inBackground);
         }
