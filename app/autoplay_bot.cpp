@@ -465,14 +465,15 @@ void AutoplayBot::PlayAsAPerson(const HumanLimits& limits) {
     const InSight* chosen = nullptr;
     for (const InSight& candidate : seen) {
         const game::Human* enemy = candidate.enemy.Get();
-        if (!candidate.aim || IsInFlightTo(*enemy) || TappableFrom(*enemy) > now) continue;
+        if (!candidate.aim || IsInFlightTo(*enemy)) continue;
         // The enemy closest to striking first; of two alike, the nearer.
         if (!chosen || candidate.threatSeconds < chosen->threatSeconds ||
             (candidate.threatSeconds == chosen->threatSeconds &&
              candidate.distance < chosen->distance))
             chosen = &candidate;
     }
-    if (!chosen) return;
+    // The person waits for their reaction to the threat they chose, not the first one ready.
+    if (!chosen || TappableFrom(*chosen->enemy.Get()) > now) return;
 
     const engine::Camera* camera = game::GameplayCamera::main();
     const engine::Vec2 screen = camera->ScreenSize();
