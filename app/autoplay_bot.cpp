@@ -481,7 +481,8 @@ void AutoplayBot::PlayAsAPerson(const HumanLimits& limits) {
     tap.enemy = chosen->enemy;
     tap.aimed = *chosen->aim;
     tap.realTime = now;
-    if (random.Value() >= settings.accuracy) {
+    // Value() reaches 1 itself: only an accuracy below 1 draws, so 1 never misses on purpose.
+    if (settings.accuracy < 1.0 && random.Value() >= settings.accuracy) {
         // Aimed beside on purpose, over the head or to a side; where it lands is not checked.
         const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
         tap.aimed +=
