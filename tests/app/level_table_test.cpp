@@ -113,14 +113,22 @@ TEST(StartLevel, ARunFromALevelPlaysThatLevelRecordsItsStartAndNeverOverwritesAS
     TemporaryDirectory data;
     const std::string dir = " --data-dir '" + data.path.string() + "'";
     const std::filesystem::path record = data.path / "run.jsonl";
-    const testing::ProcessResult run =
-        RunTapstrike("--headless --autoplay --levels 1 --start-level 2:1 " + content.Option() +
-                         dir + " --record '" + record.string() + "'",
-                     data.path);
+    const std::filesystem::path summary = data.path / "summary.json";
+    const testing::ProcessResult run = RunTapstrike(
+        "--headless --autoplay --levels 1 --start-level 2:1 " + content.Option() + dir +
+            " --record '" + record.string() + "' --summary-json '" + summary.string() + "'",
+        data.path);
     ASSERT_EQ(run.status, 0) << run.errors;
     // World 2's level pays 600, world 1's 550.
     EXPECT_NE(run.output.find("levels: 1 won, 0 lost"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("money: 600"), std::string::npos) << run.output;
+    // The level's length runs from the start control, pressed once the main menu has been up a
+    // while, to the win: shorter than the run by that wait.
+    const Json figures = Json::parse(testing::ReadFile(summary));
+    const double runSeconds = figures["frames"].get<double>() / 60.0;
+    EXPECT_GT(figures["level_seconds"].get<double>(), 1.0);
+    EXPECT_LT(figures["level_seconds"].get<double>(), runSeconds - 0.4);
+    EXPECT_EQ(figures["hostages_lost"], 0);
     const testing::ProcessResult save = RunTapstrike("--print-save" + dir, data.path);
     ASSERT_EQ(save.status, 0) << save.errors;
     const Json player = Json::parse(save.output)["playerInfo"];
