@@ -186,6 +186,13 @@ using engine::Vec2;
 // behind it to its right, another enemy far off the screen. Thrown knives have no blade collider,
 // so nothing ever dies and the bot throws again and again.
 
+/// The middle of the enemy's body, between its feet and its head's centre, on the screen.
+Vec2 MiddleOf(const game::Human& enemy) {
+    const engine::Vec3 p = game::GameplayCamera::main()->WorldToScreenPoint(
+        enemy.Object().Position() + engine::Vec3(0, 0.5f, 0));
+    return {p.x, p.y};
+}
+
 struct Range : game::testing::GameTestEngine {
     explicit Range(const HumanLimits& limits, std::uint64_t seed = 7, Vec2 screen = {1080, 1920})
         : GameTestEngine(std::filesystem::path(TAPSTRIKE_TEST_DATA_DIR) / "app" / "bot_range") {
@@ -208,14 +215,6 @@ struct Range : game::testing::GameTestEngine {
     }
     [[nodiscard]] game::Enemy& EnemyNamed(const std::string& name) {
         return dynamic_cast<game::Enemy&>(Named(name));
-    }
-    [[nodiscard]] static Vec2 OnScreen(const engine::Vec3& point) {
-        const engine::Vec3 p = game::GameplayCamera::main()->WorldToScreenPoint(point);
-        return {p.x, p.y};
-    }
-    /// The middle of the enemy's body, between its feet and its head's centre, on the screen.
-    [[nodiscard]] static Vec2 MiddleOf(const game::Human& enemy) {
-        return OnScreen(enemy.Object().Position() + engine::Vec3(0, 0.5f, 0));
     }
     /// One frame with the bot at the controls; where the finger came down in it, if it did.
     std::optional<Vec2> Step() {
@@ -313,7 +312,7 @@ TEST(BotLimits, TapsScatterAroundTheMiddleOfTheBodyWithTheSetSpreadScaledWithThe
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(NameOf(c.skill)) + " at " + std::to_string(int(c.screen.y)));
         Range range(LimitsOf(c.skill), 11, c.screen);
-        const Vec2 middle = range.MiddleOf(range.Named("Enemy"));
+        const Vec2 middle = MiddleOf(range.Named("Enemy"));
         std::vector<Vec2> offsets;
         for (const Vec2& press : range.Presses(200))
             offsets.push_back(press - middle);
@@ -367,8 +366,8 @@ TEST(BotLimits, TheEnemyClosestToStrikingIsTappedFirst) {
         far.playerInRange = c.farSpeed > 0.0f;
         const std::vector<Vec2> presses = range.Presses(1);
         ASSERT_EQ(presses.size(), 1u);
-        const float toNear = glm::distance(presses[0], range.MiddleOf(near));
-        const float toFar = glm::distance(presses[0], range.MiddleOf(far));
+        const float toNear = glm::distance(presses[0], MiddleOf(near));
+        const float toFar = glm::distance(presses[0], MiddleOf(far));
         EXPECT_EQ(toNear < toFar ? "Enemy" : "Other enemy", std::string(c.first));
     }
 }
