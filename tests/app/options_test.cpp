@@ -88,14 +88,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"window_no_height", {"--window", "540x"}, "--window: expected WIDTHxHEIGHT"},
         BadCase{"window_too_small", {"--window", "100x960"}, "each from 240 to 4096"},
         BadCase{"window_too_large", {"--window", "540x99999"}, "each from 240 to 4096"},
-        BadCase{"window_signed", {"--window", "+540x960"}, "--window: expected WIDTHxHEIGHT"}),
+        BadCase{"window_signed", {"--window", "+540x960"}, "--window: expected WIDTHxHEIGHT"},
+        BadCase{"skill_unknown", {"--autoplay", "--bot-skill", "pro"}, "--bot-skill"},
+        BadCase{"skill_without_bot", {"--bot-skill", "casual"}, "--autoplay"},
+        // Whether the level is in the content is known only once the content is read (exit 2
+        // too, from the run): here only the form.
+        BadCase{"start_level_form", {"--start-level", "2-3"}, "expected WORLD:LEVEL"},
+        BadCase{"start_level_past_the_limit", {"--start-level", "1:1000000"}, "expected WORLD"},
+        BadCase{"start_level_with_replay",
+                {"--replay", TAPSTRIKE_CONTENT_DIR "/build.json", "--start-level", "1:1"},
+                "excludes"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, AcceptedValuesReachTheRun) {
-    const Parsed parsed =
-        Parse({"--headless", "--autoplay", "--levels", "10", "--seed", "18446744073709551615",
-               "--frame-dt", "0.02", "--offline", "--data-dir", "/tmp/x", "--bot-accuracy", "0.25",
-               "--bot-rescue", "no", "--summary-json", "s.json", "--record", "r.jsonl"});
+    const Parsed parsed = Parse({"--headless", "--autoplay",
+                                 "--levels",   "10",
+                                 "--seed",     "18446744073709551615",
+                                 "--frame-dt", "0.02",
+                                 "--offline",  "--data-dir",
+                                 "/tmp/x",     "--bot-accuracy",
+                                 "0.25",       "--bot-rescue",
+                                 "no",         "--summary-json",
+                                 "s.json",     "--record",
+                                 "r.jsonl",    "--bot-skill",
+                                 "expert",     "--start-level",
+                                 "3:12"});
     ASSERT_FALSE(parsed.outcome.exitStatus.has_value()) << parsed.err;
     const AppOptions& o = parsed.outcome.options;
     EXPECT_EQ(o.command, Command::Play);
@@ -108,6 +125,10 @@ TEST(Options, AcceptedValuesReachTheRun) {
     EXPECT_FALSE(o.botRescue);
     EXPECT_EQ(o.summaryJson, "s.json");
     EXPECT_EQ(o.record, "r.jsonl");
+    EXPECT_EQ(o.botSkill, "expert");
+    ASSERT_TRUE(o.startLevel.has_value());
+    EXPECT_EQ(o.startLevel->world, 3);
+    EXPECT_EQ(o.startLevel->level, 12);
     EXPECT_FALSE(o.noArguments);
 
     const Parsed tall = Parse({"--window", "540x1170"}); // 9:19.5
@@ -129,6 +150,10 @@ TEST(Options, DefaultsAndCommands) {
     const Parsed check = Parse({"check-content", TAPSTRIKE_CONTENT_DIR});
     EXPECT_EQ(check.outcome.options.command, Command::CheckContent);
     EXPECT_EQ(check.outcome.options.checkDir, TAPSTRIKE_CONTENT_DIR);
+    const Parsed levels = Parse({"levels", TAPSTRIKE_CONTENT_DIR});
+    EXPECT_EQ(levels.outcome.options.command, Command::Levels);
+    EXPECT_EQ(levels.outcome.options.levelsDir, TAPSTRIKE_CONTENT_DIR);
+    EXPECT_FALSE(none.outcome.options.botSkill.has_value()) << "the bot of before by default";
     // Options that only make sense on the fixed clock ask for it.
     EXPECT_TRUE(Parse({"--summary-json", "s.json"}).outcome.options.WantsHeadless());
 }
@@ -140,7 +165,8 @@ TEST(Options, HelpDocumentsEveryOptionAndExitsZero) {
     for (const char* option :
          {"--headless", "--autoplay", "--levels", "--seed", "--data-dir", "--frame-dt", "--offline",
           "--ads-settings", "--summary-json", "--record", "--replay", "--print-save",
-          "--bot-accuracy", "--bot-rescue", "--content-dir", "check-content"}) {
+          "--bot-accuracy", "--bot-rescue", "--bot-skill", "--start-level", "--content-dir",
+          "check-content", "levels"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
 }
