@@ -54,7 +54,8 @@ struct MechanicCase {
     const char* prefab; ///< fixture template: TestKnife, TestDualKnife, TestGrenadeKnife
     Numbers set;
     std::vector<Placed> enemies;                ///< the first is the one tapped, on its head
-    std::optional<Vec3> hostage = std::nullopt; ///< a hostage standing by, never to be struck
+    std::optional<Vec3> hostage = std::nullopt; ///< a hostage standing by
+    bool hostageStruck = false;                 ///< by a blade: its second chance is offered
 };
 
 // Distances from the held weapon to the heads: 9.2 to an enemy at Lane(0, 10), 13.2 at 14,
@@ -78,6 +79,12 @@ const MechanicCase MechanicCases[] = {
      "TestKnife",
      {.refill = 0.5f, .throwSpeed = 170.0f},
      {{Lane(0, 18), Flight(17.2f, 170)}}},
+    {"a piercing blade stops in a hostage standing behind the enemy",
+     "TestKnife",
+     {.pierce = 3},
+     {{Lane(0, 10), Flight(9.2f, 85)}, {Lane(0, 18), Lives}},
+     Lane(0, 14),
+     true},
     {"a blast strikes within its radius and not beyond",
      "TestGrenadeKnife",
      {.blastRadius = 4.0f},
@@ -118,10 +125,11 @@ TEST(WeaponMechanics, OneThrowStrikesTheEnemiesItsNumbersSayWhenTheySayAndTheHan
         std::vector<engine::Ref<Enemy>> enemies;
         for (const Placed& placed : c.enemies)
             enemies.emplace_back(arena.AddEnemy(placed.at));
-        const engine::Ref<Hostage> hostage(c.hostage ? &arena.AddHostage(*c.hostage) : nullptr);
+        engine::SceneObject* hostage = c.hostage ? &arena.AddHostage(*c.hostage).Object() : nullptr;
         arena.Start();
 
         WeaponLogic& held = *arena.player->weaponInHands;
+        const engine::Ref<engine::SceneObject> thrownBlade(held.Object());
         held.throwSpeed = c.set.throwSpeed;
         held.pierce = c.set.pierce;
         if (auto* grenade = held.Object().FindBehaviour<TNTGrenade>())
@@ -159,10 +167,14 @@ TEST(WeaponMechanics, OneThrowStrikesTheEnemiesItsNumbersSayWhenTheySayAndTheHan
                 EXPECT_NEAR(diedAfter[i], expected, 2.0 * ArenaDt);
             }
         }
-        EXPECT_NEAR(refilledAfter, c.set.refill, 1.5 * ArenaDt) << "the hand refills as set";
-        if (c.hostage) {
-            EXPECT_TRUE(hostage && hostage->alive);
-            EXPECT_EQ(arena.secondChance->offers, 0) << "no blade or blast touched the hostage";
+        EXPECT_EQ(arena.secondChance->offers, c.hostageStruck ? 1 : 0)
+            << "a blade in the hostage asks for the second chance, a blast never";
+        if (c.hostageStruck) {
+            EXPECT_FLOAT_EQ(arena.engine.GetTime().TimeScale(), 0.0f) << "frozen for the window";
+            ASSERT_TRUE(thrownBlade);
+            EXPECT_EQ(thrownBlade->Parent(), hostage) << "stuck in the hostage, not through it";
+        } else {
+            EXPECT_NEAR(refilledAfter, c.set.refill, 1.5 * ArenaDt) << "the hand refills as set";
         }
     }
 }
