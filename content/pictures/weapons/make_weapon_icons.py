@@ -69,7 +69,7 @@ def grenade_on(parts, x, colour):
 
 WEAPONS = {
     "knife": knife(),
-    "dual_knife": shifted(knife(), 0.2) + shifted(knife(), -0.2),
+    "dual_knife": shifted(knife(handle=hex_colour("#1b998b")), 0.2) + shifted(knife(handle=hex_colour("#1b998b")), -0.2),
     "grenade_knife": grenade_on(knife(), -0.62, hex_colour("#55a630")),
     "throwing_star": star(),
     "javelin": javelin(),
