@@ -13,6 +13,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/characters/second_chance_request.h"
 #include "game/records/bonuses_loader_config.h"
+#include "game/records/character.h"
 #include "game/records/links.h"
 #include "game/weapons/weapon_double.h"
 #include "game/weapons/weapon_logic.h"
@@ -178,7 +179,7 @@ void Player::Throw(const engine::Vec3& pos) {
     }
     thrown.SetParent(nullptr, true);
     if (currentWeapon) weapon.damage = currentWeapon->damage;
-    weapon.speed = ThrowSpeed;
+    weapon.speed = weapon.throwSpeed; // the template's: 85 unless it is a quicker throw
     // The weapon models are authored for this quarter turn about their forward axis.
     thrown.SetRotation(engine::LookRotation(pos - thrown.Position(), engine::WorldUp) *
                        engine::EulerDegrees(engine::Vec3(0.0f, 0.0f, -90.0f)));
@@ -204,8 +205,13 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
     const engine::Vec3 scale = first->Object().LocalScale();
     const float flightSpeed = first->speed;
     const engine::Quat rotation = first->Object().Rotation();
+    // A pair that seeks sends its second blade at another enemy near the first's point; the
+    // one the first flies at is left to it.
+    const float seekRadius = pair ? pair->seekRadius : 0.0f;
+    const engine::SceneObject* firstAt = first->specificTarget.Get();
+    const engine::Ref<Character> firstEnemy(firstAt ? FindCharacter(*firstAt) : nullptr);
 
-    co_await engine::GameSeconds{DoubleThrowDelay};
+    co_await engine::GameSeconds{pair ? pair->followUpDelay : DoubleThrowDelay};
 
     if (engine::SceneObject* blade = bladeInHand.Get()) WeaponDouble::Remove(*blade);
     if (!currentWeapon) co_return;
@@ -219,7 +225,16 @@ engine::Routine Player::DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLog
     const engine::Vec3 from = weaponPosition ? weaponPosition->Position() : Object().Position();
     second->target = targetPos + DoubleThrowReach * engine::NormalizedOrZero(targetPos - from);
     second->speed = flightSpeed;
-    copy->SetPositionAndRotation(position, rotation);
+    engine::Quat heading = rotation;
+    if (engine::Collider* neighbour =
+            NearestOtherEnemyPart(GetEngine(), targetPos, seekRadius, firstEnemy.Get())) {
+        const engine::Vec3 at = neighbour->WorldCenter();
+        second->SetSpecificTarget(neighbour->Object(), at);
+        // Turned towards it as a release turns a blade towards its point.
+        heading = engine::LookRotation(at - position, engine::WorldUp) *
+                  engine::EulerDegrees(engine::Vec3(0.0f, 0.0f, -90.0f));
+    }
+    copy->SetPositionAndRotation(position, heading);
     second->DelayedScaleSet(scale);
     second->throwRequired = true; // its damage stays the template's
 }

@@ -58,8 +58,9 @@ public:
     /// Rebuilds the held weapon in place from the weapon of the roulette's bonus, else from
     /// currentWeapon; with an empty hand the weapon is created anew in the hand.
     void UpdateWeaponInHands();
-    /// The follow-up throw, 0.2 s after `firstWeaponLogic`, of a copy flying on past
-    /// `targetPos`: always for a pair (its second blade leaves the hand then), and for a single
+    /// The follow-up throw, 0.2 s (or the pair's delay) after `firstWeaponLogic`, of a copy
+    /// flying on past `targetPos`, or at the nearest other enemy within a seeking pair's radius
+    /// of it: always for a pair (its second blade leaves the hand then), and for a single
     /// weapon while the roulette's bonus is dualKnife.
     engine::Routine DoubleThrowKnife(engine::Ref<WeaponLogic> firstWeaponLogic,
                                      engine::Vec3 targetPos);
@@ -93,9 +94,11 @@ public:
     void WhenDestroyed() override;
     void Fields(engine::FieldVisitor& v) override;
 
-    /// Units per second of every thrown weapon (the catalog has no speed).
+    /// Units per second of a thrown weapon whose template sets no other (WeaponLogic's
+    /// throwSpeed); no weapon of the catalog is slower.
     static constexpr float ThrowSpeed = 85.0f;
-    /// Game seconds between a dual throw and its follow-up.
+    /// Game seconds between a dual throw and its follow-up, for a pair that sets no other
+    /// (WeaponDouble's followUpDelay) and for the dual-knife bonus.
     static constexpr float DoubleThrowDelay = 0.2f;
     /// Units past the target the follow-up weapon aims at.
     static constexpr float DoubleThrowReach = 1000.0f;

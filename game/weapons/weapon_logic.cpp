@@ -2,6 +2,7 @@
 #include "game/weapons/weapon_logic.h"
 
 #include "engine/assets/content.h"
+#include "engine/assets/content_check.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -47,6 +48,20 @@ void WeaponLogic::Fields(engine::FieldVisitor& v) {
     v.Field("particle", particle);
     v.Field("speed", speed);
     v.Field("weaponDouble", weaponDouble);
+    v.Field("throwSpeed", throwSpeed);
+    v.Field("pierce", pierce);
+    v.Field("spinSpeed", spinSpeed);
+    v.Field("spinAxis", spinAxis);
+}
+
+void WeaponLogic::CheckBuilt(engine::ContentCheck& check) const {
+    if (!(throwSpeed > 0.0f))
+        check.Refuse("throwSpeed", "expected a speed above 0 units per second: a weapon thrown "
+                                   "at 0 would hang in front of the hand");
+    if (pierce < 0) check.Refuse("pierce", "expected 0 or more enemies to pass through");
+    if (spinSpeed != 0.0f && glm::length(spinAxis) < 1e-6f)
+        check.Refuse("spinAxis", "expected an axis of some length to spin about (or a "
+                                 "spinSpeed of 0 for a weapon that does not turn)");
 }
 
 // ---------------------------------------------------------------- targets
@@ -131,8 +146,9 @@ void WeaponLogic::FinishFlight() {
 void WeaponLogic::MoveToPos(const engine::Vec3& pos) {
     const float dt = GetTime().DeltaTime();
     if (engine::SceneObject* model = child.Get()) {
-        // Adding to the y Euler angle is a turn about the parent's vertical axis.
-        model->SetLocalRotation(engine::AngleAxis(SpinDegreesPerSecond * dt, engine::WorldUp) *
+        // A turn about the parent's axis: by default its vertical one, which the release's
+        // quarter turn lays across the flight, so a blade tumbles end over end.
+        model->SetLocalRotation(engine::AngleAxis(spinSpeed * dt, spinAxis) *
                                 model->LocalRotation());
     }
     Object().SetPosition(engine::MoveTowards(Object().Position(), pos, speed * dt));
@@ -146,6 +162,11 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
     if (!throwRequired) return;
     engine::SceneObject& self = Object();
     engine::SceneObject& touched = other.Object();
+    // Nor is it touched: a follow-up blade leaving the hand after the hand has refilled would
+    // otherwise strike the player's character through the weapon held there, and stick in it.
+    if (const WeaponLogic* held = touched.FindBehaviour<WeaponLogic>();
+        held && !held->throwRequired)
+        return;
 
     // Explosives first; the blast destroys this weapon at the end of the frame.
     if (TNTLogic* charge = touched.FindBehaviour<TNTLogic>()) {
@@ -162,6 +183,10 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
     if (ended) return;
 
     if (Character* hitted = FindCharacter(touched)) {
+        // Another part of an enemy this blade has just passed through is no second blow.
+        for (const engine::Ref<Character>& passed : struck) {
+            if (passed.Get() == hitted) return;
+        }
         const Character* player = LevelPlayer();
         const engine::Vec3 back = player ? player->Object().Forward() / 10.0f : engine::Vec3(0.0f);
         SpawnHitParticle(self.Position() - back);
@@ -180,6 +205,12 @@ void WeaponLogic::WhenTriggerEntered(engine::Collider& other) {
             } else {
                 hitted->GetDamageAndCheckAlive(damage, nullptr, false, engine::Vec3(0.0f));
             }
+        }
+        // A piercing blade goes on through enemies; a hostage or the player's character stops
+        // it, as a plain blade.
+        if (hitted->Kind() == HumanType::Enemy && Pierced() < pierce) {
+            FlyOnThrough(*hitted);
+            return;
         }
         EndLogic(touched);
         return;
@@ -215,6 +246,15 @@ void WeaponLogic::EndLogic(engine::SceneObject& g) {
     }
     self.SetParent(&g, true);
     ended = true;
+}
+
+void WeaponLogic::FlyOnThrough(Character& passed) {
+    struck.emplace_back(passed);
+    // Released looking at its point, the weapon's forward axis is its line of flight.
+    const engine::SceneObject& self = Object();
+    target = self.Position() + PierceReach * self.Forward();
+    UnsetSpecific();
+    reachedAtStep = 0;
 }
 
 void WeaponLogic::SpawnHitParticle(const engine::Vec3& hitPos) {

@@ -27,7 +27,8 @@ HANDLE = hex_colour("#a0522d")
 
 
 # Parts in weapon space: x along the weapon (tip towards +x), y across it. A box is
-# ("box", centre x, centre y, length, width, colour); a disc is ("disc", x, y, radius, colour).
+# ("box", centre x, centre y, length, width, colour); a disc is ("disc", x, y, radius, colour);
+# a polygon is ("poly", ((x, y), ...), colour), its corners in order.
 def knife(blade=BLADE, handle=HANDLE):
     return [("box", 0.28, 0.0, 0.84, 0.22, blade), ("box", -0.12, 0.0, 0.06, 0.36, STEEL),
             ("box", -0.42, 0.0, 0.5, 0.16, handle), ("disc", 0.7, 0.0, 0.11, blade)]
@@ -40,8 +41,26 @@ def dagger():
             ("disc", -0.66, 0.0, 0.1, STEEL)]
 
 
+def star():
+    # Four points, their tips along the tile's edges, round a steel hub.
+    corners = []
+    for k in range(8):
+        angle = math.radians(45 + 45 * k)
+        radius = 0.74 if k % 2 == 0 else 0.2
+        corners.append((radius * math.cos(angle), radius * math.sin(angle)))
+    return [("poly", tuple(corners), hex_colour("#4cc9f0")), ("disc", 0.0, 0.0, 0.15, STEEL),
+            ("disc", 0.0, 0.0, 0.06, hex_colour("#a9def9"))]
+
+
+def javelin():
+    fletch = hex_colour("#f8f9fa")
+    return [("poly", ((-0.95, 0.16), (-0.62, 0.16), (-0.5, 0.0), (-0.62, -0.16), (-0.95, -0.16), (-0.84, 0.0)), fletch),
+            ("box", -0.05, 0.0, 1.6, 0.08, hex_colour("#f77f00")), ("box", 0.05, 0.0, 0.22, 0.12, STEEL),
+            ("poly", ((0.72, 0.1), (1.0, 0.0), (0.72, -0.1)), hex_colour("#dee2e6"))]
+
+
 def shifted(parts, dy):
-    return [(p[0], p[1], p[2] + dy) + p[3:] for p in parts]
+    return [(p[0], p[1], p[2] + dy) + p[3:] for p in parts]  # boxes and discs
 
 
 def grenade_on(parts, x, colour):
@@ -50,8 +69,10 @@ def grenade_on(parts, x, colour):
 
 WEAPONS = {
     "knife": knife(),
-    "dual_knife": shifted(knife(), 0.2) + shifted(knife(), -0.2),
+    "dual_knife": shifted(knife(handle=hex_colour("#1b998b")), 0.2) + shifted(knife(handle=hex_colour("#1b998b")), -0.2),
     "grenade_knife": grenade_on(knife(), -0.62, hex_colour("#55a630")),
+    "throwing_star": star(),
+    "javelin": javelin(),
     "cleaver": [("box", 0.22, 0.12, 0.8, 0.52, hex_colour("#c9d1d9")), ("box", 0.22, 0.4, 0.8, 0.06, STEEL),
                 ("disc", 0.45, 0.22, 0.05, STEEL), ("box", -0.45, 0.0, 0.55, 0.17, hex_colour("#4a2f1d"))],
     "twin_daggers": shifted(dagger(), 0.19) + shifted(dagger(), -0.19),
@@ -67,7 +88,27 @@ WEAPONS = {
 }
 
 
+def inside_polygon(corners, x, y):
+    inside = False
+    for (ax, ay), (bx, by) in zip(corners, corners[1:] + corners[:1]):
+        if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+            inside = not inside
+    return inside
+
+
+def distance_to_segment(x, y, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
+
+
 def covers(part, x, y, grow):
+    if part[0] == "poly":
+        corners = list(part[1])
+        if inside_polygon(corners, x, y):
+            return True
+        return grow > 0 and any(distance_to_segment(x, y, *a, *b) <= grow
+                                for a, b in zip(corners, corners[1:] + corners[:1]))
     if part[0] == "box":
         _, cx, cy, length, width, _ = part
         return abs(x - cx) <= length / 2 + grow and abs(y - cy) <= width / 2 + grow

@@ -45,6 +45,7 @@ constexpr ShippedWeapon ShippedWeapons[] = {
     {"GrenadeKnife", WeaponKind::Grenade}, {"Cleaver", WeaponKind::Single},
     {"TwinDaggers", WeaponKind::Pair},     {"BlastAxe", WeaponKind::Grenade},
     {"Dynamite", WeaponKind::Grenade},     {"CubeBomb", WeaponKind::Grenade},
+    {"ThrowingStar", WeaponKind::Single},  {"Javelin", WeaponKind::Single},
 };
 
 TEST(ShippedTemplates, EveryCharacterWeaponAndEffectFileIsCleanContent) {
