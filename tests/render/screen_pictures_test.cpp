@@ -355,6 +355,10 @@ TEST_F(ScreenPictures, TheFinishScreenCelebratesWithATitleConfettiAndCoinsCounti
 TEST_F(ScreenPictures, TheNewWeaponScreenNamesTheWeaponAndTurnsIt) {
     Open(4);
     if (HasFatalFailure()) return;
+    // As in play: the last level of the last world won, Next hands the weapon out.
+    StartLevel();
+    WinTheLevel();
+    Frames(3.0f);
     game::GameCore::instance->DropNewWeaponOpenMenuAndEquip();
     game::NewWeaponMenu& screen = *ui()->newWeaponMenu.Get();
     ASSERT_TRUE(screen.Object().ActiveInHierarchy());
@@ -451,8 +455,13 @@ TEST_F(ScreenPictures, ANewPlayersFingerTapsTheFirstEnemysHeadUntilTheFirstThrow
     auto* hint = ui()->inGameMenu->Object().FindBehaviourInChildren<game::FirstThrowHint>();
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->hint->Object().ActiveInHierarchy()) << "the finger is shown in play";
+    Frames(0.5f); // the enemy walks on; the finger goes with it
     const Vec2 onHead = OnScreen(*game::FirstThrowHint::Target());
     EXPECT_LT(glm::length(hint->hint->ScreenRect().Centre() - onHead), 6.0f);
+    const auto* tapping = hint->hint->Object().FindBehaviour<game::TapHint>();
+    ASSERT_NE(tapping, nullptr);
+    for (int i = 0; i < 120 && !(tapping->Phase() > 0.55f && tapping->Phase() < 0.7f); ++i)
+        session->GetEngine().Frame(Dt); // the picture as the ring spreads from the tap
     const render::Picture inPlay = DrawnFrame("first_launch_finger");
     const std::vector<std::string> words = ExpectEveryWordReads(inPlay, ui()->inGameMenu->Object());
     EXPECT_TRUE(Contains(words, "TAP TO THROW"));
