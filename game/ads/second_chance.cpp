@@ -221,17 +221,16 @@ void SecondChance::RestoreFromAds() {
 namespace {
 
 /// The countdown ring's places, tried in order: where it was authored, then smaller at either
-/// side, then low on the right (over the floor) and low on the left (where the player's own
-/// figure stands, so last). Offsets are reference pixels from the authored place.
+/// side, then low on the right (over the floor), and lower still, and low on the left (where
+/// the player's own figure stands, so last). Offsets are reference pixels from the authored place.
 struct RingSpot {
     engine::Vec2 shift;
     float scale;
 };
-constexpr RingSpot RingSpots[] = {{{0.0f, 0.0f}, 1.0f},
-                                  {{265.0f, 0.0f}, 0.7f},
-                                  {{-265.0f, 0.0f}, 0.7f},
-                                  {{300.0f, -330.0f}, 0.6f},
-                                  {{-300.0f, -330.0f}, 0.6f}};
+constexpr RingSpot RingSpots[] = {{{0.0f, 0.0f}, 1.0f},       {{265.0f, 0.0f}, 0.7f},
+                                  {{-265.0f, 0.0f}, 0.7f},    {{300.0f, -330.0f}, 0.6f},
+                                  {{310.0f, -460.0f}, 0.55f}, {{-300.0f, -330.0f}, 0.6f},
+                                  {{-310.0f, -460.0f}, 0.55f}};
 
 /// The cause's label keeps above this share of the screen's height: the continue and decline
 /// controls are below.
@@ -300,8 +299,9 @@ void SecondChance::PlaceCauseWidgets() {
             const float ring = std::max(struck.Size().x, struck.Size().y) * 0.5f * perPixel;
             const engine::Vec2 centre = struck.Centre() * perPixel;
             const engine::Vec2 room = screen * perPixel;
-            float y = centre.y - ring - half.y;
-            if (y - half.y < room.y * CauseLowestShare) y = centre.y + ring + half.y;
+            constexpr float gap = 8.0f; // reference pixels between the ring and its label
+            float y = centre.y - ring - gap - half.y;
+            if (y - half.y < room.y * CauseLowestShare) y = centre.y + ring + gap + half.y;
             layout->anchorMin = layout->anchorMax = engine::Vec2(0.0f);
             layout->pivot = engine::Vec2(0.5f);
             layout->offset = engine::Vec2(std::clamp(centre.x, half.x, room.x - half.x),

@@ -311,6 +311,51 @@ INSTANTIATE_TEST_SUITE_P(EachCause, SecondChanceCause,
                              return std::string(info.param.name);
                          });
 
+/// Wherever the struck hostage stands on the screen, its ring, its label and the countdown keep
+/// clear of each other. The hostage is put on the floor under a point of the screen (fractions
+/// of its width and height from the bottom left) before it is hit; nothing is drawn.
+TEST_F(ScreenPictures, TheCountdownRingFindsAPlaceClearOfTheStruckHostageWhereverItStands) {
+    Open(3);
+    if (HasFatalFailure()) return;
+    StartLevel();
+    const Camera& camera = *game::GameplayCamera::main();
+    game::Human* hostage = nullptr;
+    for (game::Human* human : game::LevelController::instance->HumansOnLevel())
+        if (human->humanType == game::HumanType::Hostage && !hostage) hostage = human;
+    ASSERT_NE(hostage, nullptr);
+    const Vec2 spots[] = {{0.5f, 0.62f},  // under the ring as authored
+                          {0.78f, 0.63f}, // where it would go first instead
+                          {0.22f, 0.63f},
+                          {0.5f, 0.5f},
+                          {0.7f, 0.45f}};
+    game::SecondChance& window = *game::SecondChance::Current();
+    for (const Vec2& spot : spots) {
+        const Vec2 pixel{spot.x * Width, spot.y * Height};
+        const Vec3 nearPoint = camera.ScreenToWorldPoint({pixel.x, pixel.y, 1.0f});
+        const Vec3 farPoint = camera.ScreenToWorldPoint({pixel.x, pixel.y, 30.0f});
+        const float t = nearPoint.y / (nearPoint.y - farPoint.y); // down to the floor
+        hostage->Object().SetPosition(nearPoint + (farPoint - nearPoint) * t);
+        session->GetEngine().Frame(Dt);
+        hostage->GetDamageAndCheckAlive(1.0f, nullptr, false, Vec3(0.0f));
+        Frames(0.1f);
+        ASSERT_TRUE(window.IsCounting());
+        const UiRect struck = window.StruckRect();
+        const UiRect cause = ScreenRectOf(window.causeText->Object());
+        ASSERT_GT(struck.Size().x, 0.0f)
+            << "the hostage at " << spot.x << "," << spot.y << " is in sight";
+        EXPECT_EQ(Overlap(cause, window.struckMarker->ScreenRect()), 0.0f)
+            << "the label clear of the ring, hostage at " << spot.x << "," << spot.y;
+        for (const auto& part : window.ringParts) {
+            EXPECT_EQ(Overlap(part->ScreenRect(), struck), 0.0f)
+                << part->Object().Name() << ", hostage at " << spot.x << "," << spot.y;
+            EXPECT_EQ(Overlap(part->ScreenRect(), cause), 0.0f)
+                << part->Object().Name() << " on the label, hostage at " << spot.x << "," << spot.y;
+        }
+        window.CloseWindow(); // as the next level would; the hostage lives on
+        session->GetEngine().GetTime().SetTimeScale(1.0f);
+    }
+}
+
 // --- the end of a level ---
 
 TEST_F(ScreenPictures, TheFinishScreenCelebratesWithATitleConfettiAndCoinsCountingUp) {
