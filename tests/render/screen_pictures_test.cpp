@@ -197,7 +197,7 @@ protected:
     }
 
     void Frames(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / Dt + 0.5f); ++i)
+        for (long i = 0; i < std::lround(seconds / Dt); ++i)
             session->GetEngine().Frame(Dt);
     }
 
