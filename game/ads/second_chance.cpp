@@ -317,12 +317,20 @@ void SecondChance::PlaceCauseWidgets() {
             ringParts[i]->size = ringHome[i].size * spot.scale;
         }
     };
-    auto covered = [this, &struck, &cause] {
+    // Nor may it cover the window's own controls.
+    std::vector<engine::UiRect> keepClear{struck, cause};
+    for (const engine::Button* control : {continueButton.Get(), closeButton.Get()}) {
+        if (control) keepClear.push_back(engine::ScreenRectOf(control->Object()));
+    }
+    auto covered = [this, &keepClear] {
         float area = 0.0f;
         for (const auto& part : ringParts) {
             if (!part) continue;
             const engine::UiRect rect = part->ScreenRect();
-            area = std::max(area, OverlapArea(rect, struck) + OverlapArea(rect, cause));
+            float sum = 0.0f;
+            for (const engine::UiRect& other : keepClear)
+                sum += OverlapArea(rect, other);
+            area = std::max(area, sum);
         }
         return area;
     };

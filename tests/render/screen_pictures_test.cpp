@@ -350,6 +350,10 @@ TEST_F(ScreenPictures, TheCountdownRingFindsAPlaceClearOfTheStruckHostageWhereve
                 << part->Object().Name() << ", hostage at " << spot.x << "," << spot.y;
             EXPECT_EQ(Overlap(part->ScreenRect(), cause), 0.0f)
                 << part->Object().Name() << " on the label, hostage at " << spot.x << "," << spot.y;
+            for (const Button* control : {window.continueButton.Get(), window.closeButton.Get()})
+                EXPECT_EQ(Overlap(part->ScreenRect(), ScreenRectOf(control->Object())), 0.0f)
+                    << part->Object().Name() << " on a control, hostage at " << spot.x << ","
+                    << spot.y;
         }
         window.CloseWindow(); // as the next level would; the hostage lives on
         session->GetEngine().GetTime().SetTimeScale(1.0f);
