@@ -137,6 +137,15 @@ bool Star(Vec2 p) noexcept {
     return false;
 }
 
+bool Rays(Vec2 p) noexcept {
+    // twelve wedges, each half as wide as its gap's turn, inside the inscribed circle
+    const Vec2 d = p - Vec2(0.5f);
+    if (glm::dot(d, d) > 0.25f || glm::dot(d, d) < 0.0025f) return false;
+    float turn = Atan2(d.x, d.y) / 6.2831853f * 12.0f;
+    turn -= std::floor(turn);
+    return turn < 0.5f;
+}
+
 } // namespace
 
 bool ShapeCovers(UiShape shape, Vec2 uv) noexcept {
@@ -178,6 +187,8 @@ bool ShapeCovers(UiShape shape, Vec2 uv) noexcept {
         return Advert(uv);
     case UiShape::Star:
         return Star(uv);
+    case UiShape::Rays:
+        return Rays(uv);
     }
     return false;
 }

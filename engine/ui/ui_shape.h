@@ -28,7 +28,8 @@ enum class UiShape : std::uint8_t {
     Retry,  ///< a circular arrow: play the level again
     Ring,   ///< a thin circle: a marker around something on screen
     Advert, ///< a screen with a play mark: this control plays an advert
-    Star
+    Star,
+    Rays ///< wedges from the middle: a burst of light behind a prize
 };
 
 constexpr auto EnumNames(UiShape) {
@@ -49,7 +50,8 @@ constexpr auto EnumNames(UiShape) {
                       EnumName<S>{S::Retry, "Retry"},
                       EnumName<S>{S::Ring, "Ring"},
                       EnumName<S>{S::Advert, "Advert"},
-                      EnumName<S>{S::Star, "Star"}};
+                      EnumName<S>{S::Star, "Star"},
+                      EnumName<S>{S::Rays, "Rays"}};
 }
 
 enum class FillMethod : std::uint8_t { None, Horizontal, Radial };

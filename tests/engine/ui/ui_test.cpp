@@ -408,10 +408,10 @@ TEST(UiShapes, FillsAndShapesCoverWhatTheyShould) {
         EXPECT_EQ(FillCovers(f.method, f.amount, f.uv), f.covered)
             << static_cast<int>(f.method) << " " << f.amount;
     }
-    for (UiShape shape :
-         {UiShape::RoundedBox, UiShape::Circle, UiShape::Arrow, UiShape::Cross, UiShape::Speaker,
-          UiShape::Vibration, UiShape::Note, UiShape::Tick, UiShape::Skull, UiShape::Finger,
-          UiShape::Gear, UiShape::Retry, UiShape::Ring, UiShape::Advert, UiShape::Star}) {
+    for (UiShape shape : {UiShape::RoundedBox, UiShape::Circle, UiShape::Arrow, UiShape::Cross,
+                          UiShape::Speaker, UiShape::Vibration, UiShape::Note, UiShape::Tick,
+                          UiShape::Skull, UiShape::Finger, UiShape::Gear, UiShape::Retry,
+                          UiShape::Ring, UiShape::Advert, UiShape::Star, UiShape::Rays}) {
         int covered = 0;
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 20; ++x)
