@@ -37,9 +37,13 @@ void FirstThrowHint::FrameStep() {
     // A tap while the level runs is a throw (the hand may be empty, but the player has found
     // out what a tap does).
     if (playing && GetEngine().Module<engine::PointerInput>().WentDown()) thrown = true;
+    if (thrown || !playing || !FirstLaunch() || !hint) {
+        Show(false);
+        return;
+    }
     const std::optional<engine::Vec3> target = Target();
     engine::Camera* camera = GameplayCamera::main();
-    if (thrown || !playing || !FirstLaunch() || !target || camera == nullptr || !hint) {
+    if (!target || camera == nullptr) {
         Show(false);
         return;
     }
