@@ -51,7 +51,7 @@ struct ObjectEntry {
 };
 
 void Collect(const engine::SceneObject& object, std::vector<ObjectEntry>& into) {
-    if (object.IsBeingDestroyed()) return;
+    if (object.IsBeingDestroyed() || object.HasTag(PresentationTag)) return;
     ObjectEntry entry;
     entry.path = object.Path();
     const engine::Vec3 p = object.Position();

@@ -6,6 +6,9 @@
 // the frame count, the progress counters (money, world, level in world, levels won), and then,
 // for every scene object not being destroyed, sorted by path of names and then by placement:
 // its path, its active flag and the bit patterns of its world position, rotation and scale.
+// Objects tagged PresentationTag are left out with everything below them: they are pictures
+// only (titles, markers, confetti) that nothing in the game reads, so a screen may gain them
+// without moving the fingerprint of a run.
 
 #include <cstdint>
 
@@ -14,6 +17,8 @@ class Engine;
 }
 
 namespace app {
+
+inline constexpr const char* PresentationTag = "Presentation";
 
 [[nodiscard]] std::uint64_t StateHash(engine::Engine& engine);
 

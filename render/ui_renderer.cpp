@@ -44,6 +44,26 @@ ImVec2 SquareEdge(float turn) {
 
 } // namespace
 
+engine::Colour TextOutlineColour(const engine::Colour& text) {
+    const float light = RelativeLuminance(text);
+    // Against black a colour reaches (L + 0.05) / 0.05, against white 1.05 / (L + 0.05): take
+    // whichever outline gives more.
+    const bool darkOutline = (light + 0.05f) / 0.05f >= 1.05f / (light + 0.05f);
+    return darkOutline ? engine::Colour{0.04f, 0.04f, 0.07f, text.a}
+                       : engine::Colour{1.0f, 1.0f, 1.0f, text.a};
+}
+
+float TextOutlineWidth(float pixels) {
+    return std::max(2.0f, pixels * 0.075f);
+}
+
+float RelativeLuminance(const engine::Colour& c) {
+    auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
 UiRenderer::~UiRenderer() {
     if (context == nullptr) return;
     ImGui::SetCurrentContext(context);
@@ -253,11 +273,22 @@ void UiRenderer::DrawText(ImDrawList& list, const engine::TextLabel& label,
     default:
         break;
     }
-    // A soft drop shadow keeps light words readable over a bright sky.
-    const float drop = std::max(1.0f, pixels * 0.05f);
+    // Every word is drawn inside an outline of the opposite lightness, so that it reads at
+    // better than 4.5:1 whatever lies behind it (a bright sky, a coin-yellow prop): the outline
+    // is what the letters stand against. A soft drop below it gives them some depth.
+    const ImU32 ring = ToImColour(TextOutlineColour(colour));
+    const float width = TextOutlineWidth(pixels);
+    const float drop = std::max(1.0f, pixels * 0.06f);
     const engine::Colour shadow{0.0f, 0.0f, 0.0f, colour.a * 0.35f};
-    list.AddText(widgetFont, pixels, ImVec2(x + drop, y + drop), ToImColour(shadow),
+    list.AddText(widgetFont, pixels, ImVec2(x + drop, y + drop + width), ToImColour(shadow),
                  label.text.c_str());
+    constexpr int Around = 12; // outline copies, evenly round a circle
+    for (int i = 0; i < Around; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / Around;
+        list.AddText(widgetFont, pixels,
+                     ImVec2(x + width * std::cos(angle), y + width * std::sin(angle)), ring,
+                     label.text.c_str());
+    }
     list.AddText(widgetFont, pixels, ImVec2(x, y), ToImColour(colour), label.text.c_str());
 }
 

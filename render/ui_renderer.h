@@ -4,6 +4,7 @@
 // their canvas groups' alpha; and owns the ImGui context the developer panel and the advert
 // view draw into. Screen rectangles arrive bottom-left based and are flipped to ImGui's top-left.
 
+#include "engine/assets/colour.h"
 #include "engine/math/math.h"
 
 #include <string>
@@ -80,6 +81,14 @@ private:
     // about that place.
     float framedMouse[2] = {-1e30f, -1e30f};
 };
+
+/// The colour of the outline round a label's letters: near-black for light text, white for
+/// dark, whichever stands further from the text (its alpha is the text's).
+[[nodiscard]] engine::Colour TextOutlineColour(const engine::Colour& text);
+/// The outline's width in pixels for letters `pixels` high.
+[[nodiscard]] float TextOutlineWidth(float pixels);
+/// Relative luminance of an sRGB colour (0 black .. 1 white), as contrast ratios use it.
+[[nodiscard]] float RelativeLuminance(const engine::Colour& colour);
 
 /// The font atlas holds the widget font at this size; labels scale it to theirs.
 inline constexpr float WidgetFontAtlasPixels = 64.0f;

@@ -20,7 +20,16 @@ enum class UiShape : std::uint8_t {
     Cross,
     Speaker,
     Vibration,
-    Note
+    Note,
+    Tick,   ///< a check mark: a kill, a thing done
+    Skull,  ///< a kill
+    Finger, ///< a pointing hand, its fingertip at the top (0.38, 1)
+    Gear,   ///< the preferences
+    Retry,  ///< a circular arrow: play the level again
+    Ring,   ///< a thin circle: a marker around something on screen
+    Advert, ///< a screen with a play mark: this control plays an advert
+    Star,
+    Rays ///< wedges from the middle: a burst of light behind a prize
 };
 
 constexpr auto EnumNames(UiShape) {
@@ -33,7 +42,16 @@ constexpr auto EnumNames(UiShape) {
                       EnumName<S>{S::Cross, "Cross"},
                       EnumName<S>{S::Speaker, "Speaker"},
                       EnumName<S>{S::Vibration, "Vibration"},
-                      EnumName<S>{S::Note, "Note"}};
+                      EnumName<S>{S::Note, "Note"},
+                      EnumName<S>{S::Tick, "Tick"},
+                      EnumName<S>{S::Skull, "Skull"},
+                      EnumName<S>{S::Finger, "Finger"},
+                      EnumName<S>{S::Gear, "Gear"},
+                      EnumName<S>{S::Retry, "Retry"},
+                      EnumName<S>{S::Ring, "Ring"},
+                      EnumName<S>{S::Advert, "Advert"},
+                      EnumName<S>{S::Star, "Star"},
+                      EnumName<S>{S::Rays, "Rays"}};
 }
 
 enum class FillMethod : std::uint8_t { None, Horizontal, Radial };

@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_layout.h"
 #include "engine/ui/text_label.h"
 #include "game/records/instance_slot.h"
 #include "game/records/links.h"
@@ -56,6 +57,11 @@ public:
     /// while the window is open (also on its failed panel).
     void ShowSecondChanceWindow(std::function<void()> onFail,
                                 std::function<void()> onSuccess) override;
+    /// The same, told what was struck: `causeText` reads "HOSTAGE HIT" or "YOU GOT HIT", the
+    /// marker rings the character on the screen and the countdown ring moves aside so that it
+    /// covers neither.
+    void ShowSecondChanceWindowFor(const FatalHit& hit, std::function<void()> onFail,
+                                   std::function<void()> onSuccess) override;
     /// The continue control: when a rewarded advert is ready, stops the countdown and asks for
     /// it; otherwise does nothing and the countdown goes on. An advert that ends without its
     /// reward (closed early, failed to display) starts the countdown again from where it stood,
@@ -72,6 +78,9 @@ public:
     [[nodiscard]] const std::vector<HumanInfo>& HumanInfos() const noexcept { return humanInfos; }
     /// Seconds left on the countdown (CountdownSeconds before it starts).
     [[nodiscard]] float LeftSeconds() const noexcept { return leftSeconds; }
+    /// Screen pixels round the struck character as the gameplay camera sees it, with a margin;
+    /// empty (zero size) when no character was named or it is out of sight.
+    [[nodiscard]] engine::UiRect StruckRect() const;
 
     // --- hooks ---
     void WhenCreated() override;
@@ -90,6 +99,12 @@ public:
     /// The continue control. Content cannot name an operation for a click, so the window wires
     /// it to RestoreGame itself; empty: wired elsewhere.
     engine::Ref<engine::Button> continueButton;
+    /// Why the window opened, placed beside the struck character's ring; empty when not told.
+    engine::Ref<engine::TextLabel> causeText;
+    engine::Ref<engine::RectLayout> struckMarker; ///< a ring drawn round the struck character
+    /// The countdown ring's widgets (track, timer, face, counter): moved and shrunk together,
+    /// from where they were authored, to keep clear of the struck character.
+    std::vector<engine::Ref<engine::RectLayout>> ringParts;
 
 private:
     /// Where the window is in its story; decides which callback may still run.
@@ -106,6 +121,10 @@ private:
     void RestoreFromAds();
     void StopCountdown();
     void ReleaseSlot() noexcept;
+    /// Marker on the struck character, and the ring where it covers neither (both hidden or
+    /// at home when no character was named). Runs at opening and at each countdown step: a
+    /// struck player keeps falling while the window is open.
+    void PlaceCauseWidgets();
 
     static inline InstanceSlot<SecondChance> current{"SecondChance::Current"};
 
@@ -114,6 +133,12 @@ private:
     engine::RoutineId timerRoutine;          ///< the running countdown
     engine::Ref<LevelController> levelOfHit; ///< the level the open window was asked for
     std::vector<HumanInfo> humanInfos;       ///< start positions of the level's characters
+    FatalHit hit;                            ///< what the open window was asked for
+    struct Placement {
+        engine::Vec2 offset{0.0f}, size{0.0f};
+    };
+    std::vector<Placement> ringHome; ///< the ring parts as authored
+    int ringSpot = 0;                ///< which of the ring's places is in use
     float leftSeconds = CountdownSeconds;
     float totalSeconds = CountdownSeconds;
     WindowState state = WindowState::Closed;

@@ -56,6 +56,7 @@ void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weap
     const engine::Ref<Hostage> self(this);
     const engine::Ref<engine::SceneObject> weapon(weaponObj);
     AskForSecondChance(
+        FatalHit{false, engine::Ref<engine::SceneObject>(Object())},
         [self, &engine] {
             engine.GetTime().SetTimeScale(1.0f);
             if (Hostage* hostage = self.Get()) hostage->Die();

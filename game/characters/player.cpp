@@ -274,6 +274,7 @@ void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weapo
     const engine::Ref<engine::SceneObject> weapon(weaponObj);
     FallBack();
     AskForSecondChance(
+        FatalHit{true, engine::Ref<engine::SceneObject>(Object())},
         [self, &engine] {
             engine.GetTime().SetTimeScale(1.0f);
             if (LevelEvents* level = LevelEvents::current) level->Lose();

@@ -15,4 +15,13 @@ void AskForSecondChance(std::function<void()> onFail, std::function<void()> onSu
     }
 }
 
+void AskForSecondChance(const FatalHit& hit, std::function<void()> onFail,
+                        std::function<void()> onSuccess) {
+    if (SecondChanceOffer* window = SecondChanceOffer::current) {
+        window->ShowSecondChanceWindowFor(hit, std::move(onFail), std::move(onSuccess));
+    } else if (onFail) {
+        onFail();
+    }
+}
+
 } // namespace game

@@ -7,6 +7,7 @@
 // (a level scene run alone, a test with only the parts it needs).
 
 #include "engine/assets/field_visitor.h"
+#include "engine/core/ref.h"
 #include "engine/math/math.h"
 #include "engine/ui/sprite.h"
 #include "game/records/bonus_type.h"
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -125,6 +127,13 @@ protected:
 };
 
 /// The second-chance window as a fatal hit and a new level reach it. Implemented by SecondChance.
+/// What a fatal hit struck, so that the second-chance window can say why it opened and point
+/// at the character.
+struct FatalHit {
+    bool playerStruck = false;                  ///< the player's character; else a hostage
+    engine::Ref<engine::SceneObject> character; ///< the struck character's own object
+};
+
 class SecondChanceOffer {
 public:
     static inline InstanceSlot<SecondChanceOffer> current{"SecondChanceOffer::current"};
@@ -133,6 +142,12 @@ public:
     /// later, or neither while the window is already open.
     virtual void ShowSecondChanceWindow(std::function<void()> onFail,
                                         std::function<void()> onSuccess) = 0;
+    /// The same, told what was struck: the window names the cause and marks the character.
+    virtual void ShowSecondChanceWindowFor(const FatalHit& hit, std::function<void()> onFail,
+                                           std::function<void()> onSuccess) {
+        static_cast<void>(hit);
+        ShowSecondChanceWindow(std::move(onFail), std::move(onSuccess));
+    }
     /// Remembers where the new level's characters stand.
     virtual void SaveHumanPoses() = 0;
 

@@ -16,6 +16,11 @@ void FinishMenu::SetParameters(float money, int killCount) {
                            " COMPLETED");
     }
     moneyText->SetText("+" + FormatGeneralFloat(money));
+    if (coinTotal && GameRecords::current && GameRecords::current->Progress()) {
+        const int before = GameRecords::current->Progress()->currentMoney;
+        coinTotal->CountUp(before, before + static_cast<int>(money));
+    }
+    if (confetti) confetti->Play();
 }
 
 namespace {
@@ -48,6 +53,8 @@ void FinishMenu::Fields(engine::FieldVisitor& v) {
     v.Field("killCountText", killCountText);
     v.Field("levelText", levelText);
     v.Field("moneyText", moneyText);
+    v.Field("coinTotal", coinTotal);
+    v.Field("confetti", confetti);
 }
 
 void FinishMenu::Operations(engine::OperationList& list) {

@@ -6,6 +6,7 @@
 #include "engine/core/ref.h"
 #include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
+#include "engine/ui/text_label.h"
 #include "game/ui/menu.h"
 
 namespace game {
@@ -14,10 +15,13 @@ class NewWeaponMenu final : public Menu {
 public:
     // --- authored ---
     engine::Ref<engine::Image> weaponIcon;
+    engine::Ref<engine::TextLabel> weaponNameText; ///< the equipped weapon's name (may be unset)
 
     /// Shows the icon `drop`.
     void DropWeaponSet(const engine::AssetRef<engine::Sprite>& drop);
 
+    /// Names the weapon just handed out: it is equipped before the screen opens.
+    void WhenEnabled() override;
     void Fields(engine::FieldVisitor& v) override;
 };
 

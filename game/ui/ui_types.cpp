@@ -7,6 +7,7 @@
 #include "game/ui/debug_buttons.h"
 #include "game/ui/failed_menu.h"
 #include "game/ui/finish_menu.h"
+#include "game/ui/first_throw_hint.h"
 #include "game/ui/fps_counter.h"
 #include "game/ui/in_game_menu.h"
 #include "game/ui/level_point_bar.h"
@@ -14,6 +15,7 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/new_weapon_menu.h"
 #include "game/ui/preferences_manager.h"
+#include "game/ui/screen_motion.h"
 #include "game/ui/screenshot.h"
 #include "game/ui/shadow.h"
 #include "game/ui/ui_controller.h"
@@ -38,6 +40,11 @@ void RegisterUiTypes(engine::BehaviourRegistry& behaviours, engine::AssetTypeReg
     behaviours.Register<FPSCounter>("FPSCounter");
     behaviours.Register<Screenshot>("Screenshot");
     behaviours.Register<PreferencesManager>("PreferencesManager");
+    behaviours.Register<TapHint>("TapHint");
+    behaviours.Register<TurningIcon>("TurningIcon");
+    behaviours.Register<ConfettiBurst>("ConfettiBurst");
+    behaviours.Register<CountingLabel>("CountingLabel");
+    behaviours.Register<FirstThrowHint>("FirstThrowHint");
 }
 
 } // namespace game

@@ -148,5 +148,28 @@ TEST(StateHash, SeesPlacementsTheSaveAndTheFrameCount) {
     EXPECT_NE(StateHash(hidden.engine), before);
 }
 
+TEST(StateHash, LeavesOutPicturesTaggedPresentationAndEverythingUnderThem) {
+    SmallWorld reference(false);
+    const std::uint64_t before = StateHash(reference.engine);
+
+    // A title with a marker under it, shown, moved and hidden: the fingerprint stays.
+    SmallWorld decorated(false);
+    engine::SceneObject& title = decorated.engine.CreateObject("Title", decorated.objects[0]);
+    title.SetTag(PresentationTag);
+    engine::SceneObject& marker = decorated.engine.CreateObject("Marker", &title);
+    marker.SetPosition({5.0f, 0.0f, 0.0f});
+    marker.SetActive(false);
+    EXPECT_EQ(StateHash(decorated.engine), before);
+
+    // The same object untagged counts, and the tag does not hide what is beside it.
+    SmallWorld plain(false);
+    plain.engine.CreateObject("Title", plain.objects[0]);
+    EXPECT_NE(StateHash(plain.engine), before);
+    SmallWorld beside(false);
+    beside.engine.CreateObject("Title", beside.objects[0]).SetTag(PresentationTag);
+    beside.objects[1]->SetPosition({1.0f, 1.0f, 2.0001f});
+    EXPECT_NE(StateHash(beside.engine), before);
+}
+
 } // namespace
 } // namespace app

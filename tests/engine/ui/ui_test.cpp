@@ -409,7 +409,9 @@ TEST(UiShapes, FillsAndShapesCoverWhatTheyShould) {
             << static_cast<int>(f.method) << " " << f.amount;
     }
     for (UiShape shape : {UiShape::RoundedBox, UiShape::Circle, UiShape::Arrow, UiShape::Cross,
-                          UiShape::Speaker, UiShape::Vibration, UiShape::Note}) {
+                          UiShape::Speaker, UiShape::Vibration, UiShape::Note, UiShape::Tick,
+                          UiShape::Skull, UiShape::Finger, UiShape::Gear, UiShape::Retry,
+                          UiShape::Ring, UiShape::Advert, UiShape::Star, UiShape::Rays}) {
         int covered = 0;
         for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 20; ++x)
@@ -422,6 +424,12 @@ TEST(UiShapes, FillsAndShapesCoverWhatTheyShould) {
     EXPECT_FALSE(ShapeCovers(UiShape::Circle, {0.02f, 0.02f}));
     EXPECT_TRUE(ShapeCovers(UiShape::Cross, {0.5f, 0.5f}));
     EXPECT_FALSE(ShapeCovers(UiShape::Cross, {0.5f, 0.1f}));
+    // The hint layouts pin the finger by its tip: only the index finger reaches the top there.
+    EXPECT_TRUE(ShapeCovers(UiShape::Finger, {0.38f, 0.98f}));
+    EXPECT_FALSE(ShapeCovers(UiShape::Finger, {0.62f, 0.95f}));
+    EXPECT_FALSE(ShapeCovers(UiShape::Ring, {0.5f, 0.5f})) << "a marker ring leaves what it rings";
+    EXPECT_TRUE(ShapeCovers(UiShape::Ring, {0.5f, 0.97f}));
+    EXPECT_FALSE(ShapeCovers(UiShape::Skull, {0.35f, 0.56f})) << "the eyes are holes";
 }
 
 } // namespace
