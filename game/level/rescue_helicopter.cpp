@@ -61,6 +61,10 @@ engine::Vec3 RescueHelicopter::RopeHold() const {
 void RescueHelicopter::TakeAboard() {
     aboard += 1;
     dipSpeed -= DipKick;
+    if (engine::ParticleSystem* flash = boardFlash.Get()) {
+        flash->Object().SetPosition(RopeHold());
+        flash->Play();
+    }
 }
 
 void RescueHelicopter::FlyOff() {
@@ -177,6 +181,7 @@ void RescueHelicopter::ShowRope() {
 void RescueHelicopter::Fields(engine::FieldVisitor& v) {
     v.Field("rope", rope);
     v.Field("downwash", downwash);
+    v.Field("boardFlash", boardFlash);
     v.Field("hoverHeight", hoverHeight);
     v.Field("hoverTurn", hoverTurn);
     v.Field("ropeTop", ropeTop);

@@ -24,9 +24,9 @@ public:
     };
 
     // --- authored ---
-    engine::Ref<engine::SceneObject> rope; ///< a unit box hanging from the cabin floor
-    engine::Ref<engine::ParticleSystem>
-        downwash;               ///< dust blown off the pad while it hovers; optional
+    engine::Ref<engine::SceneObject> rope;          ///< a unit box hanging from the cabin floor
+    engine::Ref<engine::ParticleSystem> downwash;   ///< dust off the pad while it hovers; optional
+    engine::Ref<engine::ParticleSystem> boardFlash; ///< a burst as each one boards; optional
     float hoverHeight = 4.0f;   ///< units above the pad of the helicopter's origin while it hovers
     float hoverTurn = 90.0f;    ///< degrees it turns about the vertical while coming in (side on)
     float ropeTop = -0.9f;      ///< height of the rope's upper end in the helicopter's own space
@@ -43,7 +43,7 @@ public:
     /// World position of the rope's lower end and of its upper end (the cabin floor).
     [[nodiscard]] engine::Vec3 RopeFoot() const;
     [[nodiscard]] engine::Vec3 RopeHold() const;
-    /// One more hostage is in: the cabin dips under the weight.
+    /// One more hostage is in: a burst at the cabin floor, and the cabin dips under the weight.
     void TakeAboard();
     /// Reels the rope in and flies away, from whatever it was doing.
     void FlyOff();

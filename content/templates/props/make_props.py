@@ -277,9 +277,16 @@ PROPS["Helicopter"] = prop("Helicopter", [
          "lifetime": 0.7, "lifetimeVariation": 0.4, "speed": 4.5, "speedVariation": 0.5,
          "spreadDegrees": 88, "startSize": 0.16, "endSize": 0.02, "startColour": "#f3ead2",
          "endColour": "#d9cfb400", "gravity": 0.15}}]},
+    # a flash of small cubes at the cabin floor as each hostage gets in
+    {"name": "BoardFlash", "id": "boardFlash", "position": [0.2, -0.9, 0], "rotation": [90, 0, 0],
+     "behaviours": [{"type": "ParticleSystem", "id": "flash", "fields": {
+         "playOnStart": False, "burstCount": 16, "duration": 0.1, "lifetime": 0.45,
+         "lifetimeVariation": 0.3, "speed": 3.5, "speedVariation": 0.5, "spreadDegrees": 70,
+         "startSize": 0.14, "endSize": 0.0, "startColour": "#ffe66b", "endColour": "#ffffff00",
+         "gravity": 0.4}}]},
 ])
 PROPS["Helicopter"]["objects"][0]["behaviours"] = [{"type": "RescueHelicopter", "fields": {
-    "rope": "rope", "downwash": "dust", "hoverHeight": 4.0, "hoverTurn": 90, "ropeTop": -0.9}}]
+    "rope": "rope", "downwash": "dust", "boardFlash": "flash", "hoverHeight": 4.0, "hoverTurn": 90, "ropeTop": -0.9}}]
 
 
 def write(path, data):
