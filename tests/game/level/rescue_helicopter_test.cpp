@@ -1,13 +1,16 @@
 // The rescue helicopter (fixture scene "waves" with a helicopter added under its land): it waits
 // where it is placed, is sent for once only the last wave is left, hovers side on over the pad
 // with its rope down, each hostage climbs the rope in the time the flight would have taken, and
-// the win is reported as the last one is aboard, while the helicopter flies off the way it faced.
+// the win is reported as the last one is aboard, while the helicopter flies off the way it faced;
+// in the shipped first level all of it happens in the player's view, and on time.
+#include "engine/render_data/screen.h"
 #include "engine/scene/scene.h"
 #include "game/characters/human.h"
 #include "game/flow/game_core.h"
 #include "game/level/level_controller.h"
 #include "game/level/rescue_helicopter.h"
 #include "tests/game/flow/game_test_engine.h"
+#include "tests/game/flow/shipped_game.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,53 @@ TEST(LevelEnd, WithAHelicopterEachHostageClimbsItsRopeAndTheWinComesAsTheLastIsA
             << "the win is reported at the next physics step";
         EXPECT_EQ(lift.CurrentPhase(), Phase::Leaving);
     }
+}
+
+TEST(ShippedEvacuation, TheFirstLevelsHelicopterIsOverThePadInTimeAndInViewAsEachHostageClimbs) {
+    ShippedGame game;
+    ASSERT_TRUE(game.WaitForMainMenu());
+    GameCore::instance->ActivateGameLevel();
+    LevelController& level = *LevelController::instance;
+    const engine::Ref<RescueHelicopter> lift(level.PatternHelicopter());
+    ASSERT_TRUE(lift) << "the pattern's land holds the helicopter";
+    std::vector<engine::Ref<Human>> hostages;
+    for (Human* human : level.HumansOnLevel())
+        if (human->humanType == HumanType::Hostage) hostages.emplace_back(human);
+    ASSERT_FALSE(hostages.empty());
+    const engine::Vec3 pad = level.CurrentPattern().evacuationZone.moveEvacPos->Position();
+    ASSERT_TRUE(game.Play([&] { return !level.startGame; }, 90.0));
+    ASSERT_TRUE(level.LevelHasEnded());
+
+    const engine::Vec2 screen = game.engine.Module<engine::Screen>().Size();
+    const auto inView = [&](const engine::Vec3& world) {
+        const engine::Camera* camera = GameplayCamera::main();
+        const engine::Vec3 p = camera ? camera->WorldToScreenPoint(world) : engine::Vec3(-1.0f);
+        return p.z > 0.0f && p.x > 0.0f && p.x < screen.x && p.y > 0.0f && p.y < screen.y;
+    };
+    int climbs = 0;
+    bool onThePad = false;
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+            for (const engine::Ref<Human>& hostage : hostages) {
+                const Human* h = hostage.Get();
+                if (!h) continue;
+                const engine::Vec3 at = h->Object().Position();
+                if (!onThePad && Horizontal(at, pad) < 0.2f) {
+                    onThePad = true;
+                    EXPECT_TRUE(lift->RopeIsDown()) << "the first hostage waits for the rope";
+                }
+                if (at.y > 0.3f) {
+                    ++climbs;
+                    EXPECT_TRUE(inView(at + engine::Vec3(0, 1, 0))) << "a climb out of view";
+                    EXPECT_TRUE(inView(lift->Object().Position())) << "the helicopter out of view";
+                }
+            }
+            return game.Progress().levelProgress == 1;
+        },
+        20.0));
+    EXPECT_GT(climbs, 0);
+    EXPECT_EQ(lift->Aboard(), static_cast<int>(hostages.size()));
+    EXPECT_EQ(lift->CurrentPhase(), RescueHelicopter::Phase::Leaving);
 }
 
 } // namespace
