@@ -6,12 +6,14 @@
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/render_data/screen.h"
 #include "engine/storage/storage.h"
+#include "engine/ui/ui_module.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/save/save_manager.h"
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -28,6 +30,9 @@ struct PageGame {
     engine::ScriptedPointerSource unattachedFinger;
     std::optional<app::AutoplayBot> spotter;
     std::string answer; ///< the last state handed to the page (it reads it before the next)
+    /// The share of the canvas's width or height that each edge keeps for the phone (a notch,
+    /// rounded corners, the home bar), as the page last read it from CSS.
+    engine::SafeInsets safeShares;
 };
 
 PageGame& Game() {
@@ -35,8 +40,21 @@ PageGame& Game() {
     return game;
 }
 
+/// The safe area in the screen's pixels before every frame: the canvas may have been resized
+/// since the page told its shares (the window follows the canvas within the frame).
+void ApplySafeArea(PageGame& game) {
+    engine::Engine& engine = game.session->GetEngine();
+    const engine::Vec2 size = engine.Module<engine::Screen>().Size();
+    const engine::SafeInsets& share = game.safeShares;
+    engine.Module<engine::UiModule>().SetSafeInsets({.left = share.left * size.x,
+                                                     .right = share.right * size.x,
+                                                     .bottom = share.bottom * size.y,
+                                                     .top = share.top * size.y});
+}
+
 void OnAnimationFrame(void*) {
     PageGame& game = Game();
+    if (game.session) ApplySafeArea(game);
     const std::optional<int> status = game.frame();
     if (!status) return;
     emscripten_cancel_main_loop();
@@ -69,8 +87,9 @@ void RunFrames(app::GameSession& session, std::function<std::optional<int>()> fr
 } // namespace web
 
 /// The game as the page sees it, as JSON: frame, screen size (pixels), level starts and ends,
-/// kills on the current level, money, the saved document, the screen control that takes a tap
-/// now and the enemies one could throw at (points in pixels from the bottom-left).
+/// kills on the current level, money, the saved document, the safe insets (pixels: left, right,
+/// bottom, top), the screen control that takes a tap now and the enemies one could throw at
+/// (points in pixels from the bottom-left).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tapstrike_page_state() {
     web::PageGame& game = web::Game();
     nlohmann::json state = nlohmann::json::object();
@@ -90,6 +109,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tapstrike_page_state() {
                              .Store()
                              .GetText(game::SaveManager::GameDataKey)
                              .value_or("");
+        const engine::SafeInsets& safe = engine.Module<engine::UiModule>().GetSafeInsets();
+        state["safeInsets"] = {safe.left, safe.right, safe.bottom, safe.top};
         state["control"] = nullptr;
         if (const auto control = game.spotter->ControlOnTop())
             state["control"] = {{"key", control->key}, {"point", web::Point(control->point)}};
@@ -100,4 +121,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tapstrike_page_state() {
     }
     game.answer = state.dump();
     return game.answer.c_str();
+}
+
+/// The page's word on the safe area: the share of the canvas's width (left, right) or height
+/// (bottom, top) that each edge keeps for the phone, from CSS env(safe-area-inset-*). Each share
+/// is kept within 0..0.5; anything else (NaN among it) counts as none.
+extern "C" EMSCRIPTEN_KEEPALIVE void tapstrike_set_safe_area(float left, float right, float bottom,
+                                                             float top) {
+    const auto share = [](float v) { return v > 0.0f ? std::min(v, 0.5f) : 0.0f; };
+    web::Game().safeShares = {
+        .left = share(left), .right = share(right), .bottom = share(bottom), .top = share(top)};
 }

@@ -15,6 +15,7 @@
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
+#include "game/level/rescue_helicopter.h"
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ constexpr float EvacuationWalkFactor = 6.0f; ///< hostages walk to the flight st
 constexpr float EvacuationRange = 0.15f;     ///< arrival distance at the flight start, units
 constexpr float EvacuationFlightSpeed = 1.5f; ///< growth of the flight parameter per second
 constexpr float CenterShare = 0.7f;           ///< how far across the enemies' box the player looks
+constexpr float ClimbReach = 1.4f; ///< a climbing hostage ends with its head and hands in the cabin
+constexpr float ClimbGrip = 5.0f;  ///< how fast (in shares of the climb) it moves onto the rope
 constexpr int KilledEmojiEvery = 3;
 constexpr int HitEmojiEvery = 5;
 constexpr int BullyEmojiEvery = 4;
@@ -197,6 +200,9 @@ void LevelController::LevelProgressController() {
 
     // B. the wave is cleared: pause, move points, then walk or fly on
     if (wave.allEnemiesKilled && wave.playerReach) {
+        // The rescue is sent for once only the last wave is left, so that it is over the pad by
+        // the time the first hostage gets there (a level of one wave sends for it at once).
+        if (c >= n - 2 && !helicopterCalled) CallInHelicopter();
         toTheNextPositionTimer -= dt;
         enemiesInRange = false;
         if (toTheNextPositionTimer > 0.0f) return;
@@ -234,6 +240,7 @@ void LevelController::LevelProgressController() {
     }
 
     // C. not cleared yet: walk to the stop, wake the wave, count the bullies
+    if (c == n - 1 && !helicopterCalled) CallInHelicopter();
     if (!wave.reachPlayerPosition) return;
     if (!walker.MoveToPosition(wave.reachPlayerPosition->Position(), walker.speed,
                                walker.distanceRangeMove)) {
@@ -406,7 +413,37 @@ void LevelController::Win() {
     startGame = false;
     levelLaunch = false;
     if (spawnFloorLevel) spawnFloorLevel->Destroy();
+    CallInHelicopter();
     StartRoutine(WinLevelEndLogic());
+}
+
+RescueHelicopter* LevelController::PatternHelicopter() {
+    const Level& pattern = CurrentPattern();
+    return pattern.levelLand ? pattern.levelLand->FindBehaviourInChildren<RescueHelicopter>()
+                             : nullptr;
+}
+
+void LevelController::CallInHelicopter() {
+    helicopterCalled = true;
+    const EvacuationZone& zone = CurrentPattern().evacuationZone;
+    RescueHelicopter* lift = PatternHelicopter();
+    if (lift && zone.moveEvacPos) lift->CallIn(zone.moveEvacPos->Position());
+}
+
+bool LevelController::ClimbRope(engine::SceneObject& body, const engine::Vec3& from,
+                                const RescueHelicopter& lift, const engine::AnimationCurve& curve) {
+    // The climb waits for the rope (a helicopter called late is still on its way); then it lasts
+    // as long as the flight it replaces, so the level ends at the same moment.
+    if (!lift.RopeIsDown()) return false;
+    time += GetTime().DeltaTime() * EvacuationFlightSpeed;
+    const float last = curve.LastKeyTime();
+    const float share = last > 0.0f ? engine::Clamp01(time / last) : 1.0f;
+    const engine::Vec3 hold = lift.RopeHold();
+    const float rise = share * share * (3.0f - 2.0f * share);
+    engine::Vec3 p = engine::Lerp(from, hold, engine::Clamp01(share * ClimbGrip));
+    p.y = engine::Lerp(from.y, hold.y - ClimbReach, rise);
+    body.SetPosition(p);
+    return time >= last;
 }
 
 engine::Routine LevelController::WinLevelEndLogic() {
@@ -422,6 +459,9 @@ engine::Routine LevelController::WinLevelEndLogic() {
     int interactionAction = 0;
     bool teleported = false;
     const EvacuationZone& zone = CurrentPattern().evacuationZone;
+    // With a helicopter in the pattern the hostages climb its rope instead of flying the curve.
+    const engine::Ref<RescueHelicopter> lift(PatternHelicopter());
+    engine::Vec3 climbFrom(0.0f);
 
     while (hostDone < hostages.size()) {
         Human* hostage = hostages[hostDone].Get();
@@ -442,6 +482,7 @@ engine::Routine LevelController::WinLevelEndLogic() {
                                         EvacuationWalkFactor * hostage->speed, EvacuationRange)) {
                 hostage->SetAnimationSpeed(0.0f);
                 interactionAction = 1;
+                climbFrom = body.Position();
             } else {
                 hostage->SetAnimationSpeed(1.0f);
                 engine::Vec3 facing = engine::ToEulerDegrees(engine::LookRotation(
@@ -449,9 +490,11 @@ engine::Routine LevelController::WinLevelEndLogic() {
                 facing.x = 0.0f;
                 body.SetEulerAngles(facing);
             }
-        } else if (FlyBYCurve(body, EvacuationFlightSpeed, zone.moveEvacPos->Position(),
-                              *zone.endEvacPos, zone.curve)) {
+        } else if (lift ? ClimbRope(body, climbFrom, *lift, zone.curve)
+                        : FlyBYCurve(body, EvacuationFlightSpeed, zone.moveEvacPos->Position(),
+                                     *zone.endEvacPos, zone.curve)) {
             body.Destroy();
+            if (lift) lift->TakeAboard();
             teleported = false;
             interactionAction = 0;
             time = 0.0f;
@@ -461,6 +504,7 @@ engine::Routine LevelController::WinLevelEndLogic() {
         co_await engine::NextPhysicsStep{};
     }
     hostages.clear();
+    if (lift) lift->FlyOff();
     if (GameFlow* flow = GameFlow::current) flow->LevelWasWin();
 }
 

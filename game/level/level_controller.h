@@ -22,6 +22,7 @@ namespace game {
 
 class Human;
 class Player;
+class RescueHelicopter;
 
 class LevelController final : public engine::Behaviour, public LevelEvents {
 public:
@@ -93,8 +94,11 @@ public:
     [[nodiscard]] bool LevelHasEnded() const noexcept override { return levelEnded; }
     /// The authored `player`, or nullptr once it is gone.
     [[nodiscard]] Character* PlayerCharacter() const override;
-    /// Flies the surviving hostages out one by one, then reports the win.
+    /// Flies the surviving hostages out one by one, then reports the win. Where the pattern's
+    /// land holds a RescueHelicopter, each climbs its rope over the pad instead of flying.
     engine::Routine WinLevelEndLogic();
+    /// The helicopter under the current pattern's land, or nullptr.
+    [[nodiscard]] RescueHelicopter* PatternHelicopter();
 
     // --- read-only state (tests, developer panel) ---
     [[nodiscard]] int CurrentIteration() const noexcept { return currentIteration; }
@@ -121,6 +125,12 @@ public:
     void CheckBuilt(engine::ContentCheck& check) const override;
 
 private:
+    /// Sends the pattern's helicopter (if any) to hover over the pick-up point.
+    void CallInHelicopter();
+    /// One step of a hostage's climb from `from` up the helicopter's rope; true once aboard.
+    bool ClimbRope(engine::SceneObject& body, const engine::Vec3& from,
+                   const RescueHelicopter& lift, const engine::AnimationCurve& curve);
+
     int currentIteration = 0;                   ///< current wave; the wave count once all are done
     int currentMovePoint = 0;                   ///< next move point of the current wave
     float toTheNextPositionTimer = 1.0f;        ///< seconds of pause left after a wave is cleared
@@ -129,6 +139,7 @@ private:
     bool enemiesInRange = false;                ///< the player faces the current wave's enemies
     bool levelLaunch = false;                   ///< cleared on a win and a loss; nothing reads it
     bool levelEnded = false;                    ///< the first Win or Lose has run
+    bool helicopterCalled = false;              ///< the pattern's helicopter was sent for
     [[maybe_unused]] bool bonusesShown = false; ///< nothing uses it
     engine::Ref<engine::SceneObject> spawnFloorLevel; ///< the entity floor copy of this pattern
     std::function<void()> dualWeaponAction;           ///< run when a weapon is created; never set

@@ -6,6 +6,7 @@
 #include "game/level/gameplay_camera.h"
 #include "game/level/level_controller.h"
 #include "game/level/parent_pos_parent.h"
+#include "game/level/rescue_helicopter.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ void RegisterLevelTypes(engine::BehaviourRegistry& behaviours, engine::AssetType
     behaviours.Register<LevelController>("LevelController");
     behaviours.Register<ParentPosParent>("ParentPosParent");
     behaviours.Register<GameplayCamera>("GameplayCamera");
+    behaviours.Register<RescueHelicopter>("RescueHelicopter");
 }
 
 } // namespace game

@@ -1,11 +1,13 @@
 """The web build in a real browser (scripts/test web): headless Chromium in a 540x960 touch
 viewport opens the built page and plays it through touches, as a person on a phone would.
   1. the main menu is shown: a picture of it, not the loading cover, not a blank canvas;
-  2. a touch on the start control starts level 1 (the game's level_start event);
-  3. touches on enemies kill them, until the level is won (the level's kills and its
+  2. a phone's safe-area insets (a notch and a home bar, emulated) reach the game through CSS
+     env(safe-area-inset-*) and lift the start control clear of the home bar;
+  3. a touch on the start control starts level 1 (the game's level_start event);
+  4. touches on enemies kill them, until the level is won (the level's kills and its
      level_finish event, which the page exposes);
-  4. a reload keeps the progress: the saved game read back from IndexedDB is the one saved;
-  5. without WebGL 2 the page says so and the game does not start.
+  5. a reload keeps the progress: the saved game read back from IndexedDB is the one saved;
+  6. without WebGL 2 the page says so and the game does not start.
 Then a run recorded natively replays exactly in the node build, and one recorded there natively.
 Prints what it measured (load time, transfer); asserts no timings (bench/web_page.py measures)."""
 import json
@@ -21,6 +23,7 @@ from devtools import ROOT, Browser, Failure, PageServer  # noqa: E402
 NATIVE = os.path.join(ROOT, "build", "release", "app", "tapstrike")
 NODE = os.path.join(ROOT, "build", "web-node", "tapstrike.js")
 COVER = (29, 43, 83)  # the loading cover's colour
+SAFE_TOP, SAFE_BOTTOM = 44, 34  # CSS pixels: a phone's notch and home bar
 MENU_PICTURE = os.path.join(ROOT, "build", "web-test", "menu.png")  # kept for a look
 
 
@@ -56,6 +59,39 @@ def check_menu_picture(browser):
     check(cover < 0.2, f"the loading cover is gone ({cover:.0%} of the picture has its colour)")
     check(len(counts) > 100 and commonest < 0.8,
           f"the menu is drawn: {len(counts)} colours, the commonest covers {commonest:.0%}")
+
+
+def emulate_safe_area(browser, top, bottom):
+    """A phone's insets, as its browser reports them through CSS env(): DevTools' emulation where
+    this Chromium has it, else the page's --safe-* variables set as env() would set them.
+    Returns which."""
+    try:
+        browser.send("Emulation.setSafeAreaInsetsOverride",
+                     insets={"top": top, "bottom": bottom, "left": 0, "right": 0})
+        return "DevTools' safe-area emulation"
+    except Failure:
+        browser.evaluate("(() => { const root = document.documentElement.style; "
+                         f"root.setProperty('--safe-top', '{top}px'); "
+                         f"root.setProperty('--safe-bottom', '{bottom}px'); }})()")
+        return "the page's CSS variables"
+
+
+def check_safe_area(browser):
+    before = state(browser)
+    check(before["safeInsets"] == [0, 0, 0, 0], "without insets the game keeps no edge")
+    how = emulate_safe_area(browser, SAFE_TOP, SAFE_BOTTOM)
+    height = browser.evaluate("document.getElementById('canvas').getBoundingClientRect().height")
+    scale = before["screen"][1] / height  # the game's pixels per CSS pixel
+    want = [0, 0, SAFE_BOTTOM * scale, SAFE_TOP * scale]
+    after = browser.wait_for("(() => { const s = tapstrike.state(); "
+                             "return s.safeInsets[3] > 0 && s.control && s; })()",
+                             10, "the safe insets to reach the game")
+    check(all(abs(got - w) < 1 for got, w in zip(after["safeInsets"], want)),
+          f"the insets reach the game in its pixels through {how}: "
+          f"{after['safeInsets']} for {want}")
+    rose = after["control"]["point"][1] - before["control"]["point"][1]
+    check(after["control"]["key"] == "main menu: start" and abs(rose - want[2]) < 2,
+          f"the start control rose {rose:.0f} px, clear of the home bar")
 
 
 def tap(browser, point):
@@ -100,6 +136,7 @@ def browser_checks():
         print(f"measured: main menu taking taps {menu_ms:.0f} ms after the page opened; "
               f"{transfer / 1e6:.2f} MB transferred")
         check_menu_picture(browser)
+        check_safe_area(browser)
 
         start = state(browser)["control"]["point"]
         tap(browser, start)

@@ -104,7 +104,15 @@ class Browser:
     def wait_for(self, expression, seconds, what):
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except Failure as failure:
+                # A page being reloaded or navigated has no context to evaluate in for a moment.
+                said = str(failure)
+                if not said.startswith("Runtime.evaluate:") or not (
+                        "navigated or closed" in said or "Cannot find context" in said):
+                    raise
+                value = None
             if value:
                 return value
             time.sleep(0.05)

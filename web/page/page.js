@@ -69,6 +69,30 @@
     window.addEventListener(type, resumeAudio, { capture: true, passive: true });
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
+  // --- the safe area: the edges of the screen a phone keeps for itself ---
+  // Told to the game as the share of the canvas each edge keeps (the canvas may be a column in
+  // the middle of a wider screen, clear of a side's insets), at the start and whenever they may
+  // change: the screen turns or resizes, or the insets themselves change (the probe's padding is
+  // the insets, so it resizes with them). The game turns the shares into its pixels every frame.
+  const safeArea = document.getElementById("safe-area");
+  function tellSafeArea() {
+    if (!started) return;
+    const style = getComputedStyle(safeArea);
+    const inset = (side) => parseFloat(style["padding" + side]) || 0;
+    const box = canvas.getBoundingClientRect();
+    if (box.width <= 0 || box.height <= 0) return;
+    const left = Math.max(0, inset("Left") - box.left);
+    const right = Math.max(0, box.right - (window.innerWidth - inset("Right")));
+    const top = Math.max(0, inset("Top") - box.top);
+    const bottom = Math.max(0, box.bottom - (window.innerHeight - inset("Bottom")));
+    Module._tapstrike_set_safe_area(left / box.width, right / box.width,
+                                    bottom / box.height, top / box.height);
+  }
+  for (const type of ["resize", "orientationchange"]) window.addEventListener(type, tellSafeArea);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", tellSafeArea);
+  if (window.ResizeObserver)
+    new ResizeObserver(tellSafeArea).observe(safeArea, { box: "border-box" }); // its padding
+
   // --- the download ---
   function setStatus(text) {
     if (cover.classList.contains("failed")) return; // the page's word stands
@@ -83,7 +107,8 @@
 
   // --- what the page exposes ---
   window.tapstrike = {
-    /// The game's state (see web/page_bridge.cpp): screen control, targets, tallies, save.
+    /// The game's state (see web/page_bridge.cpp): screen control, targets, tallies, save, the
+    /// safe insets the game keeps its controls inside.
     state() {
       if (!started) return { running: false };
       return JSON.parse(Module.UTF8ToString(Module._tapstrike_page_state()));
@@ -123,6 +148,7 @@
       started = true;
       window.tapstrike.timeline.started = performance.now();
       cover.classList.add("gone");
+      tellSafeArea();
     }],
     setStatus,
     print: (text) => console.log(text),

@@ -254,7 +254,9 @@ PROPS["PickupPad"] = prop("PickupPad", [  # where the hostages are collected: a 
     box("Flag", [1.7, 1.1, 1.7], [0.08, 2.2, 0.08], "PropSteelDark"),
     box("Cloth", [1.7, 1.95, 1.35], [0.04, 0.5, 0.7], "PropContainerOrange"),
 ])
-PROPS["Helicopter"] = prop("Helicopter", [  # hovers over the pad's flight path, nose along +x
+# The rescue: it waits where a level places it (nose along +x, the way it will leave), flies in
+# to hover over the pad, lets the rope down for the hostages to climb and flies off with them.
+PROPS["Helicopter"] = prop("Helicopter", [
     box("Cabin", [0, 0, 0], [3.2, 1.8, 1.9], "PropHeli"),
     box("Nose", [1.9, -0.2, 0], [0.9, 1.2, 1.6], "PropGlass"),
     box("Stripe", [0, -0.3, 0], [3.24, 0.35, 1.94], "PropHeliTrim"),
@@ -267,8 +269,24 @@ PROPS["Helicopter"] = prop("Helicopter", [  # hovers over the pad's flight path,
                   box("Blade2", [0, 0, 0], [7.5, 0.06, 0.35], "PropRotor", rot=[0, 110, 0])]},
     box("SkidA", [0, -1.2, -0.8], [3.0, 0.12, 0.12], "PropRotor"),
     box("SkidB", [0, -1.2, 0.8], [3.0, 0.12, 0.12], "PropRotor"),
-    box("Rope", [0.2, -1.75, 0], [0.05, 1.7, 0.05], "PropSteelDark"),
+    dict(box("Rope", [0.2, -1.075, 0], [0.06, 0.35, 0.06], "PropSteelDark"), id="rope"),
+    # dust blown off the ground under it while it hovers (placed there by the behaviour)
+    {"name": "Downwash", "id": "downwash", "rotation": [-90, 0, 0],
+     "behaviours": [{"type": "ParticleSystem", "id": "dust", "fields": {
+         "playOnStart": False, "loop": True, "duration": 1.0, "burstCount": 6, "emissionRate": 26,
+         "lifetime": 0.7, "lifetimeVariation": 0.4, "speed": 4.5, "speedVariation": 0.5,
+         "spreadDegrees": 88, "startSize": 0.16, "endSize": 0.02, "startColour": "#f3ead2",
+         "endColour": "#d9cfb400", "gravity": 0.15}}]},
+    # a flash of small cubes at the cabin floor as each hostage gets in
+    {"name": "BoardFlash", "id": "boardFlash", "position": [0.2, -0.9, 0], "rotation": [90, 0, 0],
+     "behaviours": [{"type": "ParticleSystem", "id": "flash", "fields": {
+         "playOnStart": False, "burstCount": 16, "duration": 0.1, "lifetime": 0.45,
+         "lifetimeVariation": 0.3, "speed": 3.5, "speedVariation": 0.5, "spreadDegrees": 70,
+         "startSize": 0.14, "endSize": 0.0, "startColour": "#ffe66b", "endColour": "#ffffff00",
+         "gravity": 0.4}}]},
 ])
+PROPS["Helicopter"]["objects"][0]["behaviours"] = [{"type": "RescueHelicopter", "fields": {
+    "rope": "rope", "downwash": "dust", "boardFlash": "flash", "hoverHeight": 4.0, "hoverTurn": 90, "ropeTop": -0.9}}]
 
 
 def write(path, data):
