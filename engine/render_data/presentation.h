@@ -27,7 +27,7 @@ struct PresentationDef {
     float shakeOffsetUnits = 0.36f;      ///< most the camera moves, at full shake
     float shakeDecayPerSecond = 1.9f;    ///< shake strength lost per real second
     float shakeWobblesPerSecond = 19.f;  ///< how fast the camera jitters
-    float flashSeconds = 0.10f;          ///< a struck character's white flash
+    float flashSeconds = 0.12f;          ///< a struck character's white flash
     float windUpHoldSeconds = 0.12f;     ///< a wind-up not reported again fades after this
     float textSeconds = 1.0f;            ///< a floating text's life
     float textRiseUnits = 1.4f;          ///< how far it rises over its life

@@ -12,6 +12,7 @@
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_module.h"
+#include "game/characters/hit_feel.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
@@ -379,6 +380,10 @@ void LevelController::CalculateKills(Character* character) {
     for (const engine::Ref<Human>& human : wave->humans) {
         if (human && human->humanType == HumanType::Hostage) human->SetFree();
     }
+    // The kill that clears the wave is shown in slow motion (once: later reports find it clear).
+    auto* killedEnemy = dynamic_cast<Human*>(character);
+    if (!wave->allEnemiesKilled && killedEnemy && killedEnemy->humanType == HumanType::Enemy)
+        ShowWaveCleared(Object());
     wave->allEnemiesKilled = true;
 }
 
