@@ -202,7 +202,7 @@ float Presentation::AgeOf(const FloatingText& text) const noexcept {
     return std::clamp(static_cast<float>((now - text.born) / def.textSeconds), 0.0f, 1.0f);
 }
 
-void Presentation::Trail(const SceneObject& object, const Vec3& position) {
+void Presentation::Trail(SceneObject& object, const Vec3& position) {
     if (!enabled) return;
     ++reports;
     for (TrailEntry& entry : trails) {
@@ -211,7 +211,7 @@ void Presentation::Trail(const SceneObject& object, const Vec3& position) {
             return;
         }
     }
-    trails.push_back({Ref<SceneObject>(const_cast<SceneObject&>(object)), {{position, now}}});
+    trails.push_back({Ref<SceneObject>(object), {{position, now}}});
 }
 
 float Presentation::AgeOf(const TrailPoint& point) const noexcept {

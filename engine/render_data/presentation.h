@@ -117,7 +117,7 @@ public:
 
     // --- trails ---
     /// `object` (a thrown weapon) is at `position` now; its trail follows it.
-    void Trail(const SceneObject& object, const Vec3& position);
+    void Trail(SceneObject& object, const Vec3& position);
     /// Calls `each(points)` with every trail's points, oldest first.
     template <typename Each> void ForEachTrail(Each each) const {
         for (const TrailEntry& entry : trails)
