@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
+#include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_module.h"
 #include "game/characters/hit_feel.h"
@@ -42,6 +43,9 @@ void LevelController::WhenCreated() {
     instance.Take(*this, GetEngine());
     LevelEvents::current.Take(*this, GetEngine());
     startGame = false;
+    // Kills before the start (set-up's side and fall checks) show no money: the game core sets
+    // the level's share per kill as it starts.
+    GetEngine().Module<engine::Presentation>().SetKillReward(0);
     if (const GameRecords* core = GameRecords::current; core && core->Progress())
         currentLevel = core->Progress()->currentLevelInWorld;
     CalculateEnemiesOnLevel();
