@@ -9,6 +9,7 @@
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render_data/presentation.h"
 #include "engine/render_data/screen.h"
 #include "engine/storage/sqlite_key_value_store.h"
 #include "engine/storage/storage.h"
@@ -100,6 +101,7 @@ void GameSession::StartEngine() {
     if (settings.offline)
         config.application.reachability = engine::InternetReachability::NotReachable;
     engine = std::make_unique<engine::Engine>(config);
+    engine->AddModule<engine::Presentation>().SetEnabled(settings.presentationEffects);
 }
 
 /// The data directory's store (else the engine's in-memory one), with the values asked for

@@ -51,6 +51,9 @@ struct SessionSettings {
     /// The run is shown in a window: fades over an already covered screen are skipped
     /// (engine::ApplicationSettings::skipFadesOverCoveredScreens).
     bool shownInWindow = false;
+    /// Hit-stops, flashes, shakes and the other looks of play (engine::Presentation); off, the
+    /// game runs the same (a test compares the two), only nothing of it is shown.
+    bool presentationEffects = true;
     /// Makes the presenter adverts play through; empty: the headless one (plays for its duration).
     std::function<std::unique_ptr<sdk::AdPresenter>()> makePresenter;
 };

@@ -9,6 +9,7 @@
 #include "app/state_hash.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "engine/render_data/presentation.h"
 #include "engine/storage/storage.h"
 #include "game/characters/human.h"
 #include "game/level/level_controller.h"
@@ -288,6 +289,9 @@ HeadlessRunOutcome HeadlessRun::Report(FrameLoop& loop, StopReason reason) {
             << " misses on purpose, " << outcome.bot.presses << " controls pressed\n";
     }
     outcome.exitStatus = StopStatus(reason, loop.frames);
+    if (const auto* shown = GetEngine().FindModule<engine::Presentation>())
+        outcome.effectsShown = shown->ReportsTaken();
+    outcome.nextGameRandom = GetEngine().GetRandom().NextBits(); // the run is over: a free draw
     TellFailedSaves(outcome);
     FinishRecording(outcome);
     CompareReplay(outcome);

@@ -35,6 +35,10 @@ struct HeadlessRunOutcome {
     RunSummary summary;
     BotCounts bot;
     bool replayMatched = false; ///< a replay with a recorded end reproduced its state hash
+    int effectsShown = 0;       ///< reports the presentation took (engine::Presentation)
+    /// The next draw the game's random source would give at the end: runs that drew alike from
+    /// it agree (the state hash does not see every draw).
+    std::uint32_t nextGameRandom = 0;
 };
 
 /// Runs the game headless; `out` gets the summary, `err` the problems and the progress bar is

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
+#include "engine/render_data/presentation.h"
 #include "render/probing_audio_backend.h"
 #include "render/screenshot.h"
 #include "render/view.h"
@@ -211,9 +212,8 @@ bool WindowedRun::OpenView() {
         std::cerr << error << "\n";
         return false;
     }
-    render::View* shaken = view;
-    GetEngine().Module<sdk::PlatformServices>().GetHaptics().SetPulseListener(
-        [shaken] { shaken->Shake(); });
+    // The screen shakes through the presentation, scaled by what happened; the vibration
+    // switch governs the device's pulse alone, which a desktop window does not have.
     return true;
 }
 
@@ -273,7 +273,9 @@ bool WindowedRun::PlayFrame() {
     // guess (a time scale above 1), the next frame is drawn and kept instead.
     if (screenshot && moment.Due(GetEngine().GetTime(), 1.5 * dt)) view->SetDrawing(true);
     const bool drawn = view->IsDrawing();
-    GetEngine().Frame(dt);
+    // Hit-stops and slow motion slow the game's frames here, on the presentation's clock; a
+    // headless run never paces, so its game is the same with or without them.
+    GetEngine().Frame(GetEngine().Module<engine::Presentation>().Pace(dt));
     ++frames;
     startUp.AfterFrame(GetEngine());
     moment.Track(GetEngine().GetTime());

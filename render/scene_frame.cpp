@@ -7,6 +7,7 @@
 #include "engine/render_data/mesh.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "engine/render_data/particle_system.h"
+#include "engine/render_data/presentation.h"
 #include "engine/render_data/scene_look.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -16,6 +17,7 @@
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 
@@ -72,26 +74,51 @@ Mat4 ShadowViewProjection(const engine::Camera& camera, const Vec3& lightDirecti
     return glm::orthoLH_NO(-r, r, -r, r, 0.05f, r * 4.0f) * lightView;
 }
 
+/// The object's local to world as the presentation shows it: a raised arm (the nearest raised
+/// part above it) turns everything below it about its own origin.
+Mat4 ShownLocalToWorld(const engine::SceneObject& object, const engine::Presentation* shown) {
+    const Mat4 model = object.LocalToWorld();
+    if (shown == nullptr) return model;
+    for (const engine::SceneObject* at = &object; at != nullptr; at = at->Parent()) {
+        const engine::Quat raise = shown->RaiseOf(*at);
+        if (raise == engine::IdentityRotation) continue;
+        const Mat4 part = at->LocalToWorld();
+        return part * glm::mat4_cast(raise) * glm::inverse(part) * model;
+    }
+    return model;
+}
+
 void GatherMeshes(engine::Engine& engine, SceneFrame& frame) {
     const engine::Material fallback{Colour{0.8f, 0.8f, 0.8f, 1.0f}};
+    const engine::Presentation* shown = engine.FindModule<engine::Presentation>();
     for (const engine::MeshRenderer* renderer : CollectFromScenes<engine::MeshRenderer>(engine)) {
         if (!renderer->IsEnabled()) continue;
         const engine::Mesh& mesh = renderer->GetMesh();
         if (mesh.Indices().empty()) continue;
         const engine::Material* material = renderer->FirstMaterial();
         if (material == nullptr) material = &fallback;
-        const Mat4 model = renderer->Object().LocalToWorld();
+        const Mat4 model = ShownLocalToWorld(renderer->Object(), shown);
         const engine::Vec4 inView = frame.view * model[3];
-        const MeshDrawItem item{
-            &mesh,
-            model,
-            material->colour,
-            Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
-                material->emissive.a,
-            material->shading == engine::Shading::Flat,
-            material->outline,
-            inView.z,
-            renderer};
+        MeshDrawItem item{&mesh,
+                          model,
+                          material->colour,
+                          Vec3(material->emissive.r, material->emissive.g, material->emissive.b) *
+                              material->emissive.a,
+                          material->shading == engine::Shading::Flat,
+                          material->outline,
+                          inView.z,
+                          renderer};
+        if (shown != nullptr) {
+            // A struck character's flash, an enemy's growing red as its blow nears.
+            const Colour over = shown->LookOf(renderer->Object()).overlay;
+            if (over.a > 0.0f) {
+                const Vec3 tint(over.r, over.g, over.b);
+                const Vec3 base(item.colour.r, item.colour.g, item.colour.b);
+                const Vec3 mixed = base + (tint - base) * over.a;
+                item.colour = Colour{mixed.x, mixed.y, mixed.z, item.colour.a};
+                item.emissive += tint * (0.7f * over.a);
+            }
+        }
         (material->colour.a < 0.999f ? frame.blended : frame.opaque).push_back(item);
     }
     SortFarToNear(frame.blended);
@@ -106,6 +133,24 @@ void GatherParticles(engine::Engine& engine, SceneFrame& frame) {
             frame.particles.push_back({p.position, half, system->ColourOf(p)});
         }
     }
+    // The trails of thrown weapons: a streak of small bright squares, thinning as it ages.
+    const engine::Presentation* shown = engine.FindModule<engine::Presentation>();
+    if (shown == nullptr) return;
+    constexpr float spacing = 0.09f; // units between two squares of a streak
+    shown->ForEachTrail([&](const std::vector<engine::TrailPoint>& points) {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const Vec3 from = points[i - 1].position, to = points[i].position;
+            const float youngAge = shown->AgeOf(points[i]), oldAge = shown->AgeOf(points[i - 1]);
+            const int steps = std::clamp(static_cast<int>(glm::length(to - from) / spacing), 1, 64);
+            for (int k = 0; k < steps; ++k) {
+                const float t = static_cast<float>(k) / static_cast<float>(steps);
+                const float life = 1.0f - (oldAge + (youngAge - oldAge) * t);
+                if (life <= 0.0f) continue;
+                frame.particles.push_back({from + (to - from) * t, 0.065f * life,
+                                           Colour{1.0f, 0.97f, 0.85f, 0.9f * life}});
+            }
+        }
+    });
 }
 
 void GatherBillboards(engine::Engine& engine, SceneFrame& frame) {

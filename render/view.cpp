@@ -2,8 +2,10 @@
 #include "render/view.h"
 
 #include "engine/render_data/camera.h"
+#include "engine/render_data/presentation.h"
 #include "engine/render_data/screen.h"
 #include "engine/scene/scene.h"
+#include "render/presentation_overlay.h"
 #include "render/window.h"
 #include "render/window_ad_presenter.h"
 
@@ -47,15 +49,30 @@ void View::Shake(float strength) {
 }
 
 engine::Vec3 View::ShakeOffset() const {
+    // The presentation's shake, scaled by what happened, plus any asked of the view itself.
+    const engine::Presentation* shown = engine.FindModule<engine::Presentation>();
+    const engine::Vec3 presented = shown ? shown->ShakeOffset() : engine::Vec3(0.0f);
     constexpr double lastsSeconds = 0.25;
-    if (shakeStartedAt < 0.0) return engine::Vec3(0.0f);
+    if (shakeStartedAt < 0.0) return presented;
     const double t = engine.GetTime().RealTime() - shakeStartedAt;
-    if (t < 0.0 || t > lastsSeconds) return engine::Vec3(0.0f);
+    if (t < 0.0 || t > lastsSeconds) return presented;
     // A few quick wobbles fading out: a slight jolt, never a sway.
     const float fade = static_cast<float>(1.0 - t / lastsSeconds);
     const float amplitude = 0.05f * shakeStrength * fade * fade;
     const float s = static_cast<float>(t);
-    return {amplitude * std::sin(s * 97.0f), amplitude * std::sin(s * 71.0f + 1.3f), 0.0f};
+    return presented + engine::Vec3(amplitude * std::sin(s * 97.0f),
+                                    amplitude * std::sin(s * 71.0f + 1.3f), 0.0f);
+}
+
+/// The cubes of a fresh burst start white: the struck body's flash carried into its pieces.
+void View::FlashCubes(const engine::Presentation& shown, std::vector<CubeInstance>& cubes) {
+    for (CubeInstance& cube : cubes) {
+        const float white = shown.FlashAtPoint(engine::Vec3(cube.model[3]));
+        if (white <= 0.0f) continue;
+        engine::Colour& c = cube.colour;
+        c = engine::Colour{c.r + (1.0f - c.r) * white, c.g + (1.0f - c.g) * white,
+                           c.b + (1.0f - c.b) * white, c.a};
+    }
 }
 
 void View::Render() {
@@ -69,9 +86,16 @@ void View::Render() {
     const auto began = std::chrono::steady_clock::now();
     cubeList.clear();
     if (def.cubes) def.cubes(cubeList);
-    scene.Draw(engine, CurrentCamera(), cubeList, textures, width, height, ShakeOffset());
+    const engine::Presentation* shown = engine.FindModule<engine::Presentation>();
+    if (shown != nullptr) FlashCubes(*shown, cubeList);
+    engine::Camera* camera = CurrentCamera();
+    scene.Draw(engine, camera, cubeList, textures, width, height, ShakeOffset());
 
     ui.BeginFrame(width, height, engine.GetTime().UnscaledDeltaTime());
+    if (shown != nullptr) {
+        DrawPresentationOverlay(*ImGui::GetBackgroundDrawList(), ui.WidgetFont(), *shown, camera,
+                                width, height);
+    }
     ui.DrawWidgets(engine, textures);
     if (WindowAdPresenter* advert = ShownAdvert()) {
         advert->Draw(*ImGui::GetForegroundDrawList(), ui.WidgetFont(), engine::Vec2(width, height));

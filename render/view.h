@@ -22,7 +22,8 @@
 
 namespace engine {
 class Camera;
-}
+class Presentation;
+} // namespace engine
 
 namespace render {
 
@@ -63,7 +64,8 @@ public:
     [[nodiscard]] std::function<bool(const union SDL_Event&)> EventFilter();
 
     // --- effects ---
-    /// A short camera shake (a haptic pulse); `strength` 1 is a medium impact.
+    /// A short camera shake of the view's own; the game's shakes come through the presentation
+    /// (engine/render_data/presentation.h). `strength` 1 is a medium impact.
     void Shake(float strength = 1.0f);
 
     // --- figures ---
@@ -76,6 +78,7 @@ public:
 private:
     [[nodiscard]] WindowAdPresenter* ShownAdvert() const;
     [[nodiscard]] engine::Vec3 ShakeOffset() const;
+    static void FlashCubes(const engine::Presentation& shown, std::vector<CubeInstance>& cubes);
     bool FilterEvent(const union SDL_Event& event);
 
     engine::Engine& engine;

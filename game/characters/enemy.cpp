@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/scene/scene_object.h"
 #include "game/analytics/gameplay_analytics.h"
+#include "game/characters/hit_feel.h"
 #include "game/characters/player.h"
 #include "game/records/links.h"
 #include "game/voxel/explosion_components.h"
@@ -31,6 +32,7 @@ void Enemy::StartStep() {
     health = maxHealth;
     humanType = HumanType::Enemy;
     myDefaultY = Watched(*this).Position().y;
+    strikeSeconds = attackSpeed;
 }
 
 void Enemy::FrameStep() {
@@ -48,6 +50,7 @@ void Enemy::Fields(engine::FieldVisitor& v) {
     v.Field("offset", offset);
     v.Field("myGun", myGun);
     v.Field("bodyExplodeScript", bodyExplodeScript);
+    v.Field("windUpArm", windUpArm);
 }
 
 // ---------------------------------------------------------------- each frame
@@ -93,6 +96,8 @@ void Enemy::AttackPlayer() {
     // in a level that is over.
     if (const LevelEvents* level = LevelEvents::current; level && level->LevelHasEnded()) return;
     attackSpeed -= GetTime().DeltaTime();
+    ShowWindUp(Object(), windUpArm.Get(),
+               strikeSeconds > 0.0f ? 1.0f - attackSpeed / strikeSeconds : 1.0f);
     if (attackSpeed <= 0.0f)
         player->GetDamageAndCheckAlive(InstantKillDamage, nullptr, false, engine::Vec3(0.0f));
 }
@@ -107,7 +112,9 @@ void Enemy::GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj,
     ReleaseGun();
     wasDead = true;
     ++GameplayAnalytics::Instance(GetEngine()).enemiesKilledOnLevel;
-    Explode();
+    const engine::Vec3 blow = BlowDirection(headshot, forceDirection);
+    Explode(blow);
+    ShowKill(Object());
     Object().Destroy(); // with everything attached, weapons stuck in it included
 }
 
@@ -118,7 +125,19 @@ void Enemy::ReleaseGun() {
     gun->SetKinematic(false);
 }
 
-void Enemy::Explode() {
+engine::Vec3 Enemy::BlowDirection(bool headshot, const engine::Vec3& forceDirection) const {
+    // A headshot's force points from the struck spot back to the weapon: the blow went the other
+    // way.
+    engine::Vec3 blow = -forceDirection;
+    if (!headshot || glm::dot(blow, blow) < 1e-8f) {
+        const Player* player = LevelPlayer();
+        blow = player ? Object().Position() - player->Object().Position() : engine::Vec3(0.0f);
+    }
+    blow.y = 0.0f;
+    return engine::NormalizedOrZero(blow);
+}
+
+void Enemy::Explode(const engine::Vec3& blow) {
     // The voxel figure takes the animated body's heading and height.
     const engine::SceneObject& body = anim ? anim->Object() : Object();
     ExplosionEvent request;
@@ -126,6 +145,7 @@ void Enemy::Explode() {
     request.Position = Object().Position() + offset;
     request.RotationY = body.EulerAngles().y + VoxelHeadingTurn;
     request.Scale = body.LossyScale().y;
+    request.BlowDirection = blow;
     RequestExplosion(GetEngine().Module<engine::EntityWorldModule>().GetWorld(), request);
 }
 

@@ -25,6 +25,7 @@ public:
     engine::Vec3 offset{0.0f};                  ///< added to the position of the voxel figure
     bool inMove = false;                        ///< walking towards the player; nothing reads it
     engine::Ref<engine::RigidBody> myGun;       ///< the gun in the hand, kinematic until let go
+    engine::Ref<engine::SceneObject> windUpArm; ///< shown raised while the blow comes (look only)
 
     /// One frame of the approach and the blow, then the side check.
     void MoveToPlayerAndAttack();
@@ -53,11 +54,16 @@ private:
     void HeightControl();
     void AttackPlayer();
     void ReleaseGun();
-    void Explode();
+    void Explode(const engine::Vec3& blow);
+    /// The way the killing blow travelled, level: from the struck spot's side for a headshot,
+    /// else from the player's character; zero when neither is known.
+    [[nodiscard]] engine::Vec3 BlowDirection(bool headshot,
+                                             const engine::Vec3& forceDirection) const;
 
     float hitAwakeTimer = 0.0f; ///< set by a survived hit; nothing reads it
     float myDefaultY = 0.0f;    ///< world height of the main collider's object at the start
     bool wasDead = false;       ///< the death steps have run
+    float strikeSeconds = 0.0f; ///< attackSpeed as authored: the wind-up's length (look only)
     engine::Ref<engine::Behaviour> bodyExplodeScript; ///< nothing uses it
 };
 

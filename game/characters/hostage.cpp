@@ -4,6 +4,7 @@
 #include "engine/anim/animation_controller.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
+#include "game/characters/hit_feel.h"
 #include "game/characters/second_chance_request.h"
 #include "game/records/links.h"
 
@@ -52,6 +53,7 @@ void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weap
     if (!alive || evacuation || (level && level->LevelHasEnded())) return;
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
+    ShowStruck(Object(), HostageHitShake);
     // The window may outlive this hostage (its scene unloaded): the outcomes check it is there.
     const engine::Ref<Hostage> self(this);
     const engine::Ref<engine::SceneObject> weapon(weaponObj);

@@ -11,6 +11,7 @@
 #include "engine/render_data/camera.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/scene/scene_object.h"
+#include "game/characters/hit_feel.h"
 #include "game/characters/second_chance_request.h"
 #include "game/records/bonuses_loader_config.h"
 #include "game/records/character.h"
@@ -272,6 +273,7 @@ void Player::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weapo
     engine.GetTime().SetTimeScale(0.0f);
     const engine::Ref<Player> self(this);
     const engine::Ref<engine::SceneObject> weapon(weaponObj);
+    if (!down) ShowStruck(Object(), PlayerBlowShake); // not again for the blows that follow
     FallBack();
     AskForSecondChance(
         FatalHit{true, engine::Ref<engine::SceneObject>(Object())},

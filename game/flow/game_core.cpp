@@ -5,6 +5,7 @@
 #include "engine/assets/content_check.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
+#include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/characters/human.h"
@@ -146,6 +147,10 @@ void GameCore::ActivateGameLevel() {
             ui->inGameMenu->SetParameters(SaturatingAdd(playerData->levelProgress, 1));
     }
     if (LevelController::instance) {
+        // Each kill shows its share of the level's money rising from it (a look only).
+        if (const int enemies = LevelController::instance->levelKillCount; enemies > 0)
+            GetEngine().Module<engine::Presentation>().SetKillReward(CurrentLevelData().moneyDrop /
+                                                                     enemies);
         LevelController::instance->startGame = true;
         LevelController::instance->startGameFrame = GetTime().FrameCount(); // runs from the next
     }

@@ -10,8 +10,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
+#include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_module.h"
+#include "game/characters/hit_feel.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
@@ -44,6 +46,9 @@ void LevelController::WhenCreated() {
     instance.Take(*this, GetEngine());
     LevelEvents::current.Take(*this, GetEngine());
     startGame = false;
+    // Kills before the start (set-up's side and fall checks) show no money: the game core sets
+    // the level's share per kill as it starts.
+    GetEngine().Module<engine::Presentation>().SetKillReward(0);
     if (const GameRecords* core = GameRecords::current; core && core->Progress())
         currentLevel = core->Progress()->currentLevelInWorld;
     CalculateEnemiesOnLevel();
@@ -386,6 +391,10 @@ void LevelController::CalculateKills(Character* character) {
     for (const engine::Ref<Human>& human : wave->humans) {
         if (human && human->humanType == HumanType::Hostage) human->SetFree();
     }
+    // The kill that clears the wave is shown in slow motion (once: later reports find it clear).
+    auto* killedEnemy = dynamic_cast<Human*>(character);
+    if (!wave->allEnemiesKilled && killedEnemy && killedEnemy->humanType == HumanType::Enemy)
+        ShowWaveCleared(Object());
     wave->allEnemiesKilled = true;
 }
 

@@ -50,6 +50,8 @@ void ExplosionAuthoring::Convert(engine::ConversionContext& context) {
 void ExplosionPrefabRefAuthoring::Fields(engine::FieldVisitor& visitor) {
     visitor.Field("Enemy", Enemy);
     visitor.Field("Civilian", Civilian);
+    visitor.Field("pushSpeed", pushSpeed);
+    visitor.Field("blowShift", blowShift);
 }
 
 std::vector<engine::TemplateRef> ExplosionPrefabRefAuthoring::ReferencedTemplates() const {
@@ -64,6 +66,9 @@ void ExplosionPrefabRefAuthoring::Convert(engine::World& world, engine::Entity p
                                           const TemplateEntityOf& templateOf) const {
     AddExplosionPrefabRef(world, primary, EntityOf(Enemy, templateOf),
                           EntityOf(Civilian, templateOf));
+    ExplosionPrefabRef& added = world.Get<ExplosionPrefabRef>(primary);
+    added.PushSpeed = pushSpeed;
+    added.BlowShift = blowShift;
 }
 
 void ExplosionPrefabRefAuthoring::Convert(engine::ConversionContext& context) {

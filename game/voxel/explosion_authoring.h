@@ -62,6 +62,8 @@ class ExplosionPrefabRefAuthoring final : public engine::AuthoringBehaviour {
 public:
     engine::TemplateRef Enemy;    ///< enemy cube model template
     engine::TemplateRef Civilian; ///< civilian cube model template; may be empty
+    float pushSpeed = 5.0f;       ///< velocity per unit of distance from the impact point, 1/s
+    float blowShift = 0.0f;       ///< units the impact point moves against the killing blow
 
     void Fields(engine::FieldVisitor& visitor) override;
 

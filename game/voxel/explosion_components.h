@@ -18,6 +18,9 @@ struct ExplosionEvent {
     engine::Vec3 Position{0.0f}; ///< world units: where the model's origin goes
     float RotationY = 0.0f;      ///< degrees: the body's heading about the vertical axis
     float Scale = 1.0f;          ///< uniform size of the body; scales the model and the push
+    /// The way the killing blow travelled (world, level, unit), or zero for none: the impact
+    /// point moves against it by the model reference's BlowShift, so the cubes fly on with it.
+    engine::Vec3 BlowDirection{0.0f};
 };
 
 /// The two cube models (entity templates). Exactly one entity of the world carries it; each level
@@ -27,6 +30,10 @@ struct ExplosionPrefabRef {
 
     engine::Entity Enemy;    ///< template root of the enemy cube model
     engine::Entity Civilian; ///< template root of the civilian cube model; may be null
+    /// The push as content sets it: velocity per unit of distance from the impact point (1/s),
+    /// and how far (units) the impact point moves against a request's BlowDirection.
+    float PushSpeed = 5.0f;
+    float BlowShift = 0.0f;
 
     static void RemapEntities(ExplosionPrefabRef& value, const engine::EntityRemapper& remap) {
         remap(value.Enemy);
@@ -44,6 +51,10 @@ struct VoxelComponent {
     engine::Vec3 ColliderCenter{0.0f};
     /// 0 in a template; the request's Scale in a placed copy. Multiplies the push velocity.
     float ImpulseScale = 0.0f;
+    /// Where the impact point sits off the body's axis (units, level; zero without a blow).
+    engine::Vec3 ImpactShift{0.0f};
+    /// Velocity per unit of distance from the impact point, 1/s.
+    float PushSpeed = 5.0f;
 };
 
 /// On a cube once it has been pushed, so that it is pushed exactly once.

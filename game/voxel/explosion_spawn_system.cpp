@@ -60,6 +60,13 @@ void ExplosionSpawnSystem::PlaceCopy(engine::World& world, engine::Entity copyRo
     const engine::Quat turn = HeadingRotation(request.RotationY);
     const float scale = request.Scale;
     const engine::Vec3 origin = request.Position;
+    // The push as the model reference sets it; a world without one pushes as the defaults do.
+    const ExplosionPrefabRef push = world.Count<ExplosionPrefabRef>() == 1
+                                        ? world.GetUnique<ExplosionPrefabRef>()
+                                        : ExplosionPrefabRef{};
+    engine::Vec3 blow = request.BlowDirection;
+    blow.y = 0.0f;
+    const engine::Vec3 impactShift = -push.BlowShift * engine::NormalizedOrZero(blow);
     // Element-wise factor of the scale matrix: diagonal (s, s, s, 1), everything else 0.
     engine::Mat4 scaleFactor(0.0f);
     scaleFactor[0][0] = scaleFactor[1][1] = scaleFactor[2][2] = scale;
@@ -80,7 +87,8 @@ void ExplosionSpawnSystem::PlaceCopy(engine::World& world, engine::Entity copyRo
         if (auto* rotation = world.TryGet<BodyRotation>(cube)) {
             rotation->Value = turn * rotation->Value;
         }
-        *voxel = VoxelComponent{RotateVector(turn, voxel->ColliderCenter), scale};
+        *voxel = VoxelComponent{RotateVector(turn, voxel->ColliderCenter), scale, impactShift,
+                                push.PushSpeed};
         if (auto* size = world.TryGet<BodyScaleMatrix>(cube)) {
             engine::Mat4& m = size->Value;
             for (int column = 0; column < 4; ++column) {

@@ -29,8 +29,11 @@ engine::Vec3 ExplosionSystem::PushVelocity(const VoxelComponent& voxel,
                                            const engine::Vec3& angleDegrees,
                                            float magnitudeFactor) {
     const engine::Quat turn = engine::EulerDegrees(angleDegrees); // z, then x, then y
+    // A blow moves the impact point off the axis: the cubes fly from there (level, so the
+    // vertical rule of the push stays as it is).
+    const engine::Vec3 fromShiftedImpact = voxel.ColliderCenter - voxel.ImpactShift;
     const engine::Vec3 velocity =
-        RotateVector(turn, PushDirection(voxel.ColliderCenter)) * magnitudeFactor * Speed;
+        RotateVector(turn, PushDirection(fromShiftedImpact)) * magnitudeFactor * voxel.PushSpeed;
     return voxel.ImpulseScale * velocity;
 }
 

@@ -16,11 +16,12 @@ namespace game {
 /// Gives each cube with a VoxelComponent, a BodyVelocity and a BodyRotation but no ExplodedTag
 /// its push velocity, and tags it through the command buffer.
 ///
-/// Per cube, with c its ColliderCenter: d = (c.x, (c.y − ImpactPosY) × (1 − FromPointDirWeight),
-/// c.z), not normalised, so cubes farther from the impact fly faster; three angles in
-/// [−MaxAngleDeviation, MaxAngleDeviation) degrees (x, y, z), then m in [0.85, 1.15), all from
-/// the system's own generator in that order; velocity = ImpulseScale × (r(d) × m × Speed), with r
-/// the Euler turn of the angles (z, then x, then y). The angular velocity is left alone.
+/// Per cube, with c its ColliderCenter less its ImpactShift (zero without a blow): d = (c.x,
+/// (c.y − ImpactPosY) × (1 − FromPointDirWeight), c.z), not normalised, so cubes farther from the
+/// impact fly faster; three angles in [−MaxAngleDeviation, MaxAngleDeviation) degrees (x, y, z),
+/// then m in [0.85, 1.15), all from the system's own generator in that order; velocity =
+/// ImpulseScale × (r(d) × m × PushSpeed), with r the Euler turn of the angles (z, then x, then
+/// y). PushSpeed is Speed unless content sets it. The angular velocity is left alone.
 class ExplosionSystem final : public engine::System {
 public:
     // --- constants (single precision) ---

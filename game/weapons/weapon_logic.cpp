@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
 #include "game/records/character.h"
 #include "game/records/links.h"
@@ -41,7 +42,10 @@ void WeaponLogic::StartStep() {
 }
 
 void WeaponLogic::FrameStep() {
-    if (!ended && throwRequired) Throw();
+    if (ended || !throwRequired) return;
+    Throw();
+    // Looks only: the view draws a trail behind a weapon in flight.
+    if (!ended) GetEngine().Module<engine::Presentation>().Trail(Object(), Object().Position());
 }
 
 void WeaponLogic::Fields(engine::FieldVisitor& v) {

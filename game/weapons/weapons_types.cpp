@@ -6,6 +6,7 @@
 #include "game/weapons/death_blow.h"
 #include "game/weapons/destroy_me.h"
 #include "game/weapons/just_rotate.h"
+#include "game/weapons/screen_shake.h"
 #include "game/weapons/timed_removal.h"
 #include "game/weapons/tnt_grenade.h"
 #include "game/weapons/tnt_logic.h"
@@ -25,6 +26,7 @@ void RegisterWeaponsTypes(engine::BehaviourRegistry& behaviours,
     behaviours.Register<JustRotate>("JustRotate");
     behaviours.Register<TimedRemoval>("TimedRemoval");
     behaviours.Register<DeathBlow>("DeathBlow");
+    behaviours.Register<ScreenShake>("ScreenShake");
 }
 
 } // namespace game

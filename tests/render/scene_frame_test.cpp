@@ -5,6 +5,7 @@
 #include "engine/render_data/directional_light.h"
 #include "engine/render_data/mesh_renderer.h"
 #include "engine/render_data/particle_system.h"
+#include "engine/render_data/presentation.h"
 #include "engine/render_data/scene_look.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
@@ -186,6 +187,40 @@ TEST_F(SceneFrameTest, WithoutACameraOnlyTheSky) {
     EXPECT_FALSE(frame.hasCamera);
     EXPECT_EQ(frame.sky, (Colour{0.2f, 0.5f, 0.95f, 1.0f}));
     EXPECT_TRUE(frame.opaque.empty());
+}
+
+TEST_F(SceneFrameTest, ThePresentationsLooksAreDrawnOnTheirObjectsAndBelowThem) {
+    // An enemy winding up: its arm, with the sleeve mesh hanging half a unit below the shoulder.
+    SceneObject& body = engine->CreateObject("Enemy", world);
+    body.SetPosition({0, 1, 0});
+    SceneObject& arm = engine->CreateObject("RightArm", &body);
+    arm.SetLocalPosition({0.3f, 0.5f, 0.0f});
+    SceneObject& sleeve = engine->CreateObject("ArmMesh", &arm);
+    sleeve.SetLocalPosition({0.0f, -0.5f, 0.0f});
+    sleeve.AddBehaviour<MeshRenderer>().SetMaterials({AssetRef(red)});
+    AddRenderer("Bystander", {3, 1, 0}, {AssetRef(blue)});
+    Presentation& shown = engine->AddModule<Presentation>();
+
+    const render::SceneFrame before = Gather();
+    ASSERT_EQ(before.opaque.size(), 2u);
+    const float hangingAt = before.opaque[0].model[3].y;
+
+    shown.WindUp(body, &arm, 1.0f);
+    shown.Trail(arm, {0, 2, 0});
+    shown.Trail(arm, {0, 2, 1});
+    const render::SceneFrame windUp = Gather();
+    const render::MeshDrawItem& raised = windUp.opaque[0];
+    EXPECT_GT(raised.model[3].y, hangingAt + 0.5f) << "the sleeve swings up over the shoulder";
+    EXPECT_GT(raised.colour.r, raised.colour.g * 2.0f) << "reddened";
+    EXPECT_GT(raised.emissive.r, 0.0f);
+    EXPECT_EQ(windUp.opaque[1].colour, blue.value.colour) << "only the striking enemy";
+    EXPECT_EQ(windUp.opaque[1].model, before.opaque[1].model);
+    EXPECT_GT(windUp.particles.size(), 5u) << "the trail is a streak of squares";
+
+    shown.Flash(body);
+    const render::MeshDrawItem& flashed = Gather().opaque[0];
+    EXPECT_GT(flashed.colour.g, 0.8f) << "a flash drowns the red in white";
+    EXPECT_GT(flashed.colour.b, 0.8f);
 }
 
 } // namespace

@@ -128,6 +128,33 @@ TEST_F(ExplosionSpawn, LeavesTheTemplateAndTheCopysRootAsTheyWere) {
     EXPECT_FALSE(world.Has<VoxelComponent>(roots[0]));
 }
 
+TEST_F(ExplosionSpawn, TheBlowOfARequestShiftsEachCubesImpactPointAsTheReferenceSetsIt) {
+    const Entity enemy = MakeModel(world, {{{0.2f, 1.0f, 0.0f}}, {{-0.2f, 0.5f, 0.0f}}});
+    const Entity holder = MakeReferences(world, enemy, engine::NullEntity);
+    world.Get<ExplosionPrefabRef>(holder).PushSpeed = 6.5f;
+    world.Get<ExplosionPrefabRef>(holder).BlowShift = 0.8f;
+    ExplosionEvent request{false, {3, 0, 3}, 90.0f, 1.0f};
+    request.BlowDirection = {0.0f, -3.0f, 2.0f}; // only its level part counts, as a unit
+    RequestExplosion(world, request);
+    RequestExplosion(world, {false, {-3, 0, 3}, 90.0f, 1.0f}); // no blow
+    world.Update(1.0f / 60.0f);
+
+    int blown = 0, still = 0;
+    for (const Entity cube : PlacedCubes(world)) {
+        const VoxelComponent& voxel = world.Get<VoxelComponent>(cube);
+        EXPECT_EQ(voxel.PushSpeed, 6.5f);
+        if (world.Get<BodyPosition>(cube).Value.x > 0.0f) {
+            ++blown;
+            EXPECT_TRUE(Near(voxel.ImpactShift, {0.0f, 0.0f, -0.8f})) << "against the blow";
+        } else {
+            ++still;
+            EXPECT_EQ(voxel.ImpactShift, Vec3(0.0f));
+        }
+    }
+    EXPECT_EQ(blown, 2);
+    EXPECT_EQ(still, 2);
+}
+
 // --- model choice ----------------------------------------------------------------------------
 
 TEST_F(ExplosionSpawn, TwoRequestsInOneUpdateMakeTwoModelsAndTheCivilianFlagPicksTheModel) {

@@ -21,9 +21,11 @@ struct PushCase {
     const char* name;
     Vec3 colliderCenter;
     float impulseScale;
-    Vec3 angles;     // degrees about x, y, z
-    float magnitude; // the factor m
-    Vec3 expected;   // units/s
+    Vec3 angles;            // degrees about x, y, z
+    float magnitude;        // the factor m
+    Vec3 expected;          // units/s
+    Vec3 impactShift{0.0f}; // a blow's shift of the impact point; none in the Part's cases
+    float pushSpeed = 5.0f; // as content sets it
 };
 void PrintTo(const PushCase& c, std::ostream* out) {
     *out << c.name;
@@ -34,7 +36,8 @@ class PushVelocity : public ::testing::TestWithParam<PushCase> {};
 TEST_P(PushVelocity, FollowsTheImpactPointTheTurnAndTheScale) {
     const PushCase& c = GetParam();
     const Vec3 velocity = ExplosionSystem::PushVelocity(
-        VoxelComponent{c.colliderCenter, c.impulseScale}, c.angles, c.magnitude);
+        VoxelComponent{c.colliderCenter, c.impulseScale, c.impactShift, c.pushSpeed}, c.angles,
+        c.magnitude);
     EXPECT_TRUE(Near(velocity, c.expected))
         << velocity.x << ", " << velocity.y << ", " << velocity.z;
 }
@@ -54,7 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A template's cube (ImpulseScale 0) would not move.
         PushCase{"TemplateScale", {0.3f, 1.64f, 0.0f}, 0.0f, {0, 0, 0}, 1.0f, {0, 0, 0}},
         // The turn is the engine's Euler turn: 90 degrees about y maps +x to −z.
-        PushCase{"TurnedAboutY", {1.0f, 0.64f, 0.0f}, 1.0f, {0, 90, 0}, 1.0f, {0.0f, 0.0f, -5.0f}}),
+        PushCase{"TurnedAboutY", {1.0f, 0.64f, 0.0f}, 1.0f, {0, 90, 0}, 1.0f, {0.0f, 0.0f, -5.0f}},
+        // A blow along +x moves the impact point to −x: the cube at the old point flies on with
+        // the blow, and one ahead of it faster.
+        PushCase{"ABlowCarriesTheCubeAtTheCentre",
+                 {0.0f, 0.64f, 0.0f},
+                 1.0f,
+                 {0, 0, 0},
+                 1.0f,
+                 {4.0f, 0.0f, 0.0f},
+                 {-0.8f, 0.0f, 0.0f}},
+        PushCase{"ABlowAndAStrongerPush",
+                 {0.3f, 1.64f, 0.0f},
+                 1.0f,
+                 {0, 0, 0},
+                 1.0f,
+                 {7.15f, 4.225f, 0.0f},
+                 {-0.8f, 0.0f, 0.0f},
+                 6.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PushDirection, IsTheLinearBlendTowardsLevel) {
