@@ -3,6 +3,7 @@
 #include "game/characters/enemy.h"
 
 #include "engine/anim/animation_controller.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/physics/collider.h"
@@ -107,6 +108,7 @@ void Enemy::GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj,
     ReleaseGun();
     wasDead = true;
     ++GameplayAnalytics::Instance(GetEngine()).enemiesKilledOnLevel;
+    GetEngine().Module<engine::AudioModule>().PlayNamed("kill");
     Explode();
     Object().Destroy(); // with everything attached, weapons stuck in it included
 }
