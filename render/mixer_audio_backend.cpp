@@ -43,7 +43,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
 }
 
 MixerAudioBackend::MixerAudioBackend(int rate, unsigned short format, int channels)
-    : deviceRate(rate), deviceFormat(format), deviceChannels(std::max(channels, 1)), mixer(rate) {}
+    : deviceFormat(format), deviceChannels(std::max(channels, 1)), mixer(rate) {}
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_SetPostMix(nullptr, nullptr);

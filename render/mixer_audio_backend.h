@@ -37,7 +37,6 @@ private:
     MixerAudioBackend(int rate, unsigned short format, int channels);
     static void FillFromMixer(void* self, unsigned char* stream, int length);
 
-    int deviceRate;
     unsigned short deviceFormat;
     int deviceChannels;
     engine::AudioMixer mixer;
