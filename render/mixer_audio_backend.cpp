@@ -1,4 +1,4 @@
-// SDL_mixer playback of decoded clips.
+// The device opened through SDL_mixer, filled by the engine's mixer.
 #include "render/mixer_audio_backend.h"
 
 #include "engine/audio/audio_clip.h"
@@ -7,6 +7,8 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace render {
@@ -21,79 +23,91 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    std::unique_ptr<MixerAudioBackend> made(new MixerAudioBackend());
-    Mix_QuerySpec(&made->deviceRate, &made->deviceFormat, &made->deviceChannels);
-    Mix_AllocateChannels(ChannelCount);
+    int rate = 44100, channels = 2;
+    Uint16 format = AUDIO_S16SYS;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (format != AUDIO_S16SYS && format != AUDIO_F32SYS) {
+        error = "audio: the device wants a sample format other than 16-bit or float";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<MixerAudioBackend> made(new MixerAudioBackend(rate, format, channels));
+    if (const char* log = std::getenv("TAPSTRIKE_SOUND_LOG"); log != nullptr && *log != '\0') {
+        made->soundLog = std::fopen(log, "w");
+        made->mixer.KeepLog(made->soundLog != nullptr);
+    }
+    // SDL_mixer's own channels stay silent: every voice is the engine mixer's.
+    Mix_SetPostMix(&MixerAudioBackend::FillFromMixer, made.get());
     return made;
 }
 
+MixerAudioBackend::MixerAudioBackend(int rate, unsigned short format, int channels)
+    : deviceFormat(format), deviceChannels(std::max(channels, 1)), mixer(rate) {}
+
 MixerAudioBackend::~MixerAudioBackend() {
-    Mix_HaltChannel(-1);
-    for (auto& [clip, converted] : chunks)
-        Mix_FreeChunk(converted.chunk);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Advance(0.0);
+    if (soundLog != nullptr) std::fclose(soundLog);
 }
 
-Mix_Chunk* MixerAudioBackend::ChunkFor(const engine::AudioClip& clip) {
-    if (auto found = chunks.find(&clip); found != chunks.end()) return found->second.chunk;
-    if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return nullptr;
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
-                          deviceFormat, static_cast<Uint8>(deviceChannels), deviceRate) < 0) {
-        return nullptr;
+void MixerAudioBackend::FillFromMixer(void* self, unsigned char* stream, int length) {
+    auto& backend = *static_cast<MixerAudioBackend*>(self);
+    const bool isFloat = backend.deviceFormat == AUDIO_F32SYS;
+    const std::size_t bytesPerSample = isFloat ? sizeof(float) : sizeof(Sint16);
+    const std::size_t channels = static_cast<std::size_t>(backend.deviceChannels);
+    const std::size_t frames = static_cast<std::size_t>(length) / bytesPerSample / channels;
+    backend.scratch.resize(2 * frames);
+    backend.mixer.Render(backend.scratch);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float left = backend.scratch[2 * f], right = backend.scratch[2 * f + 1];
+        for (std::size_t c = 0; c < channels; ++c) {
+            // Mono gets both sides; past the first two, the speakers stay quiet.
+            const float v = channels == 1 ? 0.5f * (left + right)
+                            : c == 0      ? left
+                            : c == 1      ? right
+                                          : 0.0f;
+            unsigned char* at = stream + (f * channels + c) * bytesPerSample;
+            if (isFloat) {
+                std::memcpy(at, &v, sizeof v);
+            } else {
+                const auto s =
+                    static_cast<Sint16>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+                std::memcpy(at, &s, sizeof s);
+            }
+        }
     }
-    Converted converted;
-    const std::size_t inBytes = clip.samples.size() * sizeof(float);
-    converted.bytes.resize(inBytes * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(converted.bytes.data(), clip.samples.data(), inBytes);
-    cvt.buf = converted.bytes.data();
-    cvt.len = static_cast<int>(inBytes);
-    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) return nullptr;
-    converted.bytes.resize(static_cast<std::size_t>(cvt.needed != 0 ? cvt.len_cvt : cvt.len));
-    converted.chunk =
-        Mix_QuickLoad_RAW(converted.bytes.data(), static_cast<Uint32>(converted.bytes.size()));
-    if (converted.chunk == nullptr) return nullptr;
-    Mix_Chunk* chunk = converted.chunk;
-    chunks.emplace(&clip, std::move(converted)); // the vector's storage moves with it, unchanged
-    return chunk;
 }
 
-engine::VoiceId MixerAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop) {
-    Mix_Chunk* chunk = ChunkFor(clip);
-    const engine::VoiceId voice = nextVoice++;
-    if (chunk == nullptr) return voice; // an empty clip: a voice that has already ended
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0 || channel >= ChannelCount) return voice; // every channel busy: dropped
-    channelVoice[static_cast<std::size_t>(channel)] = voice;
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    return voice;
-}
-
-int MixerAudioBackend::ChannelOf(engine::VoiceId voice) const {
-    if (voice == 0) return -1;
-    for (int c = 0; c < ChannelCount; ++c) {
-        if (channelVoice[static_cast<std::size_t>(c)] == voice) return c;
-    }
-    return -1;
+engine::VoiceId MixerAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop,
+                                        engine::AudioBus bus) {
+    return mixer.Play(clip, volume, loop, bus);
 }
 
 void MixerAudioBackend::Stop(engine::VoiceId voice) {
-    if (const int channel = ChannelOf(voice); channel >= 0) {
-        Mix_HaltChannel(channel);
-        channelVoice[static_cast<std::size_t>(channel)] = 0;
-    }
+    mixer.Stop(voice);
 }
 
 void MixerAudioBackend::SetVolume(engine::VoiceId voice, float volume) {
-    if (const int channel = ChannelOf(voice); channel >= 0) {
-        Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    }
+    mixer.SetVolume(voice, volume);
 }
 
 bool MixerAudioBackend::IsPlaying(engine::VoiceId voice) const {
-    const int channel = ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return mixer.IsPlaying(voice);
+}
+
+void MixerAudioBackend::SetBusGain(engine::AudioBus bus, float gain, double rampSeconds) {
+    mixer.SetBusGain(bus, gain, rampSeconds);
+}
+
+void MixerAudioBackend::Advance(double /*realSeconds*/) {
+    if (soundLog == nullptr) return;
+    for (const engine::SoundLogEntry& entry : mixer.TakeLog())
+        std::fprintf(soundLog, "%lld %s\n", static_cast<long long>(entry.frame),
+                     entry.what.c_str());
+    std::fflush(soundLog);
 }
 
 } // namespace render

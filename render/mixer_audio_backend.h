@@ -1,16 +1,18 @@
 #pragma once
-// Sound through SDL_mixer: each clip's float PCM is converted once to the device's format, and
-// each voice plays on a mixer channel. Without an audio device the app keeps the engine's silent
-// back end (Open says why).
+// Sound on the audio device: SDL_mixer opens it, and its post-mix hook is filled by the
+// engine's own mixer (engine::AudioMixer: the buses, headroom and the master limiter), so
+// nothing that reaches the device is clipped. Without an audio device the app keeps the engine's
+// silent back end (Open says why). With TAPSTRIKE_SOUND_LOG set to a file, each sound's start is
+// written there as "<output frame> <clip>" and each change of the music's gain as "<output frame>
+// music-gain <gain>", so a recording of the output can be cut into events.
 
 #include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_mixer.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-struct Mix_Chunk;
 
 namespace render {
 
@@ -22,28 +24,24 @@ public:
     MixerAudioBackend(const MixerAudioBackend&) = delete; // owns the device
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-    engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop) override;
+    engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop,
+                         engine::AudioBus bus) override;
     void Stop(engine::VoiceId voice) override;
     void SetVolume(engine::VoiceId voice, float volume) override;
     [[nodiscard]] bool IsPlaying(engine::VoiceId voice) const override;
-
-    static constexpr int ChannelCount = 32;
+    void SetBusGain(engine::AudioBus bus, float gain, double rampSeconds) override;
+    /// Writes the sound log's new lines, when there is one.
+    void Advance(double realSeconds) override;
 
 private:
-    MixerAudioBackend() = default;
-    [[nodiscard]] Mix_Chunk* ChunkFor(const engine::AudioClip& clip);
-    [[nodiscard]] int ChannelOf(engine::VoiceId voice) const;
+    MixerAudioBackend(int rate, unsigned short format, int channels);
+    static void FillFromMixer(void* self, unsigned char* stream, int length);
 
-    struct Converted {
-        std::vector<std::uint8_t> bytes; // the device's format; the chunk points into it
-        Mix_Chunk* chunk = nullptr;
-    };
-    int deviceRate = 44100;
-    unsigned short deviceFormat = 0;
-    int deviceChannels = 2;
-    std::unordered_map<const engine::AudioClip*, Converted> chunks; // clips live for the run
-    std::vector<engine::VoiceId> channelVoice = std::vector<engine::VoiceId>(ChannelCount, 0);
-    engine::VoiceId nextVoice = 1;
+    unsigned short deviceFormat;
+    int deviceChannels;
+    engine::AudioMixer mixer;
+    std::vector<float> scratch; // the device thread's stereo float block
+    std::FILE* soundLog = nullptr;
 };
 
 } // namespace render

@@ -32,11 +32,12 @@ ProbingAudioBackend::~ProbingAudioBackend() {
     if (probe.valid() && ProbeLaunch == std::launch::async) probe.wait();
 }
 
-engine::VoiceId ProbingAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop) {
+engine::VoiceId ProbingAudioBackend::Play(const engine::AudioClip& clip, float volume, bool loop,
+                                          engine::AudioBus bus) {
     const engine::VoiceId voice = nextVoice++;
-    Voice kept{&clip, volume, loop, clip.DurationSeconds(), 0};
+    Voice kept{&clip, volume, loop, bus, clip.DurationSeconds(), 0};
     if (device) {
-        kept.onDevice = device->Play(clip, volume, loop);
+        kept.onDevice = device->Play(clip, volume, loop, bus);
     } else if (settled && !loop) {
         return voice; // no device: a one-shot is over as soon as it starts
     }
@@ -66,7 +67,13 @@ bool ProbingAudioBackend::IsPlaying(engine::VoiceId voice) const {
     return kept.loop || kept.secondsLeft > 0.0;
 }
 
+void ProbingAudioBackend::SetBusGain(engine::AudioBus bus, float gain, double rampSeconds) {
+    busGains[static_cast<std::size_t>(bus)] = gain;
+    if (device) device->SetBusGain(bus, gain, rampSeconds);
+}
+
 void ProbingAudioBackend::Advance(double realSeconds) {
+    if (device) device->Advance(realSeconds);
     for (auto it = voices.begin(); it != voices.end();) {
         Voice& kept = it->second;
         if (kept.onDevice == 0 && !kept.loop) kept.secondsLeft -= realSeconds;
@@ -86,11 +93,13 @@ void ProbingAudioBackend::TakeDevice() {
     Probe found = probe.get();
     device = std::move(found.device);
     if (device) {
+        for (std::size_t b = 0; b < busGains.size(); ++b)
+            device->SetBusGain(static_cast<engine::AudioBus>(b), busGains[b], 0.0);
         // The looping voices go on on the device; a one-shot half played is let go.
         for (auto it = voices.begin(); it != voices.end();) {
             Voice& kept = it->second;
             if (kept.loop) {
-                kept.onDevice = device->Play(*kept.clip, kept.volume, true);
+                kept.onDevice = device->Play(*kept.clip, kept.volume, true, kept.bus);
                 ++it;
             } else {
                 it = voices.erase(it);

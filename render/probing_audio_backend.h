@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_backend.h"
 
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
@@ -28,10 +29,13 @@ public:
     ProbingAudioBackend(const ProbingAudioBackend&) = delete; // owns the device
     ProbingAudioBackend& operator=(const ProbingAudioBackend&) = delete;
 
-    engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop) override;
+    engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop,
+                         engine::AudioBus bus) override;
     void Stop(engine::VoiceId voice) override;
     void SetVolume(engine::VoiceId voice, float volume) override;
     [[nodiscard]] bool IsPlaying(engine::VoiceId voice) const override;
+    /// Kept until the device is open, then set there.
+    void SetBusGain(engine::AudioBus bus, float gain, double rampSeconds) override;
     /// Also takes the device once the look has ended.
     void Advance(double realSeconds) override;
 
@@ -48,6 +52,7 @@ private:
         const engine::AudioClip* clip = nullptr;
         float volume = 1.0f;
         bool loop = false;
+        engine::AudioBus bus = engine::AudioBus::Effects;
         double secondsLeft = 0.0;     ///< a kept one-shot's time still to sound
         engine::VoiceId onDevice = 0; ///< 0: kept here
     };
@@ -59,6 +64,7 @@ private:
     bool settled = false;
     std::unordered_map<engine::VoiceId, Voice> voices;
     engine::VoiceId nextVoice = 1;
+    std::array<float, 2> busGains{1.0f, 1.0f};
 };
 
 } // namespace render

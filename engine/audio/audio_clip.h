@@ -16,6 +16,7 @@ struct AudioClip {
     // --- authored (one of the two) ---
     std::string file;   ///< WAV file, relative to the content folder
     std::string recipe; ///< or a recipe of SynthesizeClip ("whoosh", "tune", ...)
+    float gain = 1.0f;  ///< applied to the decoded samples, 0..1: the clip's level beside others
 
     // --- decoded ---
     std::string name;           ///< used in messages and by the recording back end
@@ -29,6 +30,8 @@ struct AudioClip {
     void Fields(FieldVisitor& v) {
         v.Field("file", file);
         v.Field("recipe", recipe);
+        v.Field("gain", gain);
+        if (!(gain >= 0.0f && gain <= 1.0f)) v.Refuse("gain", "a gain from 0 to 1");
     }
 
     /// Length in seconds.

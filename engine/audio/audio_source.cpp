@@ -15,7 +15,7 @@ void AudioSource::Play() {
     }
     AudioBackend& backend = GetEngine().Module<AudioModule>().Backend();
     if (voice != 0) backend.Stop(voice);
-    voice = backend.Play(*clip, std::clamp(volume, 0.0f, 1.0f), loop);
+    voice = backend.Play(*clip, std::clamp(volume, 0.0f, 1.0f), loop, bus);
 }
 
 void AudioSource::Stop() {
@@ -38,6 +38,7 @@ void AudioSource::Fields(FieldVisitor& visitor) {
     visitor.Field("volume", volume);
     visitor.Field("loop", loop);
     visitor.Field("playOnStart", playOnStart);
+    visitor.Field("bus", bus);
 }
 
 void AudioSource::StartStep() {

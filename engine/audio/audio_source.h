@@ -12,10 +12,11 @@ namespace engine {
 class AudioSource : public Behaviour {
 public:
     // --- authored ---
-    AssetRef<AudioClip> clip; ///< what plays; Play without a clip writes a log line
-    float volume = 1.0f;      ///< 0..1
-    bool loop = false;        ///< repeat until stopped
-    bool playOnStart = false; ///< play once before the object's first frame
+    AssetRef<AudioClip> clip;         ///< what plays; Play without a clip writes a log line
+    float volume = 1.0f;              ///< 0..1
+    bool loop = false;                ///< repeat until stopped
+    bool playOnStart = false;         ///< play once before the object's first frame
+    AudioBus bus = AudioBus::Effects; ///< Music for the background music (ducked on its own)
 
     // --- playback ---
     void Play();

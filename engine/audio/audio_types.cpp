@@ -4,6 +4,7 @@
 #include "engine/assets/behaviour_registry.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_synth.h"
+#include "engine/audio/sound_set.h"
 #include "engine/audio/wav_reader.h"
 
 #include <fmt/format.h>
@@ -24,6 +25,7 @@ void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, Conten
         return;
     }
     const std::string file = clip.file, recipe = clip.recipe;
+    const float gain = clip.gain;
     if (!recipe.empty()) {
         const AudioClipPtr made = SynthesizeClip(recipe);
         if (!made) {
@@ -49,12 +51,17 @@ void DecodeClip(AudioClip& clip, const std::filesystem::path& contentDir, Conten
     }
     clip.file = file;
     clip.recipe = recipe;
+    clip.gain = gain;
+    for (float& v : clip.samples)
+        v *= gain;
 }
 
 } // namespace
 
 void RegisterAudioTypes(BehaviourRegistry& behaviours, AssetTypeRegistry& assets) {
     behaviours.Register<AudioSource>("AudioSource");
+    behaviours.Register<SoundSet>("SoundSet");
+    behaviours.Register<AudioDuck>("AudioDuck");
     assets.Register<AudioClip>("AudioClip", DecodeClip);
 }
 

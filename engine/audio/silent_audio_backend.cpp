@@ -7,19 +7,19 @@
 
 namespace engine {
 
-VoiceId SilentAudioBackend::Play(const AudioClip& clip, float volume, bool loop) {
+VoiceId SilentAudioBackend::Play(const AudioClip& clip, float volume, bool loop, AudioBus bus) {
     const VoiceId voice = nextVoice++;
-    voices[voice] = Voice{clip.name, volume, loop, clip.DurationSeconds()};
+    voices[voice] = Voice{clip.name, volume, loop, bus, clip.DurationSeconds()};
     ++playCounts[clip.name];
-    Record({AudioEvent::Kind::Play, voice, clip.name, volume, loop});
+    Record({AudioEvent::Kind::Play, voice, clip.name, volume, loop, bus});
     return voice;
 }
 
 void SilentAudioBackend::Stop(VoiceId voice) {
     const auto it = voices.find(voice);
     if (it == voices.end()) return;
-    Record(
-        {AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop});
+    Record({AudioEvent::Kind::Stop, voice, it->second.clipName, it->second.volume, it->second.loop,
+            it->second.bus});
     voices.erase(it);
 }
 
@@ -37,6 +37,10 @@ void SilentAudioBackend::Advance(double realSeconds) {
         if (!v.loop) v.remainingSeconds -= realSeconds;
         it = !v.loop && v.remainingSeconds <= 0.0 ? voices.erase(it) : std::next(it);
     }
+}
+
+void SilentAudioBackend::SetBusGain(AudioBus bus, float gain, double /*rampSeconds*/) {
+    busGains[static_cast<std::size_t>(bus)] = gain;
 }
 
 int SilentAudioBackend::PlayCount(std::string_view clipName) const {

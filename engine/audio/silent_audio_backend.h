@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_backend.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -21,16 +22,22 @@ struct AudioEvent {
     std::string clipName;
     float volume = 1.0f;
     bool loop = false;
+    AudioBus bus = AudioBus::Effects;
     friend bool operator==(const AudioEvent&, const AudioEvent&) = default;
 };
 
 class SilentAudioBackend final : public AudioBackend {
 public:
-    VoiceId Play(const AudioClip& clip, float volume, bool loop) override;
+    VoiceId Play(const AudioClip& clip, float volume, bool loop, AudioBus bus) override;
     void Stop(VoiceId voice) override;
     void SetVolume(VoiceId voice, float volume) override;
     [[nodiscard]] bool IsPlaying(VoiceId voice) const override;
     void Advance(double realSeconds) override;
+    void SetBusGain(AudioBus bus, float gain, double rampSeconds) override;
+    /// The gain last asked of a bus (1 until asked).
+    [[nodiscard]] float BusGain(AudioBus bus) const noexcept {
+        return busGains[static_cast<std::size_t>(bus)];
+    }
 
     // --- the record ---
     /// Events kept, at least this many of the latest (a long run would otherwise grow with
@@ -53,6 +60,7 @@ private:
         std::string clipName;
         float volume = 1.0f;
         bool loop = false;
+        AudioBus bus = AudioBus::Effects;
         double remainingSeconds = 0.0;
     };
     void Record(AudioEvent event);
@@ -61,6 +69,7 @@ private:
     std::vector<AudioEvent> events;
     std::map<std::string, int, std::less<>> playCounts; ///< one entry per clip name played
     VoiceId nextVoice = 1;
+    std::array<float, 2> busGains{1.0f, 1.0f};
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/ui_module.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ bool Button::CanBeClicked() const {
 
 void Button::Click() {
     ++clicks;
+    if (const UiModule* ui = GetEngine().FindModule<UiModule>()) ui->ObserveClick(*this);
     // A listener may add or remove listeners, or hide the button: call the ones there now.
     const std::vector<Entry> calling = listeners;
     for (const Entry& e : calling)

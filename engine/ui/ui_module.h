@@ -16,6 +16,7 @@
 #include "engine/input/pointer_input.h"
 #include "engine/ui/ui_rect.h"
 
+#include <functional>
 #include <vector>
 
 namespace engine {
@@ -70,6 +71,15 @@ public:
     /// Every visible image and label, back to front.
     [[nodiscard]] std::vector<UiDrawItem> DrawList() const;
 
+    // --- clicks ---
+    /// Called with every button clicked, before its listeners (the game gives clicks a sound).
+    void SetClickObserver(std::function<void(const Button&)> observer) {
+        clickObserver = std::move(observer);
+    }
+    void ObserveClick(const Button& button) const {
+        if (clickObserver) clickObserver(button);
+    }
+
     // --- canvases register themselves while enabled ---
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
@@ -86,6 +96,7 @@ private:
     Ref<Button> pressed;               // the button the current press began on
     SafeInsets safeInsets;
     bool pressTaken = false; // this frame's press began on a button
+    std::function<void(const Button&)> clickObserver;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 // The bonus roulette: offers, the idle glow, the advert, the roll and the bonus's one level.
 #include "game/ads/bonus_by_ads.h"
 
+#include "engine/audio/audio_module.h"
 #include "engine/render_data/particle_system.h"
 #include "engine/storage/storage.h"
 #include "game/ads/ads_manager.h"
@@ -275,6 +276,8 @@ engine::Routine BonusByAds::AnimateRoll() {
             const float seconds = RollSlowestStepSeconds * static_cast<float>(stepNumber) /
                                   static_cast<float>(RollLaps * frames);
             const bool finalStep = lastLap && j == id;
+            GetEngine().Module<engine::AudioModule>().PlayNamed(finalStep ? "rouletteStop"
+                                                                          : "rouletteTick");
             StartRoutine(AnimateActiveFrame(
                 engine::Ref<engine::Image>(FrameImage(static_cast<std::size_t>(j))), seconds,
                 finalStep, true));

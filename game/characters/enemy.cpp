@@ -3,6 +3,7 @@
 #include "game/characters/enemy.h"
 
 #include "engine/anim/animation_controller.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/physics/collider.h"
@@ -112,6 +113,7 @@ void Enemy::GetDamageAndCheckAlive(float damage, engine::SceneObject* weaponObj,
     ReleaseGun();
     wasDead = true;
     ++GameplayAnalytics::Instance(GetEngine()).enemiesKilledOnLevel;
+    GetEngine().Module<engine::AudioModule>().PlayNamed("kill");
     const engine::Vec3 blow = BlowDirection(headshot, forceDirection);
     Explode(blow);
     ShowKill(Object());

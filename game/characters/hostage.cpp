@@ -2,6 +2,7 @@
 #include "game/characters/hostage.h"
 
 #include "engine/anim/animation_controller.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/scene/scene_object.h"
 #include "game/characters/hit_feel.h"
@@ -54,6 +55,7 @@ void Hostage::GetDamageAndCheckAlive(float /*damage*/, engine::SceneObject* weap
     engine::Engine& engine = GetEngine();
     engine.GetTime().SetTimeScale(0.0f);
     ShowStruck(Object(), HostageHitShake);
+    engine.Module<engine::AudioModule>().PlayNamed("hostageHit");
     // The window may outlive this hostage (its scene unloaded): the outcomes check it is there.
     const engine::Ref<Hostage> self(this);
     const engine::Ref<engine::SceneObject> weapon(weaponObj);

@@ -3,10 +3,12 @@
 
 #include "engine/assets/content.h"
 #include "engine/assets/content_check.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/entities/conversion/entity_world_module.h"
 #include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/ui_module.h"
 #include "game/analytics/gameplay_analytics.h"
 #include "game/characters/human.h"
 #include "game/level/level_controller.h"
@@ -24,6 +26,14 @@ void GameCore::WhenCreated() {
     instance.Take(*this, GetEngine());
     GameRecords::current.Take(*this, GetEngine());
     GameFlow::current.Take(*this, GetEngine());
+    // The game's effects follow its sound switch; every control clicks.
+    engine::AudioModule& audio = GetEngine().Module<engine::AudioModule>();
+    audio.SetEffectsAllowed([] {
+        const SavedGame* save = SavedGame::current;
+        return !save || save->SoundOn();
+    });
+    GetEngine().Module<engine::UiModule>().SetClickObserver(
+        [&audio](const engine::Button&) { audio.PlayNamed("button"); });
 }
 
 void GameCore::StartStep() {
@@ -178,6 +188,8 @@ void GameCore::LevelWasWin() {
     const LevelData won = CurrentLevelData(); // a copy: the counters move below
 
     GameplayAnalytics::Instance(GetEngine()).SendLevelFinishEvent("win", 100);
+    GetEngine().Module<engine::AudioModule>().PlayNamed("win");
+    GetEngine().Module<engine::AudioModule>().PlayNamed("coin");
 
     if (UIController* ui = UIController::instance) {
         ui->FinishMenu(true);
@@ -209,6 +221,7 @@ void GameCore::LevelWasLose() {
         LevelController::instance ? LevelController::instance->levelKillCount : 0;
     analytics.SendLevelFinishEvent(
         "lose", LossPercentComplete(analytics.enemiesKilledOnLevel, enemiesOnLevel));
+    GetEngine().Module<engine::AudioModule>().PlayNamed("lose");
     if (UIController::instance) UIController::instance->FailedMenu(true);
 }
 

@@ -2,6 +2,7 @@
 #include "game/weapons/tnt_grenade.h"
 
 #include "engine/assets/content.h"
+#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -16,6 +17,7 @@ namespace game {
 
 void SpawnBlast(engine::Engine& engine, const engine::TemplateRef& blowPrefab,
                 const engine::Vec3& position) {
+    engine.Module<engine::AudioModule>().PlayNamed("blast");
     if (blowPrefab.IsEmpty()) return;
     engine::SceneObject* blast =
         engine.Module<engine::Content>().CreateCopy(blowPrefab, position, engine::IdentityRotation);

@@ -35,8 +35,8 @@ TEST(ProbingAudioBackend, VoicesStartedWhileTheDeviceIsSoughtGoOnThereOrStaySile
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         std::optional<std::string> told;
         ProbingAudioBackend sound([&told](const std::string& error) { told = error; });
-        const engine::VoiceId loop = sound.Play(music, 0.5f, true);
-        const engine::VoiceId once = sound.Play(shot, 1.0f, false);
+        const engine::VoiceId loop = sound.Play(music, 0.5f, true, engine::AudioBus::Music);
+        const engine::VoiceId once = sound.Play(shot, 1.0f, false, engine::AudioBus::Effects);
         EXPECT_TRUE(sound.IsPlaying(loop));
         EXPECT_TRUE(sound.IsPlaying(once));
         for (int i = 0; i < 500 && !sound.Settled(); ++i) {
@@ -49,7 +49,7 @@ TEST(ProbingAudioBackend, VoicesStartedWhileTheDeviceIsSoughtGoOnThereOrStaySile
         EXPECT_TRUE(sound.IsPlaying(loop)) << "the music goes on";
         EXPECT_EQ(sound.IsPlaying(once), !c.deviceOpens)
             << "a one-shot half played is let go on the device, kept out its time without one";
-        const engine::VoiceId later = sound.Play(music, 1.0f, false);
+        const engine::VoiceId later = sound.Play(music, 1.0f, false, engine::AudioBus::Effects);
         EXPECT_EQ(sound.IsPlaying(later), c.deviceOpens);
         sound.Stop(loop);
         EXPECT_FALSE(sound.IsPlaying(loop));

@@ -1,7 +1,9 @@
 // The built tapstrike in its window, on a private virtual display, played by the bot through the
 // window's own mouse events (the path a person's clicks take): one level won, one lost by
-// declining the second chance. SDL's file audio driver stands in for the speakers, so the test
-// also hears whether the mixer played anything.
+// declining the second chance. SDL's file audio driver stands in for the speakers and the game's
+// sound log says when each sound began, so the test also measures what was heard: sound all the
+// way through, no clipped sample, kills well above throws, the music ducked under the window.
+#include "engine/audio/audio_synth.h"
 #include "render/screenshot.h"
 #include "render/virtual_display.h"
 #include "tests/app/app_test_support.h"
@@ -9,10 +11,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -36,28 +41,117 @@ std::vector<std::string> LevelResults(const std::filesystem::path& events) {
     return results;
 }
 
-/// For each half second of `raw` (16-bit stereo at 44.1 kHz, as the mixer opens the device),
-/// the share of its samples that are not silence; a last, shorter piece is left out.
-std::vector<double> SoundingShares(const std::string& raw) {
+constexpr std::int64_t Rate = 44100; // frames a second, as the mixer opens the device
+
+/// The samples of `raw` (16-bit stereo at 44.1 kHz, interleaved).
+std::vector<std::int16_t> Samples(const std::string& raw) {
+    std::vector<std::int16_t> samples(raw.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(std::int16_t));
+    return samples;
+}
+
+/// For each half second, the share of its samples that are not silence; a last, shorter piece
+/// is left out.
+std::vector<double> SoundingShares(const std::vector<std::int16_t>& samples) {
     constexpr std::size_t HalfSecond = 44100; // samples: 22,050 frames of two channels
     std::vector<double> shares;
-    const std::size_t count = raw.size() / sizeof(std::int16_t);
-    for (std::size_t start = 0; start + HalfSecond <= count; start += HalfSecond) {
-        std::size_t sounding = 0;
-        for (std::size_t i = start; i < start + HalfSecond; ++i) {
-            std::int16_t sample = 0;
-            std::memcpy(&sample, raw.data() + i * sizeof sample, sizeof sample);
-            if (sample > 64 || sample < -64) ++sounding;
-        }
+    for (std::size_t start = 0; start + HalfSecond <= samples.size(); start += HalfSecond) {
+        const auto sounding =
+            std::count_if(samples.begin() + static_cast<std::ptrdiff_t>(start),
+                          samples.begin() + static_cast<std::ptrdiff_t>(start + HalfSecond),
+                          [](std::int16_t s) { return s > 64 || s < -64; });
         shares.push_back(static_cast<double>(sounding) / static_cast<double>(HalfSecond));
     }
     return shares;
 }
 
+/// One line of the game's sound log: a clip's start or a music gain, at an output frame.
+struct Heard {
+    std::int64_t frame;
+    std::string what;
+};
+std::vector<Heard> SoundLog(const std::filesystem::path& file) {
+    std::vector<Heard> log;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        log.push_back({std::stoll(line.substr(0, space)), line.substr(space + 1)});
+    }
+    std::stable_sort(log.begin(), log.end(),
+                     [](const Heard& a, const Heard& b) { return a.frame < b.frame; });
+    return log;
+}
+
+/// The loudest 10 ms RMS, in dB below full scale, of frames [from, to).
+double LoudestDb(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to) {
+    constexpr std::int64_t Window = Rate / 100;
+    const auto frames = static_cast<std::int64_t>(samples.size() / 2);
+    double loudest = 0.0;
+    for (std::int64_t f = std::max<std::int64_t>(from, 0); f < std::min(to, frames); f += Window) {
+        const std::int64_t end = std::min({f + Window, to, frames});
+        double sum = 0.0;
+        for (std::int64_t i = 2 * f; i < 2 * end; ++i)
+            sum += static_cast<double>(samples[static_cast<std::size_t>(i)]) *
+                   samples[static_cast<std::size_t>(i)];
+        loudest = std::max(loudest, std::sqrt(sum / static_cast<double>(2 * (end - f))) / 32767.0);
+    }
+    return loudest > 0.0 ? 20.0 * std::log10(loudest) : -120.0;
+}
+
+/// The music's gain in the output over frames [from, to): the least-squares fit of the left
+/// channel to the tune as the mixer plays it from `tuneStart` (the clip at its content rate,
+/// read at the device's rate with linear steps, looping). 1 is the tune at full scale.
+double MusicGainIn(const std::vector<std::int16_t>& samples, const engine::AudioClip& tune,
+                   std::int64_t tuneStart, std::int64_t from, std::int64_t to) {
+    const double step = static_cast<double>(tune.sampleRate) / Rate;
+    const auto frames = static_cast<std::int64_t>(tune.FrameCount());
+    double outTimesTune = 0.0, tuneSquared = 0.0;
+    for (std::int64_t f = from; f < to; ++f) {
+        const double position =
+            std::fmod(static_cast<double>(f - tuneStart) * step, static_cast<double>(frames));
+        const auto i = static_cast<std::int64_t>(position);
+        const double frac = position - static_cast<double>(i);
+        const double a = tune.samples[static_cast<std::size_t>(i)];
+        const double b = tune.samples[static_cast<std::size_t>((i + 1) % frames)];
+        const double expected = a + frac * (b - a);
+        outTimesTune += expected * samples[static_cast<std::size_t>(2 * f)] / 32767.0;
+        tuneSquared += expected * expected;
+    }
+    return tuneSquared > 0.0 ? outTimesTune / tuneSquared : 0.0;
+}
+
+/// Each sound of `clip` that no other effect shares (but those of `sameEvent`, heard with it),
+/// measured from its start over 120 ms or until the next effect begins: the effects are told
+/// apart by when they start, the music under them stays in.
+std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
+                                const std::vector<Heard>& log, std::string_view clip,
+                                std::string_view sameEvent = {}) {
+    std::vector<Heard> effects;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(effects), [&](const Heard& h) {
+        return h.what != "tune" && h.what.rfind("music-gain", 0) != 0 && h.what != sameEvent;
+    });
+    std::vector<double> levels;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        if (effects[i].what != clip) continue;
+        const std::int64_t start = effects[i].frame;
+        // Another effect that began at the same moment, or just before and still rings, would be
+        // heard in this one's place.
+        const bool shared = (i > 0 && effects[i - 1].frame > start - Rate / 10) ||
+                            (i + 1 < effects.size() && effects[i + 1].frame < start + Rate / 100);
+        if (shared) continue;
+        std::int64_t end = start + Rate * 12 / 100;
+        if (i + 1 < effects.size()) end = std::min(end, effects[i + 1].frame);
+        levels.push_back(LoudestDb(samples, start, end));
+    }
+    return levels;
+}
+
 struct WindowedPlay {
     const char* name;
     const char* botOptions;
-    const char* result; ///< the level's "result" in the analytics events
+    std::vector<std::string> results; ///< each level's "result" in the analytics events
+    bool kills;                       ///< the bot's throws hit
 };
 
 class WindowedRun : public ::testing::TestWithParam<WindowedPlay> {
@@ -79,22 +173,94 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     TemporaryDirectory dir;
     const std::filesystem::path data = dir.path / "data";
     const std::filesystem::path sound = dir.path / "sound.raw";
+    const std::filesystem::path soundLog = dir.path / "sound.log";
     const std::string environment = "-u WAYLAND_DISPLAY DISPLAY=" + display->Name() +
                                     " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + sound.string() +
-                                    "'";
+                                    "' TAPSTRIKE_SOUND_LOG='" + soundLog.string() + "'";
     // (--max-frames ends a bot that got stuck instead of hanging the suite.)
-    const auto ran = RunTapstrike(std::string("--autoplay --levels 1 --seed 3 --max-frames 6000 ") +
+    const auto ran = RunTapstrike(std::string("--autoplay --seed 3 --max-frames 6000 ") +
                                       GetParam().botOptions + " --data-dir '" + data.string() + "'",
                                   dir.path, environment);
     ASSERT_EQ(ran.status, 0) << ran.errors << ran.output;
-    EXPECT_EQ(LevelResults(data / "events.jsonl"), std::vector<std::string>{GetParam().result})
+    EXPECT_EQ(LevelResults(data / "events.jsonl"), GetParam().results)
         << ReadFile(data / "events.jsonl");
     // The music plays from the first frame to the last, whichever screen is up; throws and hits
     // sound over it.
-    const std::vector<double> shares = SoundingShares(ReadFile(sound));
+    const std::vector<std::int16_t> samples = Samples(ReadFile(sound));
+    const std::vector<double> shares = SoundingShares(samples);
     ASSERT_GE(shares.size(), 4u) << "less than two seconds of sound";
     for (std::size_t i = 0; i < shares.size(); ++i)
         EXPECT_GT(shares[i], 0.5) << "silence " << i * 0.5 << " s into the run";
+
+    // The master bus keeps under full scale whatever lands together.
+    const auto clipped = std::count_if(samples.begin(), samples.end(),
+                                       [](std::int16_t s) { return s >= 32767 || s <= -32767; });
+    EXPECT_EQ(clipped, 0) << "clipped samples";
+    const std::vector<Heard> log = SoundLog(soundLog);
+    ASSERT_FALSE(log.empty()) << "no sound log";
+    const auto firstSound = std::find_if(
+        log.begin(), log.end(), [](const Heard& h) { return h.what.rfind("music-gain", 0) != 0; });
+    ASSERT_NE(firstSound, log.end());
+    EXPECT_EQ(firstSound->what, "tune") << "the music starts first";
+
+    if (GetParam().kills) {
+        // Every kill stands at least 6 dB above the loudest throw. (The weapon's own hit sound
+        // starts with a kill and is cut when the enemy goes, weapon and all: part of the kill.)
+        const std::vector<double> kills = EventLevels(samples, log, "crunch", "thud");
+        const std::vector<double> throws = EventLevels(samples, log, "whoosh");
+        ASSERT_GE(kills.size(), 3u);
+        ASSERT_GE(throws.size(), 3u);
+        const double quietestKill = *std::min_element(kills.begin(), kills.end());
+        const double loudestThrow = *std::max_element(throws.begin(), throws.end());
+        EXPECT_GE(quietestKill - loudestThrow, 6.0)
+            << "quietest kill " << quietestKill << " dBFS, loudest throw " << loudestThrow;
+    } else {
+        // The second-chance window ducks the music: measured against the tune itself, its
+        // gain while the window is up is well under its gain before.
+        const auto duck = std::find_if(log.begin(), log.end(), [](const Heard& h) {
+            return h.what.rfind("music-gain", 0) == 0 && std::stod(h.what.substr(11)) < 1.0;
+        });
+        ASSERT_NE(duck, log.end()) << "the music was never ducked";
+        // The music's latest start before the duck (a restart would move it).
+        const auto tuneStart = std::find_if(std::make_reverse_iterator(duck), log.rend(),
+                                            [](const Heard& h) { return h.what == "tune"; });
+        ASSERT_NE(tuneStart, log.rend());
+        // The longest stretch of music alone before the duck, and the ducked music until the
+        // next effect (a quarter second of ramp left out).
+        std::int64_t aloneFrom = tuneStart->frame, aloneTo = aloneFrom, quietFrom = aloneFrom;
+        std::int64_t duckedTo = static_cast<std::int64_t>(samples.size() / 2);
+        for (const Heard& h : log) {
+            if (h.what == "tune" || h.what.rfind("music-gain", 0) == 0 ||
+                h.frame < tuneStart->frame)
+                continue;
+            if (h.frame > duck->frame) {
+                duckedTo = std::min(duckedTo, h.frame);
+                continue;
+            }
+            if (h.frame - quietFrom > aloneTo - aloneFrom) {
+                aloneFrom = quietFrom;
+                aloneTo = h.frame;
+            }
+            quietFrom = h.frame + Rate * 3 / 10; // a throw or a click has rung out by then
+        }
+        if (duck->frame - quietFrom > aloneTo - aloneFrom) {
+            aloneFrom = quietFrom;
+            aloneTo = duck->frame;
+        }
+        const std::int64_t duckedFrom = duck->frame + Rate / 4;
+        ASSERT_GT(aloneTo - aloneFrom, Rate / 2) << "no stretch of music alone before the duck";
+        ASSERT_GT(duckedTo - duckedFrom, Rate / 10) << "no stretch of ducked music alone";
+        const engine::AudioClipPtr tune = engine::SynthesizeClip("tune");
+        ASSERT_NE(tune, nullptr);
+        const double before = MusicGainIn(samples, *tune, tuneStart->frame, aloneFrom, aloneTo);
+        const double during = MusicGainIn(samples, *tune, tuneStart->frame, duckedFrom, duckedTo);
+        EXPECT_GT(before, 0.05) << "the fit finds the music in frames " << aloneFrom << " to "
+                                << aloneTo << " (the tune from " << tuneStart->frame << "), of "
+                                << ReadFile(soundLog);
+        EXPECT_LE(during, before / 2.0)
+            << "at least 6 dB down; before " << before << ", during " << during;
+        EXPECT_GT(during, 0.0) << "ducked, not stopped";
+    }
 }
 
 // A level scene that does not load (here: a world with more levels than its scene has patterns)
@@ -150,10 +316,12 @@ TEST_F(WindowedRun, ALevelSceneThatDoesNotLoadShowsTheErrorScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WonAndLost, WindowedRun,
-                         ::testing::Values(WindowedPlay{"Won", "", "win"},
-                                           WindowedPlay{"LostByDecliningTheSecondChance",
-                                                        "--bot-accuracy 0 --bot-rescue no",
-                                                        "lose"}),
+                         ::testing::Values(WindowedPlay{"Won", "--levels 2", {"win", "win"}, true},
+                                           WindowedPlay{
+                                               "LostByDecliningTheSecondChance",
+                                               "--levels 1 --bot-accuracy 0 --bot-rescue no",
+                                               {"lose"},
+                                               false}),
                          [](const ::testing::TestParamInfo<WindowedPlay>& info) {
                              return std::string(info.param.name);
                          });

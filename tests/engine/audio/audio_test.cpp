@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 namespace engine {
 
@@ -117,7 +118,15 @@ TEST(WavReader, BadFilesGiveAClearError) {
     EXPECT_NE(LoadWavFile("/nonexistent/x.wav").error.find("cannot open"), std::string::npos);
 }
 
-TEST(AudioSynth, EveryRecipeIsAudibleBoundedAndRepeatable) {
+/// Root mean square of `samples`.
+double Rms(std::span<const float> samples) {
+    double sum = 0.0;
+    for (float v : samples)
+        sum += static_cast<double>(v) * v;
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+TEST(AudioSynth, EveryRecipePeaksAtTheSameLevelAndIsRepeatable) {
     for (std::string_view recipe : SynthRecipeNames()) {
         SCOPED_TRACE(recipe);
         const AudioClipPtr clip = SynthesizeClip(recipe);
@@ -129,15 +138,42 @@ TEST(AudioSynth, EveryRecipeIsAudibleBoundedAndRepeatable) {
             ASSERT_TRUE(std::isfinite(s));
             peak = std::max(peak, std::abs(s));
         }
-        EXPECT_GT(peak, 0.05f) << "silent";
-        EXPECT_LE(peak, 1.0f) << "clipped";
+        // Content sets how loud each plays, so every recipe must come out at one known peak.
+        EXPECT_NEAR(peak, SynthPeak, 1e-4f);
         EXPECT_EQ(SynthesizeClip(recipe)->samples, clip->samples);
+        // A one-shot ends in silence: no click when its voice runs out.
+        if (recipe != "tune") {
+            EXPECT_LT(std::abs(clip->samples.back()), 0.01f);
+        }
     }
-    const AudioClipPtr tune = SynthesizeClip("tune");
-    EXPECT_GT(tune->DurationSeconds(), 4.0);
-    EXPECT_LT(std::abs(tune->samples.back() - tune->samples.front()), 0.02f)
-        << "the loop seam clicks";
-    EXPECT_EQ(SynthesizeClip("fanfare"), nullptr);
+    EXPECT_EQ(SynthesizeClip("bagpipes"), nullptr);
+    EXPECT_EQ(SynthesizeClip("tune", 4000), nullptr) << "too low a rate";
+}
+
+// The music is a loop: at its seam the wave goes on as it does anywhere inside, and it is long
+// enough to carry a melody over its chords, not a two-second riff.
+TEST(AudioSynth, TheTuneLoopsWithoutASeam) {
+    for (int rate : {22050, 44100}) {
+        SCOPED_TRACE(rate);
+        const AudioClipPtr tune = SynthesizeClip("tune", rate);
+        ASSERT_NE(tune, nullptr);
+        EXPECT_GE(tune->DurationSeconds(), 12.0);
+        const std::vector<float>& s = tune->samples;
+        // The step across the seam against the steps within: the seam is no outlier.
+        std::vector<float> steps;
+        for (std::size_t i = 1; i < s.size(); ++i)
+            steps.push_back(std::abs(s[i] - s[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        const float seam = std::abs(s.front() - s.back());
+        EXPECT_LE(seam, steps[steps.size() * 99 / 100]) << "the loop seam clicks";
+        // The level a second before the end and a second after the start are alike: nothing
+        // fades out or in at the seam.
+        const auto second = static_cast<std::size_t>(rate);
+        const double tail = Rms(std::span(s).last(second));
+        const double head = Rms(std::span(s).first(second));
+        EXPECT_GT(tail, 0.5 * head);
+        EXPECT_GT(head, 0.5 * tail);
+    }
 }
 
 class AudioSources : public ::testing::Test {
@@ -191,13 +227,13 @@ TEST_F(AudioSources, TheRecordStaysBoundedAndTheCountsExact) {
 }
 
 TEST_F(AudioSources, OneShotEndsAfterItsLengthLoopGoesOnUntilStopped) {
-    AudioSource& shot = AddSource("click", false);
+    AudioSource& shot = AddSource("tick", false);
     AudioSource& music = AddSource("tune", true, true);
     engine.Frame(Dt);
     EXPECT_TRUE(music.IsPlaying()) << "play on start";
     shot.Play();
     engine.Frame(Dt);
-    engine.Frame(Dt); // the click lasts 0.03 s, two frames are longer
+    engine.Frame(Dt); // the tick lasts 0.03 s, two frames are longer
     EXPECT_FALSE(shot.IsPlaying());
     engine.RunFor(20.0);
     EXPECT_TRUE(music.IsPlaying());
@@ -237,7 +273,7 @@ TEST(AudioContent, ClipsLoadFromWavFilesAndRecipesAndBadOnesAreReported) {
     };
     EXPECT_TRUE(
         has("assets/bad/Both.asset.json: /fields/file: expected either a WAV file or a recipe"));
-    EXPECT_TRUE(has("assets/bad/Fanfare.asset.json: /fields/recipe: unknown recipe 'fanfare' "
+    EXPECT_TRUE(has("assets/bad/Bagpipes.asset.json: /fields/recipe: unknown recipe 'bagpipes' "
                     "(expected one of whoosh, thud"));
     EXPECT_TRUE(has("assets/bad/Missing.asset.json: /fields/file: "));
     EXPECT_TRUE(has("cannot open the sound file"));
