@@ -126,7 +126,7 @@ double MusicGainIn(const std::vector<std::int16_t>& samples, const engine::Audio
 /// apart by when they start, the music under them stays in.
 std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
                                 const std::vector<Heard>& log, std::string_view clip,
-                                std::string_view sameEvent = {}) {
+                                std::string_view sameEvent = {}, std::int64_t ringing = Rate / 10) {
     std::vector<Heard> effects;
     std::copy_if(log.begin(), log.end(), std::back_inserter(effects), [&](const Heard& h) {
         return h.what != "tune" && h.what.rfind("music-gain", 0) != 0 && h.what != sameEvent;
@@ -135,9 +135,9 @@ std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
     for (std::size_t i = 0; i < effects.size(); ++i) {
         if (effects[i].what != clip) continue;
         const std::int64_t start = effects[i].frame;
-        // Another effect that began at the same moment, or just before and still rings, would be
-        // heard in this one's place.
-        const bool shared = (i > 0 && effects[i - 1].frame > start - Rate / 10) ||
+        // Another effect that began at the same moment, or earlier and still rings (`ringing`
+        // frames after its start), would be heard in this one's place.
+        const bool shared = (i > 0 && effects[i - 1].frame > start - ringing) ||
                             (i + 1 < effects.size() && effects[i + 1].frame < start + Rate / 100);
         if (shared) continue;
         std::int64_t end = start + Rate * 12 / 100;
@@ -207,9 +207,11 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
         // Every kill stands at least 6 dB above the loudest throw. (The weapon's own hit sound
         // starts with a kill and is cut when the enemy goes, weapon and all: part of the kill.)
         const std::vector<double> kills = EventLevels(samples, log, "crunch", "thud");
-        const std::vector<double> throws = EventLevels(samples, log, "whoosh");
+        // A throw soon after a kill is heard over the kill's tail (0.45 s long): only throws
+        // clear of every earlier effect's whole length count.
+        const std::vector<double> throws = EventLevels(samples, log, "whoosh", {}, Rate * 45 / 100);
         ASSERT_GE(kills.size(), 3u);
-        ASSERT_GE(throws.size(), 3u);
+        ASSERT_GE(throws.size(), 2u);
         const double quietestKill = *std::min_element(kills.begin(), kills.end());
         const double loudestThrow = *std::max_element(throws.begin(), throws.end());
         EXPECT_GE(quietestKill - loudestThrow, 6.0)
