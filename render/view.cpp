@@ -43,25 +43,10 @@ WindowAdPresenter* View::ShownAdvert() const {
     return def.advert != nullptr && def.advert->IsPresenting() ? def.advert : nullptr;
 }
 
-void View::Shake(float strength) {
-    shakeStartedAt = engine.GetTime().RealTime();
-    shakeStrength = strength;
-}
-
 engine::Vec3 View::ShakeOffset() const {
-    // The presentation's shake, scaled by what happened, plus any asked of the view itself.
+    // The presentation's shake, scaled by what happened (none without the module).
     const engine::Presentation* shown = engine.FindModule<engine::Presentation>();
-    const engine::Vec3 presented = shown ? shown->ShakeOffset() : engine::Vec3(0.0f);
-    constexpr double lastsSeconds = 0.25;
-    if (shakeStartedAt < 0.0) return presented;
-    const double t = engine.GetTime().RealTime() - shakeStartedAt;
-    if (t < 0.0 || t > lastsSeconds) return presented;
-    // A few quick wobbles fading out: a slight jolt, never a sway.
-    const float fade = static_cast<float>(1.0 - t / lastsSeconds);
-    const float amplitude = 0.05f * shakeStrength * fade * fade;
-    const float s = static_cast<float>(t);
-    return presented + engine::Vec3(amplitude * std::sin(s * 97.0f),
-                                    amplitude * std::sin(s * 71.0f + 1.3f), 0.0f);
+    return shown ? shown->ShakeOffset() : engine::Vec3(0.0f);
 }
 
 /// The cubes of a fresh burst start white: the struck body's flash carried into its pieces.

@@ -63,11 +63,6 @@ public:
     /// The event filter for Window::PumpEvents.
     [[nodiscard]] std::function<bool(const union SDL_Event&)> EventFilter();
 
-    // --- effects ---
-    /// A short camera shake of the view's own; the game's shakes come through the presentation
-    /// (engine/render_data/presentation.h). `strength` 1 is a medium impact.
-    void Shake(float strength = 1.0f);
-
     // --- figures ---
     [[nodiscard]] const FrameFigures& Figures() const noexcept { return figures; }
     [[nodiscard]] const SceneFrameStats& SceneStats() const noexcept { return scene.Stats(); }
@@ -92,8 +87,6 @@ private:
     std::vector<CubeInstance> cubeList;
     bool drawing = true;
     bool initialised = false;
-    double shakeStartedAt = -1.0; // real seconds; negative: no shake
-    float shakeStrength = 0.0f;
     std::chrono::steady_clock::time_point lastFrame = std::chrono::steady_clock::now();
 };
 
