@@ -25,6 +25,8 @@ public:
     engine::Vec3 offset{0.0f};                  ///< added to the position of the voxel figure
     bool inMove = false;                        ///< walking towards the player; nothing reads it
     engine::Ref<engine::RigidBody> myGun;       ///< the gun in the hand, kinematic until let go
+    float dodgeWidth = 0.0f;  ///< units it sidesteps to either side while it walks; 0: straight
+    float dodgePeriod = 2.0f; ///< seconds of one weave from side to side and back
 
     /// One frame of the approach and the blow, then the side check.
     void MoveToPlayerAndAttack();
@@ -54,11 +56,17 @@ private:
     void AttackPlayer();
     void ReleaseGun();
     void Explode();
+    /// One frame of the walk to `goal`, weaving aside by `dodgeWidth` (fading out near reach);
+    /// true, with no step, once within reach.
+    bool StepTowards(const engine::Vec3& goal);
 
     float hitAwakeTimer = 0.0f; ///< set by a survived hit; nothing reads it
     float myDefaultY = 0.0f;    ///< world height of the main collider's object at the start
     bool wasDead = false;       ///< the death steps have run
     engine::Ref<engine::Behaviour> bodyExplodeScript; ///< nothing uses it
+
+    float dodgeClock = 0.0f;       ///< game seconds spent weaving, the sidestep's phase
+    engine::Vec3 dodgeShift{0.0f}; ///< the sidestep laid over the walk this frame
 };
 
 } // namespace game

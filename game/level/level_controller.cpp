@@ -12,6 +12,7 @@
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_module.h"
+#include "game/characters/enemy.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
@@ -114,9 +115,32 @@ void LevelController::CreateEntityLand(const Level& lvl) {
 }
 
 void LevelController::CalculateBasicLevelParameters() {
-    if (!player) return;
     for (LevelInfo& wave : CurrentPattern().levelIterations) {
-        if (wave.playerSpeed <= 0.0f) wave.playerSpeed = player->speed;
+        if (player && wave.playerSpeed <= 0.0f) wave.playerSpeed = player->speed;
+        // The wave's difficulty, where authored, replaces what each enemy was placed with.
+        for (const engine::Ref<Human>& human : wave.humans) {
+            auto* enemy = dynamic_cast<Enemy*>(human.Get());
+            if (!enemy) continue;
+            if (wave.enemySpeed > 0.0f) enemy->speed = wave.enemySpeed;
+            if (wave.strikeTime > 0.0f) enemy->attackSpeed = wave.strikeTime;
+            if (wave.dodgeWidth > 0.0f) enemy->dodgeWidth = wave.dodgeWidth;
+        }
+    }
+}
+
+void LevelController::WakeEnemies(LevelInfo& wave) {
+    int walking = 0;
+    for (const engine::Ref<Human>& human : wave.humans) {
+        if (human && human->humanType == HumanType::Enemy && human->alive && human->playerInRange)
+            ++walking;
+    }
+    for (const engine::Ref<Human>& human : wave.humans) {
+        if (!human || human->playerInRange) continue;
+        if (human->humanType == HumanType::Enemy) {
+            if (wave.comeAtOnce > 0 && walking >= wave.comeAtOnce) continue;
+            if (human->alive) ++walking;
+        }
+        human->playerInRange = true;
     }
 }
 
@@ -243,9 +267,7 @@ void LevelController::LevelProgressController() {
     walker.SetAnimationSpeed(0.0f);
     if (!wave.playerReach) {
         enemiesInRange = false;
-        for (const engine::Ref<Human>& human : wave.humans) {
-            if (human) human->playerInRange = true;
-        }
+        WakeEnemies(wave);
         wave.playerReach = true;
         CalculateKills(nullptr);
         return;
@@ -370,6 +392,7 @@ void LevelController::CalculateKills(Character* character) {
     // there is no current wave to look at then.
     LevelInfo* wave = CurrentWave();
     if (!wave) return;
+    if (wave->playerReach && wave->comeAtOnce > 0) WakeEnemies(*wave);
     for (const engine::Ref<Human>& human : wave->humans) {
         if (human && human->humanType == HumanType::Enemy && human->alive) {
             wave->allEnemiesKilled = false;
