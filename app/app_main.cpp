@@ -4,6 +4,7 @@
 #include "app/app_paths.h"
 #include "app/game_session.h"
 #include "app/headless_run.h"
+#include "app/level_table.h"
 #include "app/route_check.h"
 #include "app/run_settings.h"
 #include "engine/assets/content.h"
@@ -34,6 +35,17 @@ int CheckContent(const std::filesystem::path& folder, std::ostream& out, std::os
     err << errors.size() << (errors.size() == 1 ? " content error" : " content errors") << " in "
         << folder.string() << "\n";
     return BadInputStatus;
+}
+
+/// `tapstrike levels`: the world table as JSON, for scripts that go through the campaign.
+int PrintLevels(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
+    const LevelTable table = ReadLevelTable(folder);
+    if (!table.error.empty()) {
+        err << table.error << "\n";
+        return BadInputStatus;
+    }
+    out << LevelTableJson(table) << "\n";
+    return EXIT_SUCCESS;
 }
 
 /// The data directory the options name, or the user's; empty (told on `err`) when none can be
@@ -111,10 +123,14 @@ bool UseDataDirectory(HeadlessRunSettings& run, const AppOptions& options, std::
 void Announce(const HeadlessRunSettings& run, const AppOptions& options, std::ostream& out) {
     out << "Tapstrike " TAPSTRIKE_VERSION " headless: "
         << (run.replay ? "replay of " + *options.replay
-            : run.bot  ? std::string("autoplay")
-                       : std::string("nobody playing"))
+            : run.bot  ? std::string("autoplay") +
+                            (options.botSkill ? " (" + *options.botSkill + ")" : std::string())
+                      : std::string("nobody playing"))
         << ", seed " << run.session.seed << ", frame " << run.frameSeconds << " s";
     if (run.levels) out << ", " << *run.levels << (*run.levels == 1 ? " level" : " levels");
+    if (run.session.startLevel)
+        out << " from world " << run.session.startLevel->world << " level "
+            << run.session.startLevel->level;
     if (run.session.dataDirectory)
         out << ", data in " << run.session.dataDirectory->string();
     else
@@ -204,6 +220,10 @@ int RunApp(const std::vector<std::string>& arguments, const std::filesystem::pat
             options.checkDir ? std::filesystem::path(*options.checkDir) : contentFolder, out, err);
     case Command::PrintSave:
         return PrintSave(options, out, err);
+    case Command::Levels:
+        return PrintLevels(options.levelsDir ? std::filesystem::path(*options.levelsDir)
+                                             : contentFolder,
+                           out, err);
     case Command::Play:
         break;
     }

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_module.h"
 #include "game/ads/bonus_by_ads.h"
 #include "game/ads/second_chance.h"
+#include "game/characters/enemy.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
 #include "game/level/gameplay_camera.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace app {
@@ -36,6 +38,15 @@ constexpr double LandingSlackSeconds = 0.35;
 constexpr float MissDistanceShare = 0.15f;
 /// Candidate taps tried for one deliberate miss before waiting for the next frame.
 constexpr int MissAttempts = 12;
+/// Screen height, in pixels, that a person's scatter is given for (a 540x960 phone).
+constexpr float ScatterScreenHeight = 960.0f;
+/// A reaction is kept within these shares of its mean: no one reacts in no time, and a draw far
+/// out in the tail would stand for a person who looked away.
+constexpr double ShortestReactionShare = 0.5;
+constexpr double LongestReactionShare = 2.0;
+/// Seconds added to the threat of an enemy that does not walk: it strikes only if the player
+/// comes to it, so any enemy on its way is the nearer threat.
+constexpr float StandingThreatSeconds = 60.0f;
 
 bool IsShown(const engine::Behaviour* behaviour) {
     return behaviour && behaviour->Object().ActiveInHierarchy() &&
@@ -66,6 +77,44 @@ game::Human* HumanHit(const engine::RayHit& hit) {
 }
 
 } // namespace
+
+HumanLimits LimitsOf(BotSkill skill) noexcept {
+    switch (skill) {
+    case BotSkill::Novice:
+        return {0.60, 0.15, 40.0f, 0.50};
+    case BotSkill::Casual:
+        return {0.40, 0.10, 25.0f, 0.35};
+    case BotSkill::Expert:
+        return {0.25, 0.05, 10.0f, 0.20};
+    }
+    return {};
+}
+
+std::string_view NameOf(BotSkill skill) noexcept {
+    switch (skill) {
+    case BotSkill::Novice:
+        return "novice";
+    case BotSkill::Casual:
+        return "casual";
+    case BotSkill::Expert:
+        return "expert";
+    }
+    return "";
+}
+
+std::optional<BotSkill> SkillNamed(std::string_view name) noexcept {
+    for (const BotSkill skill : {BotSkill::Novice, BotSkill::Casual, BotSkill::Expert}) {
+        if (NameOf(skill) == name) return skill;
+    }
+    return std::nullopt;
+}
+
+double NormalDraw(engine::Random& random) noexcept {
+    constexpr double Span = 4294967296.0;                                    // 2^32
+    const double u1 = (static_cast<double>(random.NextBits()) + 0.5) / Span; // never 0
+    const double u2 = static_cast<double>(random.NextBits()) / Span;
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+}
 
 engine::Button* ControlOf(const engine::SceneObject& screen, std::string_view operation) {
     for (game::ControlBinding* binding : screen.FindBehavioursInChildren<game::ControlBinding>()) {
@@ -329,6 +378,10 @@ void AutoplayBot::Play() {
     const game::LevelController* level = game::LevelController::instance;
     const game::Player* player = game::Player::Current;
     if (!level || !level->startGame || !player || !player->alive) return;
+    if (settings.limits) {
+        PlayAsAPerson(*settings.limits);
+        return;
+    }
     if (!player->weaponInHands.IsAlive() || player->throwWeaponPrepared) return; // the hand refills
     if (engine.GetTime().TimeScale() <= 0.0f) return; // frozen: a window decides
 
@@ -373,6 +426,150 @@ std::vector<AutoplayBot::Target> AutoplayBot::Targets() const {
             found.push_back({ref, *point, *distance});
     }
     return found;
+}
+
+// ---------------------------------------------------------------- play within a person's limits
+
+namespace {
+
+/// About how many game seconds until `enemy` strikes: its walk to the player's reach, then what
+/// is left of its strike timer. What a person reads from how near an enemy is and how it moves.
+float ThreatSeconds(const game::Human& human, const engine::Vec3& player) {
+    const auto* enemy = dynamic_cast<const game::Enemy*>(&human);
+    if (!enemy) return StandingThreatSeconds;
+    engine::Vec3 apart = player - enemy->Object().Position();
+    apart.y = 0.0f;
+    const float walk = std::max(0.0f, glm::length(apart) - enemy->distanceRangeMove);
+    const float walkSeconds =
+        enemy->speed > 0.0f ? walk / enemy->speed : (walk > 0.0f ? StandingThreatSeconds : 0.0f);
+    return walkSeconds + std::max(0.0f, enemy->attackSpeed);
+}
+
+} // namespace
+
+void AutoplayBot::PlayAsAPerson(const HumanLimits& limits) {
+    if (engine.GetTime().TimeScale() <= 0.0f) return; // frozen: a window decides
+    const double now = RealNow();
+    const double gameNow = engine.GetTime().GameTime();
+    std::erase_if(inFlight, [gameNow](const InFlight& f) {
+        return !f.enemy.IsAlive() || f.landsBy <= gameNow;
+    });
+
+    // The eye runs on while the hand refills: a reaction starts when an enemy comes into sight.
+    const std::vector<InSight> seen = EnemiesInSight();
+    UpdateSightings(seen, limits, now);
+
+    const game::Player* player = game::Player::Current;
+    if (!player->weaponInHands.IsAlive() || player->throwWeaponPrepared) return;
+    if (now - lastThrowTap < limits.tapIntervalSeconds) return;
+    const InSight* chosen = nullptr;
+    for (const InSight& candidate : seen) {
+        const game::Human* enemy = candidate.enemy.Get();
+        if (!candidate.aim || IsInFlightTo(*enemy)) continue;
+        // The enemy closest to striking first; of two alike, the nearer.
+        if (!chosen || candidate.threatSeconds < chosen->threatSeconds ||
+            (candidate.threatSeconds == chosen->threatSeconds &&
+             candidate.distance < chosen->distance))
+            chosen = &candidate;
+    }
+    // The person waits for their reaction to the threat they chose, not the first one ready.
+    if (!chosen || TappableFrom(*chosen->enemy.Get()) > now) return;
+
+    const engine::Camera* camera = game::GameplayCamera::main();
+    const engine::Vec2 screen = camera->ScreenSize();
+    BotThrow tap;
+    tap.enemy = chosen->enemy;
+    tap.aimed = *chosen->aim;
+    tap.realTime = now;
+    if (random.Value() >= settings.accuracy) {
+        // Aimed beside on purpose, over the head or to a side; where it lands is not checked.
+        const float angle = random.Range(0.1f, 0.9f) * std::numbers::pi_v<float>;
+        tap.aimed +=
+            engine::Vec2{engine::Cos(angle), engine::Sin(angle)} * screen.y * MissDistanceShare;
+        tap.besideOnPurpose = true;
+    }
+    // Whatever the finger comes down on is thrown at: no second try for a tap gone astray.
+    tap.tapped = glm::clamp(tap.aimed + Scatter(limits, screen), engine::Vec2(0.0f), screen);
+    pointer.Tap(tap.tapped);
+    lastThrowTap = now;
+    if (tap.besideOnPurpose) {
+        ++counts.misses;
+    } else {
+        ++counts.throws;
+        inFlight.push_back({chosen->enemy, gameNow + chosen->distance / game::Player::ThrowSpeed +
+                                               LandingSlackSeconds});
+    }
+    lastThrow = tap;
+}
+
+std::vector<AutoplayBot::InSight> AutoplayBot::EnemiesInSight() const {
+    std::vector<InSight> seen;
+    game::LevelController* level = game::LevelController::instance;
+    const engine::Camera* camera = game::GameplayCamera::main();
+    game::LevelInfo* wave = level ? level->CurrentWave() : nullptr;
+    if (!camera || !wave || !game::Player::Current) return seen;
+    auto& physics = engine.Module<engine::PhysicsWorld>();
+    const engine::Vec3 hand = HandPosition(*game::Player::Current);
+    const engine::Vec3 player = game::Player::Current->Object().Position();
+
+    for (const engine::Ref<game::Human>& ref : wave->humans) {
+        game::Human* enemy = ref.Get();
+        if (!IsLiveEnemy(enemy)) continue;
+        const std::optional<engine::Vec3> spot = VitalSpot(*enemy);
+        if (!spot) continue;
+        const std::optional<engine::Vec2> head = TapPointOf(*camera, *spot);
+        if (!head) continue; // off the screen: out of sight
+        InSight sight{ref, std::nullopt, 0.0f, ThreatSeconds(*enemy, player)};
+        // A person aims at the middle of the body, the larger mark; at the head when only it
+        // shows past what stands in front.
+        const engine::Vec3 middle = 0.5f * (*spot + enemy->Object().Position());
+        for (const std::optional<engine::Vec2>& point : {TapPointOf(*camera, middle), head}) {
+            if (!point) continue;
+            if (const std::optional<float> distance =
+                    ClearShot(physics, *camera, hand, *enemy, *point)) {
+                sight.aim = *point;
+                sight.distance = *distance;
+                break;
+            }
+        }
+        seen.push_back(sight);
+    }
+    return seen;
+}
+
+void AutoplayBot::UpdateSightings(const std::vector<InSight>& seen, const HumanLimits& limits,
+                                  double now) {
+    // An enemy out of sight is forgotten: back on the screen, it is seen anew.
+    std::erase_if(sightings, [&seen](const Sighting& s) {
+        return std::none_of(seen.begin(), seen.end(), [&s](const InSight& in) {
+            return s.enemy.IsAlive() && in.enemy.Get() == s.enemy.Get();
+        });
+    });
+    for (const InSight& in : seen) {
+        // Seen once it shows clear of what stands in front; a hostage passing by later does
+        // not make the person see it again.
+        if (!in.aim || TappableFrom(*in.enemy.Get()) < std::numeric_limits<double>::infinity())
+            continue;
+        const double reaction =
+            std::clamp(limits.reactionSeconds + limits.reactionSpreadSeconds * NormalDraw(random),
+                       limits.reactionSeconds * ShortestReactionShare,
+                       limits.reactionSeconds * LongestReactionShare);
+        sightings.push_back({in.enemy, now + reaction});
+    }
+}
+
+double AutoplayBot::TappableFrom(const game::Human& enemy) const {
+    for (const Sighting& s : sightings) {
+        if (s.enemy.Get() == &enemy) return s.tappableFrom;
+    }
+    return std::numeric_limits<double>::infinity();
+}
+
+engine::Vec2 AutoplayBot::Scatter(const HumanLimits& limits, const engine::Vec2& screen) {
+    const double spread = limits.scatterPixels * screen.y / ScatterScreenHeight;
+    const double x = NormalDraw(random) * spread;
+    const double y = NormalDraw(random) * spread;
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 std::vector<engine::Vec2> AutoplayBot::TargetPoints() const {

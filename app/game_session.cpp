@@ -1,6 +1,7 @@
 // Setting up one run of the game on the platform's local services.
 #include "app/game_session.h"
 
+#include "app/level_table.h"
 #include "engine/anim/animation_module.h"
 #include "engine/assets/json_record.h"
 #include "engine/audio/audio_module.h"
@@ -123,6 +124,10 @@ std::string GameSession::OpenStore() {
     if (settings.storedValues && !WriteStoredValues(store, *settings.storedValues))
         return "the recorded start of the store could not be written (see the error log); the "
                "run cannot start from it";
+    if (settings.startLevel) {
+        if (std::string refused = StartFreshSave(store, *settings.startLevel); !refused.empty())
+            return refused;
+    }
     // A value the store fails to read is not an absent one: started as a first launch, the game
     // would overwrite the saved progress at its first save.
     std::string unread;
@@ -131,6 +136,23 @@ std::string GameSession::OpenStore() {
         return unread + "\nthe store cannot be read, so the game does not start (a start afresh "
                         "would overwrite the saved progress); close what holds it, or repair it, "
                         "and start again";
+    return {};
+}
+
+/// The saved document of a fresh save at `place`, put in the store before the game reads it.
+std::string GameSession::StartFreshSave(engine::KeyValueStore& store, const LevelPlace& place) {
+    const std::string_view key = game::SaveManager::GameDataKey;
+    if (store.HasKey(key)) {
+        return "--start-level starts a fresh save, but " +
+               (settings.dataDirectory ? settings.dataDirectory->string()
+                                       : std::string("the store")) +
+               " already holds a saved game; give --data-dir an empty folder";
+    }
+    const LevelTable table = ReadLevelTable(settings.contentFolder);
+    if (!table.error.empty()) return table.error;
+    if (std::string outside = PlaceOutsideTable(table, place); !outside.empty()) return outside;
+    if (!store.SetText(key, FreshSaveAt(table, place)))
+        return "--start-level: the fresh save could not be written (see the error log)";
     return {};
 }
 

@@ -4,6 +4,7 @@
 // and social SDKs, the advert settings, the content folder and the base scene loading. Headless
 // and windowed runs both start from a session; what drives the frames is theirs.
 
+#include "app/options.h"
 #include "app/run_record.h"
 #include "app/run_tally.h"
 #include "engine/assets/content.h"
@@ -41,6 +42,9 @@ struct SessionSettings {
     std::optional<sdk::LocalAdNetworkSettings> adNetwork;
     /// Written into the store before the game starts (a replay's recorded start).
     std::optional<std::map<std::string, StoredValue>> storedValues;
+    /// A fresh save that starts at this level (--start-level): written into the store before the
+    /// game starts; refused when the store already holds a saved game or the level is not there.
+    std::optional<LevelPlace> startLevel;
     /// Store writes go to a writer thread (a save's fsync never holds up a frame); false writes
     /// on the game's thread, as a build without threads must (TAPSTRIKE_STORE_WRITER_THREAD=OFF).
     bool storeWritesInBackground = TAPSTRIKE_STORE_WRITER_THREAD != 0;
@@ -92,6 +96,7 @@ private:
     [[nodiscard]] std::string CreateDataDirectory();
     void StartEngine();
     [[nodiscard]] std::string OpenStore();
+    [[nodiscard]] std::string StartFreshSave(engine::KeyValueStore& store, const LevelPlace& place);
     [[nodiscard]] std::string OpenServices();
     void MakeModules();
     [[nodiscard]] std::string OpenContent();

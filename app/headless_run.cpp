@@ -10,6 +10,8 @@
 #include "engine/input/pointer_input.h"
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/storage/storage.h"
+#include "game/characters/human.h"
+#include "game/level/level_controller.h"
 #include "game/save/save_manager.h"
 
 #include <chrono>
@@ -24,6 +26,37 @@ namespace {
 
 enum class StopReason { Levels, Quit, FrameLimit, ReplayEnd, Interrupted, Stalled };
 
+/// What the tally does not count of each level: how long it ran, from its start control to its
+/// end, and the hostages dead when it ended.
+class LevelWatch {
+public:
+    /// Looks at the tally after a frame; a level that ended in it is still loaded then.
+    void AfterFrame(const RunTally& tally, const engine::Engine& engine) {
+        const double now = engine.GetTime().GameTime();
+        if (tally.levelStarts != startsSeen) {
+            startsSeen = tally.levelStarts;
+            startedAt = now;
+        }
+        if (tally.LevelEnds() == endsSeen) return;
+        endsSeen = tally.LevelEnds();
+        seconds += now - startedAt;
+        if (const game::LevelController* level = game::LevelController::instance) {
+            for (const game::Human* human : level->HumansOnLevel()) {
+                if (human->humanType == game::HumanType::Hostage && !human->alive) ++hostagesLost;
+            }
+        }
+    }
+    [[nodiscard]] double Seconds() const noexcept { return seconds; }
+    [[nodiscard]] int HostagesLost() const noexcept { return hostagesLost; }
+
+private:
+    int startsSeen = 0;
+    int endsSeen = 0;
+    double startedAt = 0.0; ///< game seconds
+    double seconds = 0.0;
+    int hostagesLost = 0;
+};
+
 /// What the frame loop keeps from its first frame to the report. Made just before the first
 /// frame, so that the wall clock and the Ctrl+C handler cover the frames and not the set-up.
 struct FrameLoop {
@@ -34,6 +67,7 @@ struct FrameLoop {
     ProgressBar progress;
     FrameTimes frameTimes;
     ErrorLogWatch errorLog;
+    LevelWatch levels;
     InterruptGuard interruptGuard;
     std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
     std::uint64_t frames = 0;
@@ -214,6 +248,7 @@ void HeadlessRun::PlayFrame(FrameLoop& loop) {
     const auto after = std::chrono::steady_clock::now();
     loop.frameTimes.Add(std::chrono::duration<double, std::milli>(after - before).count());
     ++loop.frames;
+    loop.levels.AfterFrame(session->Tally(), GetEngine());
     loop.errorLog.Drain(GetEngine().GetLog());
     loop.progress.Update(session->Tally().LevelEnds(), loop.frames);
 }
@@ -270,6 +305,8 @@ RunSummary HeadlessRun::Summarise(const FrameLoop& loop) {
     summary.frameMsMax = loop.frameTimes.Max();
     summary.stateHash = StateHash(GetEngine());
     summary.gameSeconds = GetEngine().GetTime().GameTime();
+    summary.levelSeconds = loop.levels.Seconds();
+    summary.hostagesLost = loop.levels.HostagesLost();
     summary.wallSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loop.wallStart).count();
     return summary;

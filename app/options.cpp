@@ -35,6 +35,8 @@ struct Declared {
     CLI::Option* seed = nullptr;
     CLI::Option* frameDt = nullptr;
     CLI::Option* maxFrames = nullptr;
+    CLI::Option* startLevel = nullptr;
+    std::string startLevelText; ///< "W:L", turned into AppOptions::startLevel
     // --- outputs ---
     CLI::Option* record = nullptr;
     CLI::Option* replay = nullptr;
@@ -43,11 +45,13 @@ struct Declared {
     // --- the bot ---
     CLI::Option* accuracy = nullptr;
     CLI::Option* rescue = nullptr;
+    CLI::Option* skill = nullptr;
     std::string rescueAnswer = "yes"; ///< "yes" or "no", turned into AppOptions::botRescue
     // --- the window and the tools ---
     CLI::Option* screenshot = nullptr;
     std::string windowSize; ///< "WxH", turned into AppOptions::windowWidth and windowHeight
     CLI::App* checkContent = nullptr;
+    CLI::App* levelsCommand = nullptr;
 };
 
 /// Digits only and within 64 bits, so that a signed, negative or longer seed is refused with a
@@ -106,6 +110,35 @@ CLI::Validator WindowSize() {
         "");
 }
 
+/// "W:L", world and level within it, each a whole number from 1; the content is not known yet,
+/// so whether the level exists is checked once it is.
+constexpr int LargestLevelPlace = 100000;
+bool ReadLevelPlace(const std::string& text, LevelPlace& place) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    const auto number = [](const std::string& digits, int& value) {
+        if (digits.empty() || digits.size() > 6 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoi(digits);
+        return value >= 1 && value <= LargestLevelPlace;
+    };
+    return number(text.substr(0, colon), place.world) &&
+           number(text.substr(colon + 1), place.level);
+}
+CLI::Validator LevelPlaceText() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            LevelPlace place;
+            return ReadLevelPlace(text, place)
+                       ? std::string()
+                       : "expected WORLD:LEVEL, each a whole number from 1 (1:1 is the first "
+                         "level), got " +
+                             text;
+        },
+        "");
+}
+
 /// A path that names something: an empty one would fall back to another place unseen.
 CLI::Validator NonEmptyPath() {
     return CLI::Validator(
@@ -139,6 +172,12 @@ void AddRunOptions(CLI::App& cli, AppOptions& o, Declared& d) {
                       ->check(CLI::Range(std::uint64_t{1}, MaxRunFrames));
     cli.add_flag("--offline", o.offline,
                  "the device reports that the internet is not reachable (and no advert loads)");
+    d.startLevel =
+        cli.add_option("--start-level", d.startLevelText,
+                       "start a fresh save at level L of world W (1-based; `tapstrike levels` "
+                       "lists them);\nthe data directory must hold no saved game yet")
+            ->type_name("W:L")
+            ->check(LevelPlaceText());
 }
 
 void AddDataLocations(CLI::App& cli, AppOptions& o) {
@@ -186,6 +225,11 @@ void AddBotOptions(CLI::App& cli, AppOptions& o, Declared& d) {
                               "whether the bot takes the second chance (watches the advert)")
                    ->type_name("yes|no")
                    ->check(CLI::IsMember({"yes", "no"}));
+    d.skill = cli.add_option("--bot-skill", o.botSkill,
+                             "the bot plays with a person's limits: a reaction time, a finger's "
+                             "scatter,\na shortest time between taps (README: \"The bot\")")
+                  ->type_name("novice|casual|expert")
+                  ->check(CLI::IsMember({"novice", "casual", "expert"}));
 }
 
 void AddWindowOptions(CLI::App& cli, AppOptions& o, Declared& d) {
@@ -211,6 +255,11 @@ void AddTools(CLI::App& cli, AppOptions& o, Declared& d) {
     d.checkContent
         ->add_option("DIR", o.checkDir, "content folder (default: the content folder in use)")
         ->check(CLI::ExistingDirectory.description(""));
+    d.levelsCommand = cli.add_subcommand(
+        "levels", "print the campaign's worlds and how many levels each holds, as JSON");
+    d.levelsCommand
+        ->add_option("DIR", o.levelsDir, "content folder (default: the content folder in use)")
+        ->check(CLI::ExistingDirectory.description(""));
 }
 
 /// Combinations that cannot mean anything: a replay repeats a recorded run as it was, so it
@@ -218,13 +267,18 @@ void AddTools(CLI::App& cli, AppOptions& o, Declared& d) {
 void AddExclusions(const Declared& d) {
     d.accuracy->needs(d.autoplay);
     d.rescue->needs(d.autoplay);
+    d.skill->needs(d.autoplay);
     d.replay->excludes(d.autoplay)
         ->excludes(d.record)
         ->excludes(d.seed)
         ->excludes(d.frameDt)
         ->excludes(d.levels)
-        ->excludes(d.maxFrames);
-    d.printSave->excludes(d.autoplay)->excludes(d.record)->excludes(d.replay);
+        ->excludes(d.maxFrames)
+        ->excludes(d.startLevel);
+    d.printSave->excludes(d.autoplay)
+        ->excludes(d.record)
+        ->excludes(d.replay)
+        ->excludes(d.startLevel);
     d.screenshot->excludes(d.replay)->excludes(d.record);
 }
 
@@ -257,8 +311,11 @@ std::optional<int> Parse(CLI::App& cli, const std::vector<std::string>& argument
 void ApplyParsed(AppOptions& o, const Declared& d) {
     o.botRescue = d.rescueAnswer == "yes";
     if (!d.windowSize.empty()) ReadWindowSize(d.windowSize, o.windowWidth, o.windowHeight);
+    if (!d.startLevelText.empty()) ReadLevelPlace(d.startLevelText, o.startLevel.emplace());
     if (d.checkContent->parsed())
         o.command = Command::CheckContent;
+    else if (d.levelsCommand->parsed())
+        o.command = Command::Levels;
     else if (d.printSaveWanted)
         o.command = Command::PrintSave;
 }

@@ -20,6 +20,13 @@ enum class Command : std::uint8_t {
     Play,         ///< play: windowed, or headless when asked or without a display
     CheckContent, ///< `check-content [DIR]`
     PrintSave,    ///< `--print-save`
+    Levels,       ///< `levels [DIR]`: the campaign's worlds and their levels
+};
+
+/// A level of the campaign, 1-based as a person counts: world 1, level 1 is the first.
+struct LevelPlace {
+    int world = 1;
+    int level = 1; ///< within its world
 };
 
 struct AppOptions {
@@ -34,6 +41,7 @@ struct AppOptions {
     float frameSeconds = 1.0f / 60.0f;      ///< the fixed frame time of headless runs
     std::optional<std::uint64_t> maxFrames; ///< stop after this many frames (a safety limit)
     bool offline = false;                   ///< the device reports no internet
+    std::optional<LevelPlace> startLevel;   ///< a fresh save starts at this level
 
     // --- where things are ---
     std::optional<std::string> dataDir;     ///< store, events and logs; default: XDG data home
@@ -46,8 +54,9 @@ struct AppOptions {
     std::optional<std::string> replay;      ///< play the inputs recorded here
 
     // --- the bot ---
-    double botAccuracy = 1.0; ///< chance that a throw is aimed at its target
-    bool botRescue = true;    ///< accept the second chance (watch the advert)
+    double botAccuracy = 1.0;            ///< chance that a throw is aimed at its target
+    bool botRescue = true;               ///< accept the second chance (watch the advert)
+    std::optional<std::string> botSkill; ///< "novice", "casual" or "expert": a person's limits
 
     // --- the window (drawn by the windowed run) ---
     std::optional<std::string> screenshot; ///< write the frame shown at `screenshotAt` here
@@ -57,6 +66,8 @@ struct AppOptions {
 
     // --- check-content ---
     std::optional<std::string> checkDir; ///< folder to check; default: the content folder
+    // --- levels ---
+    std::optional<std::string> levelsDir; ///< content folder to list; default: the one in use
 
     /// True when the run uses the fixed frame clock without a window: asked for, or implied by
     /// an option that only makes sense on it (record, replay, summary).

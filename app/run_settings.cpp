@@ -14,6 +14,7 @@ SessionSettings SessionSettingsFor(const AppOptions& options,
     settings.adSettingsFile = adSettingsFile;
     settings.seed = options.seed;
     settings.offline = options.offline;
+    settings.startLevel = options.startLevel;
     // TAPSTRIKE_STORE_WRITES=inline writes the store on the game's thread, as a build without
     // threads does (for comparing the two).
     if (const char* writes = std::getenv("TAPSTRIKE_STORE_WRITES");
@@ -27,6 +28,10 @@ BotSettings BotSettingsFor(const AppOptions& options, std::uint64_t seed) {
     settings.accuracy = options.botAccuracy;
     settings.rescue = options.botRescue;
     settings.seed = seed;
+    if (options.botSkill) {
+        if (const std::optional<BotSkill> skill = SkillNamed(*options.botSkill))
+            settings.limits = LimitsOf(*skill);
+    }
     return settings;
 }
 

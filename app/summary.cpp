@@ -93,6 +93,8 @@ std::string SummaryJson(const RunSummary& s) {
     j["frame_ms_p99"] = Rounded(s.frameMsP99);
     j["frame_ms_max"] = Rounded(s.frameMsMax);
     j["state_hash"] = HexDigits(s.stateHash);
+    j["level_seconds"] = std::round(s.levelSeconds * 1000.0) / 1000.0;
+    j["hostages_lost"] = s.hostagesLost;
     return j.dump(2) + "\n";
 }
 

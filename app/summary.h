@@ -52,13 +52,18 @@ struct RunSummary {
     double frameMsMax = 0.0;
     std::uint64_t stateHash = 0;
     double gameSeconds = 0.0; ///< game time at the end
+    /// Game seconds from each level's start control to its end (won or lost), summed over the
+    /// levels that ended.
+    double levelSeconds = 0.0;
+    int hostagesLost = 0;     ///< hostages dead at the ends of the levels that ended
     double wallSeconds = 0.0; ///< how long the run took
 };
 
 /// The summary as a person reads it, several lines.
 void PrintSummary(std::ostream& out, const RunSummary& summary);
 /// {"levels_won", "levels_lost", "kills", "money", "ads_interstitial", "ads_rewarded", "frames",
-///  "frame_ms_p50", "frame_ms_p99", "frame_ms_max", "state_hash"} (the hash as 16 hex digits).
+///  "frame_ms_p50", "frame_ms_p99", "frame_ms_max", "state_hash", "level_seconds",
+///  "hostages_lost"} (the hash as 16 hex digits).
 [[nodiscard]] std::string SummaryJson(const RunSummary& summary);
 /// Writes SummaryJson to `path`; a message naming the file on failure, else empty.
 [[nodiscard]] std::string WriteSummaryJson(const std::filesystem::path& path,

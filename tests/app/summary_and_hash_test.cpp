@@ -85,8 +85,10 @@ TEST(Summary, JsonHoldsExactlyTheNamedMembers) {
     s.frameMsP99 = 1.5;
     s.frameMsMax = 4.0;
     s.stateHash = 0xabcdef0123456789ull;
+    s.levelSeconds = 123.4567;
+    s.hostagesLost = 2;
     const nlohmann::json j = nlohmann::json::parse(SummaryJson(s));
-    EXPECT_EQ(j.size(), 11u);
+    EXPECT_EQ(j.size(), 13u);
     EXPECT_EQ(j["levels_won"], 9);
     EXPECT_EQ(j["levels_lost"], 1);
     EXPECT_EQ(j["kills"], 40);
@@ -98,6 +100,8 @@ TEST(Summary, JsonHoldsExactlyTheNamedMembers) {
     EXPECT_EQ(j["frame_ms_p99"], 1.5);
     EXPECT_EQ(j["frame_ms_max"], 4.0);
     EXPECT_EQ(j["state_hash"], "abcdef0123456789");
+    EXPECT_EQ(j["level_seconds"], 123.457);
+    EXPECT_EQ(j["hostages_lost"], 2);
 }
 
 /// An engine with three objects, made in the order given.
