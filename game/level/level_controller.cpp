@@ -354,7 +354,13 @@ void LevelController::AttackController() {
     const engine::Ray ray = camera->ScreenPointToRay(pointer.Position());
     const std::optional<engine::RayHit> hit =
         GetEngine().Module<engine::PhysicsWorld>().RayCast(ray);
-    if (hit && hit->object && hit->object->FindBehaviourInParents<Human>()) {
+    const Human* struck =
+        hit && hit->object ? hit->object->FindBehaviourInParents<Human>() : nullptr;
+    if (struck && struck == player.Get()) {
+        // The weapon in the player's own hand is no target (it would fly at itself): the tap
+        // goes past it, as a throw into the distance.
+        player->ThrowWeapon(ray.PointAt(SkyDistance), nullptr);
+    } else if (struck) {
         GetLog().Info(hit->collider->Object().Name());
         player->ThrowWeaponSpecific(hit->object, hit->point);
     } else if (hit) {
