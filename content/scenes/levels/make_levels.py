@@ -38,10 +38,10 @@ def W(n, **k):
 
 # Each world's baseline; a wave's own values add to these.
 WORLD_BASE = [
-    dict(speed=2.6, strike=3.6, dist=11.0),
-    dict(speed=3.1, strike=3.2, dist=11.5),
-    dict(speed=3.5, strike=3.0, dist=12.0),
-    dict(speed=3.9, strike=2.8, dist=12.5),
+    dict(speed=2.6, strike=3.6, dist=11.0, spare=2.6, extra=0),
+    dict(speed=3.1, strike=3.2, dist=11.5, spare=2.3, extra=0),
+    dict(speed=4.3, strike=2.3, dist=10.5, spare=1.7, extra=1),
+    dict(speed=5.6, strike=1.25, dist=8.5, spare=1.5, extra=3),
 ]
 
 LEVELS = [
@@ -68,7 +68,7 @@ LEVELS = [
     ("Loading deck", [W(3, turn=-1, nopause=True), W(3, hostages=["among", "pace"], rise=1.5, turn=1.5), W(4, hostages=["among"], pit=True, turn=-1, rise=1.5)]),
     ("Breakwater", [W(4, hostages=["among"], turn=0, speed=0.3), W(3, hostages=["front"], turn=2, fly=True, nopause=True), W(4, hostages=["pace"], turn=-1.5, speed=0.3)]),
     ("Container yard", [W(3, turn=0, side=1), W(4, hostages=["among"], tnt=True, rise=2, turn=-2), W(3, hostages=["pace"], fly=True, turn=1.5),
-                        W(8, hostages=["among", "pace"], once=3, turn=0, dist=1, speed=0.3)]),
+                        W(8, hostages=["among", "among"], once=3, turn=0, dist=1, speed=0.3)]),
     # ---- world 3: the quarry, afternoon
     ("Quarry", [W(3, pit=True, turn=0, side=1), W(3, hostages=["among"], turn=-1.5, rise=2)]),
     ("Cutting", [W(3, turn=1), W(3, hostages=["among"], dodge=0.8, turn=-1), W(3, hostages=["among"], rise=-2, crate=True, turn=1)]),
@@ -76,12 +76,12 @@ LEVELS = [
     ("Upper bench", [W(3, turn=-1, dodge=0.8), W(3, hostages=["among"], rise=2.5, turn=1.5), W(3, hostages=["front"], rise=2, turn=-1, dodge=0.8)]),
     ("Rail yard", [W(4, crate=True, turn=0), W(3, hostages=["pace"], fly=True, turn=-2, dodge=1.0), W(4, hostages=["among"], tnt=True, turn=1)]),
     ("Crusher", [W(3, pit=True, turn=1, nopause=True), W(4, hostages=["among"], dodge=1.0, turn=-1), W(3, hostages=["front"], rise=2, turn=1.5, dodge=1.0)]),
-    ("Scree slope", [W(3, turn=0, side=-1), W(4, hostages=["pace"], rise=-2, turn=-2, dodge=1.0), W(4, hostages=["among"], rise=-2, turn=1, once=2)]),
-    ("Sand hollow", [W(4, turn=-1, speed=0.3), W(3, hostages=["front", "among"], fly=True, turn=2, dodge=1.0), W(4, hostages=["pace"], turn=0, dodge=1.0, speed=0.3)]),
+    ("Scree slope", [W(3, turn=0, side=-1), W(4, hostages=["among"], rise=-2, turn=-2, dodge=1.0), W(4, hostages=["pace"], rise=-2, turn=1, once=2)]),
+    ("Sand hollow", [W(4, turn=-1, speed=0.3), W(3, hostages=["among", "among"], fly=True, turn=2, dodge=1.0), W(4, hostages=["among"], turn=0, dodge=1.0, speed=0.3)]),
     ("Blast face", [W(4, tnt=True, turn=1, nopause=True), W(4, hostages=["among"], turn=-1.5, dodge=1.2), W(3, hostages=["front"], rise=2.5, turn=1, dodge=1.2),
                     W(4, hostages=["pace"], turn=-1, speed=0.3)]),
     ("Deep pit", [W(3, turn=0, side=1), W(4, hostages=["among"], pit=True, rise=-2, turn=-2, dodge=1.0), W(4, hostages=["pace"], fly=True, turn=1.5, dodge=1.0),
-                  W(8, hostages=["among", "pace"], once=3, turn=0, dist=1, dodge=1.0, speed=0.3)]),
+                  W(8, hostages=["among", "among"], once=3, turn=0, dist=1, dodge=0.6, speed=0.3)]),
     # ---- world 4: the rooftops, sunset
     ("Rooftops", [W(3, turn=0, side=-1), W(3, hostages=["among"], turn=1.5), W(3, hostages=["among"], tnt=True, turn=-1, fly=True), W(3, turn=0, dodge=1.0)]),
     ("Skyline", [W(3, hostages=["among"], turn=-1.5, dodge=1.0), W(4, hostages=["among"], crate=True, turn=1, fly=True, rise=2)]),
@@ -94,7 +94,7 @@ LEVELS = [
     ("Antenna row", [W(4, tnt=True, turn=0, nopause=True), W(4, hostages=["pace"], fly=True, turn=-2, dodge=1.4), W(4, hostages=["front"], fly=True, turn=1.5, dodge=1.4),
                      W(4, hostages=["among"], turn=0, speed=0.3)]),
     ("Summit", [W(4, turn=0, side=-1, dodge=1.2), W(4, hostages=["among"], tnt=True, fly=True, rise=2, turn=-2), W(4, hostages=["pace"], fly=True, rise=2, turn=1.5, dodge=1.4),
-                W(9, hostages=["among", "pace"], once=3, turn=0, dist=1, dodge=1.4, speed=0.3)]),
+                W(9, hostages=["among", "among"], once=3, turn=0, dist=1, dodge=0.6, speed=0.3)]),
 ]
 
 MONEY = [550, 600, 650, 700, 800, 850, 900, 950, 1000, 1200,
@@ -340,29 +340,25 @@ class LevelBuilder:
 
     # ---- characters and traps
     def characters(self, k, wave, stop, dist):
-        n = wave["n"]
+        # a world's extra enemies in every wave that does not come a few at a time
+        n = wave["n"] + (0 if wave.get("once") else WORLD_BASE[self.wi]["extra"])
         ids = []
         enemies = []
         h = stop[1]
         hostages = list(wave.get("hostages", []))
-        among = hostages.count("among") + hostages.count("pace")
+        among = [m for m in hostages if m in ("among", "pace")]
         rows = (n + 3) // 4
-        # the hostages among the enemies stand in the last row, so no enemy waits behind them
+        # Hostages among the enemies stand at the ends of the last row, a `spare` apart from the
+        # nearest enemy: no enemy waits behind them, and the enemies walk in towards the player,
+        # away from them. (A hostage in the middle would be where every approach ends on screen.)
         hrow = rows - 1
-        hper = n - 4 * hrow
-        hwidth = hper + among - 1
-        order = list(range(hper + among))
-        outer = sorted(sorted(order, key=lambda j: -abs(j - hwidth / 2.0))[:hper])
-        inner = [j for j in order if j not in outer]
-        gap = 3.0 if "front" in hostages else 2.0
+        gap = 2.0
+        spare = WORLD_BASE[self.wi]["spare"] + wave.get("spare", 0.0)
         positions = []
         for i in range(n):
             r, c = divmod(i, 4)
             per = min(4, n - 4 * r)
-            if r == hrow:
-                z = stop[2] + (outer[c] - hwidth / 2.0) * gap
-            else:
-                z = stop[2] + (c - (per - 1) / 2.0) * gap
+            z = stop[2] + (c - (per - 1) / 2.0) * gap
             x = stop[0] - dist - 2.0 * r - self.rand.uniform(0.0, 0.8)
             positions.append((x, h, z))
         for p in positions:
@@ -373,29 +369,27 @@ class LevelBuilder:
             enemies.append((eid, p))
             self.clear.append((p, stop))
             self.clear.append(((stop[0] + 4.5, h, stop[2] + 0.9), p))
+        last_row = [p[2] for _, p in enemies]  # outside every row, not only the last
+        first_row = [p[2] for _, p in enemies[:4]]
         # hostages
-        ai = 0
-        for mode in hostages:
+        for i, mode in enumerate(hostages):
             hid = self.nid("h")
             if mode == "front":
-                # in front of the row, in a gap between two enemies: the throws pass beside it
-                row = sorted(p[2] for _, p in enemies[:min(4, n)])
-                if len(row) >= 2:
-                    i = (len(row) - 1) // 2
-                    z = (row[i] + row[i + 1]) / 2
-                else:
-                    z = (row[0] if row else stop[2]) + 1.6
-                p = (stop[0] - dist * 0.75, h, z)
+                # before the first row, just outside its leftmost enemy: a throw at that enemy
+                # passes close by until it walks in
+                p = (stop[0] - dist * 0.7, h, min(first_row) - 1.0)
             else:
-                j = inner[ai % len(inner)]
-                ai += 1
-                p = (stop[0] - dist - 2.0 * hrow - 0.4, h, stop[2] + (j - hwidth / 2.0) * gap)
+                k = among.index(mode) if among.count(mode) == 1 else i
+                side = 1.0 if k % 2 == 0 else -1.0
+                edge = max(last_row) if side > 0 else min(last_row)
+                p = (stop[0] - dist - 2.0 * hrow - 0.4, h, edge + side * (spare + 1.6 * (k // 2)))
             o = {"id": hid, "name": "Hostage " + hid, "template": "Hostage",
                  "position": vec(*p), "rotation": [0, 90, 0]}
             if mode == "pace":
+                # in behind the row and back
                 pid = self.nid("pace")
                 side = 1.0 if p[2] <= stop[2] else -1.0
-                self.children.append(point(pid, "Pace " + hid, (p[0] - 0.6, h, p[2] + 2.6 * side)))
+                self.children.append(point(pid, "Pace " + hid, (p[0] - 0.8, h, p[2] + 1.8 * side)))
                 o["overrides"] = {"Hostage": {"paceTo": pid}}
             self.children.append(o)
             ids.append(hid)
