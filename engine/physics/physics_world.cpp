@@ -256,6 +256,9 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
 
 void PhysicsWorld::StepAlone(std::span<RigidBody* const> bodies, float stepSeconds) {
     impl->SyncStructure();
+    // The last full step's swept triggers were reported by it; their colliders may have gone
+    // since (the structure was just synced), so they are not looked at again.
+    impl->swept.clear();
     impl->SyncPlacements();
     impl->ApplyPendingMotion();
     // The others are taken out of the simulation for the step, their state put back after it:

@@ -15,6 +15,8 @@
 #include "game/records/links.h"
 #include "game/voxel/explosion_components.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -33,7 +35,6 @@ void Enemy::StartStep() {
     health = maxHealth;
     humanType = HumanType::Enemy;
     myDefaultY = Watched(*this).Position().y;
-    strikeSeconds = attackSpeed;
 }
 
 void Enemy::FrameStep() {
@@ -52,6 +53,10 @@ void Enemy::Fields(engine::FieldVisitor& v) {
     v.Field("myGun", myGun);
     v.Field("bodyExplodeScript", bodyExplodeScript);
     v.Field("windUpArm", windUpArm);
+    v.Field("dodgeWidth", dodgeWidth);
+    v.Field("dodgePeriod", dodgePeriod);
+    if (dodgeWidth < 0.0f) v.Refuse("dodgeWidth", "expected units of 0 (walking straight) or more");
+    if (dodgePeriod <= 0.0f) v.Refuse("dodgePeriod", "expected seconds above 0");
 }
 
 // ---------------------------------------------------------------- each frame
@@ -73,7 +78,7 @@ void Enemy::MoveToPlayerAndAttack() {
         // The enemy walks on its own ground level.
         engine::Vec3 goal = player->Object().Position();
         goal.y = Object().Position().y;
-        if (MoveToPosition(goal, speed, distanceRangeMove)) {
+        if (StepTowards(goal)) {
             inMove = false;
             SetAnimationSpeed(0.0f);
             AttackPlayer();
@@ -90,12 +95,37 @@ void Enemy::MoveToPlayerAndAttack() {
     }
 }
 
+bool Enemy::StepTowards(const engine::Vec3& goal) {
+    if (dodgeWidth <= 0.0f) return MoveToPosition(goal, speed, distanceRangeMove);
+    // The walk itself runs on the straight line; the sidestep is laid over it each frame.
+    engine::SceneObject& self = Object();
+    const engine::Vec3 base = self.Position() - dodgeShift;
+    self.SetPosition(base);
+    const engine::Vec3 toGoal = goal - base;
+    const float distance = glm::length(toGoal);
+    // Full width until a few units short of reach, none at reach: the blow still lands.
+    constexpr float FadeUnits = 3.0f;
+    const float share = std::clamp((distance - distanceRangeMove) / FadeUnits, 0.0f, 1.0f);
+    const bool reached = MoveToPosition(goal, speed, distanceRangeMove);
+    dodgeShift = engine::Vec3(0.0f);
+    if (share > 0.0f) {
+        dodgeClock += GetTime().DeltaTime();
+        constexpr float TwoPi = 6.2831853f;
+        const engine::Vec3 aside = engine::Vec3(-toGoal.z, 0.0f, toGoal.x) / distance;
+        dodgeShift = aside * (engine::Sin(TwoPi * dodgeClock / dodgePeriod) * dodgeWidth * share);
+    }
+    self.SetPosition(self.Position() + dodgeShift);
+    return reached;
+}
+
 void Enemy::AttackPlayer() {
     Player* player = LevelPlayer();
     if (!player || !player->alive) return;
     // Behind the finish or failed screen a blow would freeze time and ask for a second chance
     // in a level that is over.
     if (const LevelEvents* level = LevelEvents::current; level && level->LevelHasEnded()) return;
+    // The wind-up's length is the time to the blow as the level set it up (a wave may set it).
+    if (strikeSeconds <= 0.0f) strikeSeconds = attackSpeed;
     attackSpeed -= GetTime().DeltaTime();
     ShowWindUp(Object(), windUpArm.Get(),
                strikeSeconds > 0.0f ? 1.0f - attackSpeed / strikeSeconds : 1.0f);

@@ -26,6 +26,8 @@ public:
     bool inMove = false;                        ///< walking towards the player; nothing reads it
     engine::Ref<engine::RigidBody> myGun;       ///< the gun in the hand, kinematic until let go
     engine::Ref<engine::SceneObject> windUpArm; ///< shown raised while the blow comes (look only)
+    float dodgeWidth = 0.0f;  ///< units it sidesteps to either side while it walks; 0: straight
+    float dodgePeriod = 2.0f; ///< seconds of one weave from side to side and back
 
     /// One frame of the approach and the blow, then the side check.
     void MoveToPlayerAndAttack();
@@ -59,12 +61,18 @@ private:
     /// else from the player's character; zero when neither is known.
     [[nodiscard]] engine::Vec3 BlowDirection(bool headshot,
                                              const engine::Vec3& forceDirection) const;
+    /// One frame of the walk to `goal`, weaving aside by `dodgeWidth` (fading out near reach);
+    /// true, with no step, once within reach.
+    bool StepTowards(const engine::Vec3& goal);
 
     float hitAwakeTimer = 0.0f; ///< set by a survived hit; nothing reads it
     float myDefaultY = 0.0f;    ///< world height of the main collider's object at the start
     bool wasDead = false;       ///< the death steps have run
-    float strikeSeconds = 0.0f; ///< attackSpeed as authored: the wind-up's length (look only)
+    float strikeSeconds = 0.0f; ///< attackSpeed at the blow's first frame: the wind-up's length
     engine::Ref<engine::Behaviour> bodyExplodeScript; ///< nothing uses it
+
+    float dodgeClock = 0.0f;       ///< game seconds spent weaving, the sidestep's phase
+    engine::Vec3 dodgeShift{0.0f}; ///< the sidestep laid over the walk this frame
 };
 
 } // namespace game

@@ -15,11 +15,13 @@ void Hostage::StartStep() {
     alive = true;
     humanType = HumanType::Hostage;
     health = maxHealth;
+    home = Object().Position();
 }
 
 void Hostage::FrameStep() {
     AnimationSpeedControl(anim.Get()); // a dead hostage's value settles too
     if (!alive) return;
+    Pace();
     if (isFree) {
         FreeAction();
     } else {
@@ -30,6 +32,23 @@ void Hostage::FrameStep() {
 void Hostage::Fields(engine::FieldVisitor& v) {
     Human::Fields(v);
     v.Field("runOutPosition", runOutPosition);
+    v.Field("paceTo", paceTo);
+    v.Field("paceSpeed", paceSpeed);
+    if (paceSpeed <= 0.0f) v.Refuse("paceSpeed", "expected units per second above 0");
+}
+
+void Hostage::Pace() {
+    const bool walks = paceTo && playerInRange && !isFree && !evacuation;
+    if (!walks) {
+        if (pacing) SetAnimationSpeed(0.0f);
+        pacing = false;
+        return;
+    }
+    pacing = true;
+    SetAnimationSpeed(0.5f);
+    constexpr float Arrived = 0.05f;
+    if (MoveToPosition(pacingOut ? paceTo->Position() : home, paceSpeed, Arrived))
+        pacingOut = !pacingOut;
 }
 
 void Hostage::FearAction() {

@@ -17,6 +17,16 @@ void LevelInfo::Fields(engine::FieldVisitor& v) {
     v.Field("flyYCurve", flyYCurve);
     v.Field("playerSpeed", playerSpeed);
     v.Field("speed", speed);
+    v.Field("enemySpeed", enemySpeed);
+    v.Field("strikeTime", strikeTime);
+    v.Field("dodgeWidth", dodgeWidth);
+    v.Field("comeAtOnce", comeAtOnce);
+    if (enemySpeed < 0.0f)
+        v.Refuse("enemySpeed", "expected a speed of 0 (the enemies' own) or more");
+    if (strikeTime < 0.0f)
+        v.Refuse("strikeTime", "expected seconds of 0 (the enemies' own) or more");
+    if (dodgeWidth < 0.0f) v.Refuse("dodgeWidth", "expected units of 0 (walking straight) or more");
+    if (comeAtOnce < 0) v.Refuse("comeAtOnce", "expected a count of 0 (all at once) or more");
 }
 
 void EvacuationZone::Fields(engine::FieldVisitor& v) {

@@ -28,6 +28,11 @@ struct LevelInfo {
     engine::AnimationCurve flyYCurve; ///< height added over the flight parameter
     float playerSpeed = 0.0f;         ///< filled with the player's speed at set-up where <= 0
     float speed = 0.0f;               ///< growth of the flight parameter, per second
+    // What makes the wave hard; each 0 leaves the enemies as their templates and placements are.
+    float enemySpeed = 0.0f; ///< walking speed given to every enemy of the wave at set-up
+    float strikeTime = 0.0f; ///< seconds within reach before the blow, given at set-up
+    float dodgeWidth = 0.0f; ///< units each enemy of the wave weaves aside while it walks
+    int comeAtOnce = 0;      ///< how many enemies walk at a time; the next sets off at a death
 
     void Fields(engine::FieldVisitor& v);
 };

@@ -13,6 +13,7 @@
 #include "engine/render_data/presentation.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/ui_module.h"
+#include "game/characters/enemy.h"
 #include "game/characters/hit_feel.h"
 #include "game/characters/human.h"
 #include "game/characters/player.h"
@@ -122,9 +123,32 @@ void LevelController::CreateEntityLand(const Level& lvl) {
 }
 
 void LevelController::CalculateBasicLevelParameters() {
-    if (!player) return;
     for (LevelInfo& wave : CurrentPattern().levelIterations) {
-        if (wave.playerSpeed <= 0.0f) wave.playerSpeed = player->speed;
+        if (player && wave.playerSpeed <= 0.0f) wave.playerSpeed = player->speed;
+        // The wave's difficulty, where authored, replaces what each enemy was placed with.
+        for (const engine::Ref<Human>& human : wave.humans) {
+            auto* enemy = dynamic_cast<Enemy*>(human.Get());
+            if (!enemy) continue;
+            if (wave.enemySpeed > 0.0f) enemy->speed = wave.enemySpeed;
+            if (wave.strikeTime > 0.0f) enemy->attackSpeed = wave.strikeTime;
+            if (wave.dodgeWidth > 0.0f) enemy->dodgeWidth = wave.dodgeWidth;
+        }
+    }
+}
+
+void LevelController::WakeEnemies(LevelInfo& wave) {
+    int walking = 0;
+    for (const engine::Ref<Human>& human : wave.humans) {
+        if (human && human->humanType == HumanType::Enemy && human->alive && human->playerInRange)
+            ++walking;
+    }
+    for (const engine::Ref<Human>& human : wave.humans) {
+        if (!human || human->playerInRange) continue;
+        if (human->humanType == HumanType::Enemy) {
+            if (wave.comeAtOnce > 0 && walking >= wave.comeAtOnce) continue;
+            if (human->alive) ++walking;
+        }
+        human->playerInRange = true;
     }
 }
 
@@ -255,9 +279,7 @@ void LevelController::LevelProgressController() {
     walker.SetAnimationSpeed(0.0f);
     if (!wave.playerReach) {
         enemiesInRange = false;
-        for (const engine::Ref<Human>& human : wave.humans) {
-            if (human) human->playerInRange = true;
-        }
+        WakeEnemies(wave);
         wave.playerReach = true;
         CalculateKills(nullptr);
         return;
@@ -344,7 +366,13 @@ void LevelController::AttackController() {
     const engine::Ray ray = camera->ScreenPointToRay(pointer.Position());
     const std::optional<engine::RayHit> hit =
         GetEngine().Module<engine::PhysicsWorld>().RayCast(ray);
-    if (hit && hit->object && hit->object->FindBehaviourInParents<Human>()) {
+    const Human* struck =
+        hit && hit->object ? hit->object->FindBehaviourInParents<Human>() : nullptr;
+    if (struck && struck == player.Get()) {
+        // The weapon in the player's own hand is no target (it would fly at itself): the tap
+        // goes past it, as a throw into the distance.
+        player->ThrowWeapon(ray.PointAt(SkyDistance), nullptr);
+    } else if (struck) {
         GetLog().Info(hit->collider->Object().Name());
         player->ThrowWeaponSpecific(hit->object, hit->point);
     } else if (hit) {
@@ -382,6 +410,7 @@ void LevelController::CalculateKills(Character* character) {
     // there is no current wave to look at then.
     LevelInfo* wave = CurrentWave();
     if (!wave) return;
+    if (wave->playerReach && wave->comeAtOnce > 0) WakeEnemies(*wave);
     for (const engine::Ref<Human>& human : wave->humans) {
         if (human && human->humanType == HumanType::Enemy && human->alive) {
             wave->allEnemiesKilled = false;

@@ -143,6 +143,9 @@ private:
     [[maybe_unused]] bool bonusesShown = false; ///< nothing uses it
     engine::Ref<engine::SceneObject> spawnFloorLevel; ///< the entity floor copy of this pattern
     std::function<void()> dualWeaponAction;           ///< run when a weapon is created; never set
+
+    /// Sends the wave's waiting enemies after the player until `comeAtOnce` of them walk.
+    static void WakeEnemies(LevelInfo& wave);
 };
 
 } // namespace game

@@ -1,8 +1,8 @@
 // The shipped campaign, played from its base scene by scripted taps: every level of every world
-// is won (hostages evacuated) with the counters advancing as the flow says; the first world's
-// loose crate, TNT charge and pit do what they are there for; finishing the last world hands out
-// the catalog's next weapon; and a tap on a hostage loses the level once its rescue window has
-// run out, after which the same level is played again.
+// (four of ten levels) is won (hostages evacuated) with the counters advancing as the flow says;
+// the first world's loose crate, TNT charge and pit do what they are there for; finishing the last
+// world hands out the catalog's next weapon; and a tap on a hostage loses the level once its rescue
+// window has run out, after which the same level is played again.
 #include "game/ui/failed_menu.h"
 #include "game/ui/finish_menu.h"
 #include "game/ui/in_game_menu.h"
@@ -18,36 +18,33 @@
 namespace game::testing {
 namespace {
 
-/// The first world's set pieces: the second wave of the yard hides behind a loose crate (a knife
-/// knocks it away); the depot's TNT charge takes the enemies it lists; one enemy of the quarry
+/// The first world's set pieces: the lane's second wave stands beside a loose crate (a knife
+/// knocks it away); the paddock's TNT charge takes the enemies it lists; one enemy of the orchard
 /// walks into the pit on its way.
 void PlaySetPieceOf(ShippedGame& game, int pattern) {
     engine::Scene& scene = game.engine.ActiveScene();
-    if (pattern == 0) {
+    if (pattern == 3) {
         ASSERT_TRUE(game.Play([] { return ShippedGame::Wave(1).playerReach; }, 60.0));
-        engine::SceneObject* crate = scene.FindObject("Yard/Crate");
+        engine::SceneObject* crate = scene.FindObject("Lane/Crate");
         ASSERT_NE(crate, nullptr);
         const engine::Vec3 before = crate->Position();
         ASSERT_TRUE(game.RunUntil([&] { return game.TapObject(*crate); }, 3.0));
         EXPECT_TRUE(
             game.RunUntil([&] { return glm::distance(crate->Position(), before) > 0.5f; }, 3.0))
             << "the crate is knocked away";
-    } else if (pattern == 1) {
-        // Fire is held until the second group is reached: a knife flying at them could clip the
-        // charge on its way.
-        ASSERT_TRUE(game.Play([] { return ShippedGame::Wave(0).allEnemiesKilled; }, 60.0));
-        ASSERT_TRUE(game.RunUntil([] { return ShippedGame::Wave(1).playerReach; }, 60.0));
-        engine::SceneObject* charge = scene.FindObject("Depot/TNT");
+    } else if (pattern == 5) {
+        ASSERT_TRUE(game.RunUntil([] { return ShippedGame::Wave(0).playerReach; }, 60.0));
+        engine::SceneObject* charge = scene.FindObject("Paddock/TNT");
         ASSERT_NE(charge, nullptr);
         const engine::Ref<engine::SceneObject> chargeRef = *charge;
         ASSERT_TRUE(game.RunUntil([&] { return game.TapObject(*charge); }, 3.0));
         ASSERT_TRUE(game.RunUntil([&] { return chargeRef.IsGone(); }, 3.0));
-        EXPECT_TRUE(ShippedGame::Wave(1).allEnemiesKilled)
+        EXPECT_TRUE(ShippedGame::Wave(0).allEnemiesKilled)
             << "both listed enemies died in the blast";
     } else if (pattern == 2) {
         ASSERT_TRUE(game.RunUntil([] { return ShippedGame::Wave(0).playerReach; }, 20.0));
         const engine::Ref<Human> walker = ShippedGame::Wave(0).humans[0];
-        EXPECT_TRUE(game.RunUntil([&] { return walker.IsGone(); }, 2.5)) << "the pit takes it";
+        EXPECT_TRUE(game.RunUntil([&] { return walker.IsGone(); }, 4.0)) << "the pit takes it";
     }
 }
 
@@ -58,7 +55,7 @@ TEST(Campaign, EveryLevelOfEveryWorldIsWonTheCountersAdvanceAndTheNextWeaponIsHa
     ASSERT_EQ(worlds.size(), 4u) << "a yard, docks, a quarry and the rooftops";
     int won = 0;
     for (std::size_t w = 0; w < worlds.size(); ++w) {
-        ASSERT_EQ(worlds[w].levels.size(), w < 2 ? 5u : 3u);
+        ASSERT_EQ(worlds[w].levels.size(), 10u);
         for (std::size_t l = 0; l < worlds[w].levels.size(); ++l) {
             SCOPED_TRACE("world " + std::to_string(w) + " level " + std::to_string(l));
             const LevelData& level = worlds[w].levels[l];

@@ -2,6 +2,7 @@
 // floor (with the floor as the struck object) or 1000 units into the sky; only on the frame of
 // the press, only while the level runs, only with a weapon in the hand, and never when the
 // press was on a control.
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render_data/camera.h"
 #include "engine/scene/scene.h"
@@ -92,6 +93,30 @@ TEST(AttackController, ATapThrowsAtTheBodyPartTheFloorPointOrTheSky) {
             EXPECT_NEAR(glm::distance(weapon.target, expected->point), 0.0f, 1e-4f);
         }
     }
+}
+
+TEST(AttackController, ATapOnTheWeaponInTheOwnHandIsAThrowPastIt) {
+    // Were the player's own weapon its target, it would fly at itself and be parented to itself.
+    TapsFixture game;
+    LevelController::instance->startGame = true;
+    WeaponLogic* held = game.ThePlayer().weaponInHands.Get();
+    ASSERT_NE(held, nullptr);
+    engine::SceneObject& grip = game.engine.CreateObject("Grip", &held->Object());
+    grip.AddBehaviour<engine::BoxCollider>().size = engine::Vec3(0.3f);
+    game.engine.Frame(FrameSeconds);
+    const engine::Vec3 screen = GameplayCamera::main()->WorldToScreenPoint(grip.Position());
+    const engine::Vec2 pixels{screen.x, screen.y};
+    const engine::Ray ray = GameplayCamera::main()->ScreenPointToRay(pixels);
+    const auto struck = game.engine.Module<engine::PhysicsWorld>().RayCast(ray);
+    ASSERT_TRUE(struck && struck->object == &grip) << "the tap meets the weapon in the hand";
+
+    game.TapNow(pixels);
+    const std::vector<WeaponLogic*> thrown = game.Thrown();
+    ASSERT_EQ(thrown.size(), 1u);
+    EXPECT_FALSE(thrown.front()->IsSpecific());
+    EXPECT_NEAR(glm::distance(thrown.front()->target, ray.PointAt(1000.0f)), 0.0f, 1e-2f);
+    game.Run(0.5); // its flight goes on without a loop
+    EXPECT_EQ(thrown.front()->Object().Parent(), nullptr);
 }
 
 TEST(AttackController, TapsCountOnlyWhileTheLevelRunsOnThePressAndWithAWeaponInHand) {

@@ -137,16 +137,16 @@ TEST(SavedRun, TheWeaponWonByTheLastLevelOfTheLastWorldIsKeptByAGameClosedOnTheF
     const auto lend = [&](engine::Engine& engine) {
         engine.Module<engine::Storage>().SetStore(std::make_unique<BorrowedStore>(disk));
     };
-    // One level before the end of the campaign: world 3 is the last world, level 2 its last.
+    // One level before the end of the campaign: world 3 is the last world, level 9 its last.
     disk.SetText("GameData", R"({"playerInfo":{"money":300,"currentWeaponName":"Knife",)"
-                             R"("currentWorldFromPool":3,"currentLevelInWorld":2,)"
-                             R"("levelProgress":15,"firstLaunch":false}})");
+                             R"("currentWorldFromPool":3,"currentLevelInWorld":9,)"
+                             R"("levelProgress":39,"firstLaunch":false}})");
     std::string reward;
     {
         ShippedGame game(lend);
         ASSERT_TRUE(game.WaitForMainMenu());
         ASSERT_EQ(GameCore::instance->worlds.size(), 4u);
-        ASSERT_EQ(GameCore::instance->worlds[3].levels.size(), 3u);
+        ASSERT_EQ(GameCore::instance->worlds[3].levels.size(), 10u);
         ASSERT_GE(GameCore::instance->allGuns.size(), 2u);
         ASSERT_FALSE(GameCore::instance->allGuns[1]->isAvalable);
         reward = GameCore::instance->allGuns[1]->weaponName;
@@ -168,7 +168,7 @@ TEST(SavedRun, TheWeaponWonByTheLastLevelOfTheLastWorldIsKeptByAGameClosedOnTheF
     EXPECT_FALSE(GameCore::instance->allGuns[2]->isAvalable) << "one weapon per campaign";
     EXPECT_EQ(again.Progress().currentWorldFromPool, 0) << "the worlds start again";
     EXPECT_EQ(again.Progress().currentLevelInWorld, 0);
-    EXPECT_EQ(again.Progress().levelProgress, 16);
+    EXPECT_EQ(again.Progress().levelProgress, 40);
     ASSERT_TRUE(
         again.RunUntil([] { return Player::Current && Player::Current->weaponInHands; }, 2.0));
     EXPECT_EQ(Player::Current->currentWeapon.Get(), &won) << "it is the weapon in the hand";

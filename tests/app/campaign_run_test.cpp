@@ -1,0 +1,47 @@
+// The shipped campaign is fair: the built game, played by the expert bot (a person's reaction,
+// scatter and pace, no second chance) on a fixed seed, wins each of the forty levels the first
+// time it plays it. A level that even a good player cannot count on winning fails it.
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+using testing::RunTapstrike;
+using testing::TemporaryDirectory;
+
+TEST(CampaignRun, TheExpertBotWinsEveryLevelOfTheFourWorldsAtTheFirstTry) {
+    TAPSTRIKE_SKIP_WITHOUT_LEVELS();
+    TemporaryDirectory dir;
+    const auto data = dir.path / "data";
+    const auto summary = dir.path / "summary.json";
+    const auto played =
+        RunTapstrike("--headless --autoplay --bot-skill expert --bot-rescue no "
+                     "--levels 40 --seed 6 --data-dir '" +
+                         data.string() + "' --summary-json '" + summary.string() + "'",
+                     dir.path);
+    ASSERT_EQ(played.status, 0) << played.errors;
+    const nlohmann::json numbers = nlohmann::json::parse(testing::ReadFile(summary));
+    EXPECT_EQ(numbers["levels_won"], 40) << numbers.dump();
+    EXPECT_EQ(numbers["levels_lost"], 0) << numbers.dump();
+
+    // Each level once, in order, through all four worlds.
+    std::ifstream events(data / "events.jsonl");
+    int expected = 1;
+    for (std::string line; std::getline(events, line);) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        if (event["event"] != "level_finish") continue;
+        EXPECT_EQ(event["params"]["level_count"], expected) << line;
+        EXPECT_EQ(event["params"]["result"], "win") << line;
+        ++expected;
+    }
+    EXPECT_EQ(expected, 41);
+}
+
+} // namespace
+} // namespace app
