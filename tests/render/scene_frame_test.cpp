@@ -218,7 +218,8 @@ TEST_F(SceneFrameTest, ThePresentationsLooksAreDrawnOnTheirObjectsAndBelowThem) 
     EXPECT_GT(windUp.particles.size(), 5u) << "the trail is a streak of squares";
 
     shown.Flash(body);
-    const render::MeshDrawItem& flashed = Gather().opaque[0];
+    const render::SceneFrame flash = Gather();
+    const render::MeshDrawItem& flashed = flash.opaque[0];
     EXPECT_GT(flashed.colour.g, 0.8f) << "a flash drowns the red in white";
     EXPECT_GT(flashed.colour.b, 0.8f);
 }
