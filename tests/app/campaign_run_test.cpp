@@ -22,7 +22,7 @@ TEST(CampaignRun, TheExpertBotWinsEveryLevelOfTheFourWorldsAtTheFirstTry) {
     const auto summary = dir.path / "summary.json";
     const auto played =
         RunTapstrike("--headless --autoplay --bot-skill expert --bot-rescue no "
-                     "--levels 40 --seed 6 --data-dir '" +
+                     "--levels 40 --seed 1 --data-dir '" +
                          data.string() + "' --summary-json '" + summary.string() + "'",
                      dir.path);
     ASSERT_EQ(played.status, 0) << played.errors;

@@ -79,14 +79,14 @@ TEST(GameSounds, AHostageHitSoundsAndDucksTheMusicUntilTheLevelIsLeft) {
     engine::SilentAudioBackend& heard = Heard(game);
     heard.ClearEvents();
     UIController::instance->mainMenu->StartGame();
-    bool tapped = false;
     SecondChance* chance = SecondChance::Current();
     ASSERT_NE(chance, nullptr);
     ASSERT_TRUE(game.RunUntil(
         [&] {
             LevelController* level = LevelController::instance;
-            if (!tapped && level->startGame && level->player->weaponInHands &&
-                game.Pointer().IsIdle()) {
+            // Throws at a hostage until one lands (an enemy may stand in the way of the first).
+            bool tapped = false;
+            if (level->startGame && level->player->weaponInHands && game.Pointer().IsIdle()) {
                 for (Human* human : level->HumansOnLevel()) {
                     if (human->humanType != HumanType::Hostage || !human->alive) continue;
                     if (const auto pixels = game.AimAt(*human, human->Object().Position() +
@@ -102,7 +102,14 @@ TEST(GameSounds, AHostageHitSoundsAndDucksTheMusicUntilTheLevelIsLeft) {
         },
         120.0));
     EXPECT_EQ(heard.PlayCount("hostage"), 1);
-    EXPECT_EQ(heard.PlayCount("crunch"), 0) << "a hostage hit is not a kill";
+    // (The first wave may have no hostage: kills before the hit are the bot's way to it.)
+    const auto& events = heard.Events();
+    const auto hit = std::find_if(events.begin(), events.end(), [](const engine::AudioEvent& e) {
+        return e.clipName == "hostage";
+    });
+    EXPECT_TRUE(std::none_of(hit, events.end(), [](const engine::AudioEvent& e) {
+        return e.clipName == "crunch";
+    })) << "a hostage hit is not a kill";
     EXPECT_LT(heard.BusGain(engine::AudioBus::Music), 0.5f) << "ducked under the window";
     EXPECT_FLOAT_EQ(heard.BusGain(engine::AudioBus::Effects), 1.0f);
 
