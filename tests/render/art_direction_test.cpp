@@ -22,7 +22,7 @@
 #include "render/view.h"
 #include "render/virtual_display.h"
 #include "render/window.h"
-#include "tests/render/virtual_window.h"
+#include "tests/render/shipped_game_window.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ constexpr float Dt = 1.0f / 60.0f;
 
 using tapstrike::testing_support::Rgb;
 using tapstrike::testing_support::RgbAt;
-using tapstrike::testing_support::VirtualWindowSuite;
+using tapstrike::testing_support::ShippedGameWindowSuite;
 
 /// Hue in degrees and saturation and value in 0..1.
 struct Hsv {
@@ -91,65 +91,21 @@ Rgb MedianOf(const render::Picture& p, int x0, int y0, int x1, int y1) {
     return {median(r), median(g), median(b)};
 }
 
-class ArtDirection : public VirtualWindowSuite {
+class ArtDirection : public ShippedGameWindowSuite {
 protected:
     static void SetUpTestSuite() { OpenWindow("art direction", Width, Height); }
 
     /// The shipped game opened at the first level of `world` (0-based), its main menu up.
     void OpenAtWorld(int world) {
-        app::SessionSettings settings;
-        settings.contentFolder = TAPSTRIKE_CONTENT_DIR;
-        settings.adSettingsFile = app::AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
         std::map<std::string, app::StoredValue> stored;
         stored["GameData"].text =
             R"({"playerInfo":{"money":0,"currentWeaponName":"Knife",)"
             R"("currentWorldFromPool":)" +
             std::to_string(world) +
             R"(,"currentLevelInWorld":0,"levelProgress":0,"firstLaunch":false}})";
-        settings.storedValues = std::move(stored);
-        app::GameSession::OpenResult opened = app::GameSession::Open(settings);
-        ASSERT_TRUE(opened.session) << opened.error;
-        session = std::move(opened.session);
-        Engine& engine = session->GetEngine();
-        auto finger = std::make_unique<ScriptedPointerSource>();
-        pointer = finger.get();
-        engine.Module<PointerInput>().SetSource(std::move(finger));
-        view = &app::AddGameView(engine, *window, TAPSTRIKE_CONTENT_DIR);
-        std::string error;
-        ASSERT_TRUE(view->Initialise(error)) << error;
-        view->SetDrawing(false); // only the frames looked at are drawn (the rasteriser is slow)
-        for (int frames = 0; frames < 900 && !MainMenuShown(); ++frames) {
-            ASSERT_EQ(session->BaseSceneError(), "");
-            engine.Frame(Dt);
-        }
-        ASSERT_TRUE(MainMenuShown()) << "no main menu";
+        ASSERT_NO_FATAL_FAILURE(OpenGame(std::move(stored)));
         ASSERT_NE(game::LevelController::instance, nullptr);
     }
-
-    static bool MainMenuShown() {
-        const game::UIController* ui = game::UIController::instance;
-        const game::MainMenu* menu = ui ? ui->mainMenu.Get() : nullptr;
-        return menu && menu->Object().ActiveInHierarchy() && !menu->Object().IsBeingDestroyed();
-    }
-
-    render::Picture DrawnFrame(const std::string& name) {
-        view->SetDrawing(true);
-        session->GetEngine().Frame(Dt);
-        view->SetDrawing(false);
-        render::Picture picture =
-            render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
-        window->Present();
-        if (const char* keep = std::getenv("TAPSTRIKE_PICTURE_DIR"); keep && *keep) {
-            std::string ignored;
-            static_cast<void>(
-                render::WritePng(picture, std::filesystem::path(keep) / (name + ".png"), ignored));
-        }
-        return picture;
-    }
-
-    std::unique_ptr<app::GameSession> session;
-    ScriptedPointerSource* pointer = nullptr;
-    render::View* view = nullptr;
 };
 
 // --- every world in play ---

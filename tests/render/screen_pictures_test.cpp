@@ -38,7 +38,7 @@
 #include "game/ui/ui_controller.h"
 #include "render/screenshot.h"
 #include "render/view.h"
-#include "tests/render/virtual_window.h"
+#include "tests/render/shipped_game_window.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ constexpr float Dt = 1.0f / 60.0f;
 
 using tapstrike::testing_support::Rgb;
 using tapstrike::testing_support::RgbAt;
-using tapstrike::testing_support::VirtualWindowSuite;
+using tapstrike::testing_support::ShippedGameWindowSuite;
 
 float Luminance(const Rgb& c) {
     auto linear = [](int v) {
@@ -160,39 +160,20 @@ float Overlap(const UiRect& a, const UiRect& b) {
     return w > 0.0f && h > 0.0f ? w * h : 0.0f;
 }
 
-class ScreenPictures : public VirtualWindowSuite {
+class ScreenPictures : public ShippedGameWindowSuite {
 protected:
     static void SetUpTestSuite() { OpenWindow("screens", Width, Height); }
 
     /// The shipped game at world 1, level 1, with `levelsWon` levels won before, its main menu
     /// up; `rouletteOffers` offers of the roulette already skipped.
     void Open(int levelsWon, int rouletteOffers = 0) {
-        app::SessionSettings settings;
-        settings.contentFolder = TAPSTRIKE_CONTENT_DIR;
-        settings.adSettingsFile = app::AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
         std::map<std::string, app::StoredValue> stored;
         stored["GameData"].text =
             R"({"playerInfo":{"money":1200,"currentWeaponName":"Knife","currentWorldFromPool":0,)"
             R"("currentLevelInWorld":0,"levelProgress":)" +
             std::to_string(levelsWon) + R"(,"firstLaunch":false}})";
         stored["bonusShowTries"].integer = rouletteOffers;
-        settings.storedValues = std::move(stored);
-        app::GameSession::OpenResult opened = app::GameSession::Open(settings);
-        ASSERT_TRUE(opened.session) << opened.error;
-        session = std::move(opened.session);
-        Engine& engine = session->GetEngine();
-        auto finger = std::make_unique<ScriptedPointerSource>();
-        pointer = finger.get();
-        engine.Module<PointerInput>().SetSource(std::move(finger));
-        view = &app::AddGameView(engine, *window, TAPSTRIKE_CONTENT_DIR);
-        std::string error;
-        ASSERT_TRUE(view->Initialise(error)) << error;
-        view->SetDrawing(false); // only the frames looked at are drawn (the rasteriser is slow)
-        for (int frames = 0; frames < 900 && !MainMenuShown(); ++frames) {
-            ASSERT_EQ(session->BaseSceneError(), "");
-            engine.Frame(Dt);
-        }
-        ASSERT_TRUE(MainMenuShown()) << "no main menu";
+        ASSERT_NO_FATAL_FAILURE(OpenGame(std::move(stored)));
         Frames(0.6f); // the aim hint comes 0.3 s after the level scene
     }
 
@@ -213,31 +194,6 @@ protected:
     }
 
     static game::UIController* ui() { return game::UIController::instance; }
-
-    static bool MainMenuShown() {
-        const game::UIController* controller = ui();
-        const game::MainMenu* menu = controller ? controller->mainMenu.Get() : nullptr;
-        return menu && menu->Object().ActiveInHierarchy() && !menu->Object().IsBeingDestroyed();
-    }
-
-    render::Picture DrawnFrame(const std::string& name) {
-        view->SetDrawing(true);
-        session->GetEngine().Frame(Dt);
-        view->SetDrawing(false);
-        render::Picture picture =
-            render::ReadFramebuffer(window->DrawableWidth(), window->DrawableHeight());
-        window->Present();
-        if (const char* keep = std::getenv("TAPSTRIKE_PICTURE_DIR"); keep && *keep) {
-            std::string ignored;
-            static_cast<void>(
-                render::WritePng(picture, std::filesystem::path(keep) / (name + ".png"), ignored));
-        }
-        return picture;
-    }
-
-    std::unique_ptr<app::GameSession> session;
-    ScriptedPointerSource* pointer = nullptr;
-    render::View* view = nullptr;
 };
 
 // --- the second chance ---
