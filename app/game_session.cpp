@@ -58,7 +58,7 @@ std::string GameSession::SetUp() {
     StartEngine();
     if (std::string error = OpenStore(); !error.empty()) return error;
     if (std::string error = OpenServices(); !error.empty()) return error;
-    MakeModules();
+    MakeModules(*engine);
     return OpenContent();
 }
 
@@ -189,8 +189,7 @@ std::string GameSession::OpenServices() {
 // loading in the input phase makes the physics world), which that walk does not survive. The
 // order is the frame's: the pointer before the screens' UI module, which presses buttons with
 // its sample, and loads finishing before anything steps.
-void GameSession::MakeModules() {
-    engine::Engine& e = *engine;
+void GameSession::MakeModules(engine::Engine& e) {
     e.Module<engine::Screen>();
     e.Module<engine::PointerInput>();
     e.Module<engine::UiModule>();

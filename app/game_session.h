@@ -60,6 +60,9 @@ struct SessionSettings {
 
 class GameSession {
 public:
+    /// Makes the modules the game's behaviours use, in the frame's order, before any frame
+    /// (a module made while a frame walks the list would break that walk).
+    static void MakeModules(engine::Engine& e);
     /// The session, or the message to print (exit status 2): a bad settings file, a data
     /// directory or store that cannot be opened, bad content.
     struct OpenResult {
@@ -101,7 +104,6 @@ private:
     [[nodiscard]] std::string OpenStore();
     [[nodiscard]] std::string StartFreshSave(engine::KeyValueStore& store, const LevelPlace& place);
     [[nodiscard]] std::string OpenServices();
-    void MakeModules();
     [[nodiscard]] std::string OpenContent();
 
     SessionSettings settings;

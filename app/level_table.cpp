@@ -1,17 +1,11 @@
 // Reading the world table through the game's own base scene.
 #include "app/level_table.h"
 
-#include "engine/anim/animation_module.h"
+#include "app/game_session.h"
 #include "engine/assets/content.h"
 #include "engine/assets/json_record.h"
-#include "engine/audio/audio_module.h"
 #include "engine/core/engine.h"
-#include "engine/entities/conversion/entity_world_module.h"
-#include "engine/input/pointer_input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render_data/screen.h"
 #include "engine/storage/storage.h"
-#include "engine/ui/ui_module.h"
 #include "game/content_types.h"
 #include "game/flow/game_core.h"
 #include "game/save/save_data.h"
@@ -53,14 +47,7 @@ LevelTable ReadLevelTable(const std::filesystem::path& contentFolder) {
     config.log.capture = true; // nothing on the terminal, no files: a look, not a run
     engine::Engine e(config);
     // The modules the base scene's behaviours use, made before any frame (as a session does).
-    e.Module<engine::Screen>();
-    e.Module<engine::PointerInput>();
-    e.Module<engine::UiModule>();
-    e.Module<engine::Content>();
-    e.Module<engine::PhysicsWorld>();
-    e.Module<engine::AnimationModule>();
-    e.Module<engine::AudioModule>();
-    e.Module<engine::EntityWorldModule>();
+    GameSession::MakeModules(e);
     e.Module<engine::Storage>();
     e.Module<sdk::PlatformServices>();
 
