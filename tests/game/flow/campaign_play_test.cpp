@@ -111,20 +111,7 @@ TEST(Campaign, EveryLevelOfEveryWorldIsWonTheCountersAdvanceAndTheNextWeaponIsHa
     bool tapped = false;
     ASSERT_TRUE(game.RunUntil(
         [&] {
-            LevelController* level = LevelController::instance;
-            if (!tapped && level->startGame && level->player->weaponInHands &&
-                game.Pointer().IsIdle()) {
-                for (Human* human : level->HumansOnLevel()) {
-                    if (human->humanType != HumanType::Hostage || !human->alive) continue;
-                    if (const auto pixels = game.AimAt(*human, human->Object().Position() +
-                                                                   engine::Vec3(0, 1, 0))) {
-                        game.Pointer().Tap(*pixels);
-                        tapped = true;
-                        break;
-                    }
-                }
-                if (!tapped) game.TapAnEnemy();
-            }
+            if (!tapped) tapped = game.TapAHostageElseAnEnemy();
             return ShippedGame::Shown(UIController::instance->failedMenu.Get());
         },
         120.0));

@@ -83,21 +83,8 @@ TEST(GameSounds, AHostageHitSoundsAndDucksTheMusicUntilTheLevelIsLeft) {
     ASSERT_NE(chance, nullptr);
     ASSERT_TRUE(game.RunUntil(
         [&] {
-            LevelController* level = LevelController::instance;
             // Throws at a hostage until one lands (an enemy may stand in the way of the first).
-            bool tapped = false;
-            if (level->startGame && level->player->weaponInHands && game.Pointer().IsIdle()) {
-                for (Human* human : level->HumansOnLevel()) {
-                    if (human->humanType != HumanType::Hostage || !human->alive) continue;
-                    if (const auto pixels = game.AimAt(*human, human->Object().Position() +
-                                                                   engine::Vec3(0, 1, 0))) {
-                        game.Pointer().Tap(*pixels);
-                        tapped = true;
-                        break;
-                    }
-                }
-                if (!tapped) game.TapAnEnemy();
-            }
+            game.TapAHostageElseAnEnemy();
             return chance->loseParentWindow->ActiveInHierarchy();
         },
         120.0));

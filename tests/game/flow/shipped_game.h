@@ -137,6 +137,23 @@ struct ShippedGame {
         }
         return false;
     }
+    /// Taps the chest of a living hostage in clear view, else an enemy (the way to the next
+    /// wave), when the hand holds a weapon and no tap is pending; true when a hostage was tapped.
+    bool TapAHostageElseAnEnemy() {
+        LevelController* level = LevelController::instance;
+        if (!level || !level->startGame || !level->player->weaponInHands || !Pointer().IsIdle())
+            return false;
+        for (Human* human : level->HumansOnLevel()) {
+            if (human->humanType != HumanType::Hostage || !human->alive) continue;
+            if (const auto pixels =
+                    AimAt(*human, human->Object().Position() + engine::Vec3(0, 1, 0))) {
+                Pointer().Tap(*pixels);
+                return true;
+            }
+        }
+        TapAnEnemy();
+        return false;
+    }
     /// Plays the running level with the bot until `done`.
     bool Play(const std::function<bool()>& done, double maxSeconds) {
         return RunUntil(
