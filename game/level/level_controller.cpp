@@ -368,14 +368,13 @@ void LevelController::AttackController() {
         GetEngine().Module<engine::PhysicsWorld>().RayCast(ray);
     const Human* struck =
         hit && hit->object ? hit->object->FindBehaviourInParents<Human>() : nullptr;
-    if (struck && struck == player.Get()) {
-        // The weapon in the player's own hand is no target (it would fly at itself): the tap
-        // goes past it, as a throw into the distance.
-        player->ThrowWeapon(ray.PointAt(SkyDistance), nullptr);
-    } else if (struck) {
+    // The weapon in the player's own hand is no target (it would fly at itself): the tap goes
+    // past it, as a throw into the distance.
+    const bool ownHand = struck != nullptr && struck == player.Get();
+    if (struck && !ownHand) {
         GetLog().Info(hit->collider->Object().Name());
         player->ThrowWeaponSpecific(hit->object, hit->point);
-    } else if (hit) {
+    } else if (hit && !ownHand) {
         player->ThrowWeapon(hit->point, hit->object);
     } else {
         player->ThrowWeapon(ray.PointAt(SkyDistance), nullptr);
