@@ -121,12 +121,20 @@ double MusicGainIn(const std::vector<std::int16_t>& samples, const engine::Audio
     return tuneSquared > 0.0 ? outTimesTune / tuneSquared : 0.0;
 }
 
+/// Output frames a logged effect sounds for: its synthesised clip's length at the device's rate
+/// (a clip made otherwise counts as a second).
+std::int64_t RingingFrames(const std::string& clip) {
+    const engine::AudioClipPtr made = engine::SynthesizeClip(clip);
+    if (!made || made->sampleRate <= 0) return Rate;
+    return static_cast<std::int64_t>(made->FrameCount()) * Rate / made->sampleRate;
+}
+
 /// Each sound of `clip` that no other effect shares (but those of `sameEvent`, heard with it),
 /// measured from its start over 120 ms or until the next effect begins: the effects are told
 /// apart by when they start, the music under them stays in.
 std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
                                 const std::vector<Heard>& log, std::string_view clip,
-                                std::string_view sameEvent = {}, std::int64_t ringing = Rate / 10) {
+                                std::string_view sameEvent = {}, bool aloneOnly = false) {
     std::vector<Heard> effects;
     std::copy_if(log.begin(), log.end(), std::back_inserter(effects), [&](const Heard& h) {
         return h.what != "tune" && h.what.rfind("music-gain", 0) != 0 && h.what != sameEvent;
@@ -135,10 +143,13 @@ std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
     for (std::size_t i = 0; i < effects.size(); ++i) {
         if (effects[i].what != clip) continue;
         const std::int64_t start = effects[i].frame;
-        // Another effect that began at the same moment, or earlier and still rings (`ringing`
-        // frames after its start), would be heard in this one's place.
-        const bool shared = (i > 0 && effects[i - 1].frame > start - ringing) ||
-                            (i + 1 < effects.size() && effects[i + 1].frame < start + Rate / 100);
+        // Another effect that began at the same moment, or just before, would be heard in this
+        // one's place; `aloneOnly` also leaves out one begun while any earlier effect still
+        // rings (a throw soon after a kill is heard over the kill's 0.45 s tail).
+        bool shared = (i > 0 && effects[i - 1].frame > start - Rate / 10) ||
+                      (i + 1 < effects.size() && effects[i + 1].frame < start + Rate / 100);
+        for (std::size_t j = 0; aloneOnly && !shared && j < i; ++j)
+            shared = effects[j].frame + RingingFrames(effects[j].what) > start;
         if (shared) continue;
         std::int64_t end = start + Rate * 12 / 100;
         if (i + 1 < effects.size()) end = std::min(end, effects[i + 1].frame);
@@ -207,9 +218,7 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
         // Every kill stands at least 6 dB above the loudest throw. (The weapon's own hit sound
         // starts with a kill and is cut when the enemy goes, weapon and all: part of the kill.)
         const std::vector<double> kills = EventLevels(samples, log, "crunch", "thud");
-        // A throw soon after a kill is heard over the kill's tail (0.45 s long): only throws
-        // clear of every earlier effect's whole length count.
-        const std::vector<double> throws = EventLevels(samples, log, "whoosh", {}, Rate * 45 / 100);
+        const std::vector<double> throws = EventLevels(samples, log, "whoosh", {}, true);
         ASSERT_GE(kills.size(), 3u);
         ASSERT_GE(throws.size(), 2u);
         const double quietestKill = *std::min_element(kills.begin(), kills.end());
