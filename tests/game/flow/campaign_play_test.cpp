@@ -49,6 +49,10 @@ void PlaySetPieceOf(ShippedGame& game, int pattern) {
 }
 
 TEST(Campaign, EveryLevelOfEveryWorldIsWonTheCountersAdvanceAndTheNextWeaponIsHandedOut) {
+#ifdef TAPSTRIKE_SANITIZED
+    GTEST_SKIP() << "forty levels outlast the sanitized build's time limit; the release suite "
+                    "plays them, and the sanitized run plays the first world (CampaignRun)";
+#endif
     ShippedGame game;
     ASSERT_TRUE(game.WaitForMainMenu());
     const std::vector<WorldData> worlds = GameCore::instance->worlds;
