@@ -6,6 +6,10 @@
 #include "game/records/links.h"
 #include "game/ui/number_format.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace game {
 
 void FinishMenu::SetParameters(float money, int killCount) {
@@ -18,7 +22,11 @@ void FinishMenu::SetParameters(float money, int killCount) {
     moneyText->SetText("+" + FormatGeneralFloat(money));
     if (coinTotal && GameRecords::current && GameRecords::current->Progress()) {
         const int before = GameRecords::current->Progress()->currentMoney;
-        coinTotal->CountUp(before, before + static_cast<int>(money));
+        // The books stop at the top of the counter on a win; so does the count.
+        const std::int64_t after = std::clamp<std::int64_t>(
+            std::int64_t{before} + static_cast<std::int64_t>(money),
+            std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        coinTotal->CountUp(before, static_cast<int>(after));
     }
     if (confetti) confetti->Play();
 }
