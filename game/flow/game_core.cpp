@@ -111,6 +111,9 @@ engine::Routine GameCore::LoadingSceneByPlayerSceneID() {
             co_await engine::NextPhysicsStep{};
     }
 
+    // Where the fades are skipped this runs within the first start step, possibly before the
+    // save manager's own: the saved place must be read before it picks the scene.
+    if (SavedGame* saved = SavedGame::current) saved->EnsureLoaded();
     if (!KeepProgressInWorldTable()) co_return; // the error log says why; the loading screen stays
     scene = CurrentLevelData().sceneID;
     const std::shared_ptr<engine::SceneOperation> load =

@@ -10,11 +10,13 @@
 #include "engine/input/scripted_pointer_source.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_layout.h"
+#include "game/flow/game_core.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/ui_controller.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace app {
@@ -66,6 +68,40 @@ TEST(StartUp, TheMainMenuTakesTapsOnceTheFirstLevelIsLoadedAndTheFadesAreOver) {
         for (int i = 0; i < 10; ++i)
             engine.Frame(FrameSeconds);
         EXPECT_FALSE(menu.Object().ActiveInHierarchy()) << "the tap did not start the game";
+    }
+}
+
+// A saved game past the first world starts where it was left, in its world's scene, whether the
+// run is shown in a window (the scene is picked in the very first start step, before the save
+// manager's own) or not.
+TEST(StartUp, ASavedGameReopensInItsOwnWorldsScene) {
+    for (const bool shownInWindow : {false, true}) {
+        SCOPED_TRACE(shownInWindow ? "shown in a window" : "headless");
+        SessionSettings settings;
+        settings.contentFolder = TAPSTRIKE_CONTENT_DIR;
+        settings.adSettingsFile = AdSettingsFile(std::nullopt, TAPSTRIKE_CONTENT_DIR);
+        settings.shownInWindow = shownInWindow;
+        settings.startLevel = LevelPlace{2, 10};
+        GameSession::OpenResult opened = GameSession::Open(settings);
+        ASSERT_TRUE(opened.session) << opened.error;
+        engine::Engine& engine = opened.session->GetEngine();
+        for (int frames = 0; frames < 120 && !MainMenuTakesTaps(engine); ++frames)
+            engine.Frame(FrameSeconds);
+        ASSERT_TRUE(MainMenuTakesTaps(engine));
+
+        const game::PlayerData& progress = *game::GameCore::instance->playerData;
+        EXPECT_EQ(progress.currentWorldFromPool, 1);
+        EXPECT_EQ(progress.currentLevelInWorld, 9);
+        const auto levelScenes =
+            std::count_if(engine.Scenes().begin(), engine.Scenes().end(),
+                          [](const auto& scene) { return scene->BuildIndex() > 0; });
+        EXPECT_EQ(levelScenes, 1);
+        for (const auto& scene : engine.Scenes()) {
+            if (scene->BuildIndex() > 0) {
+                EXPECT_EQ(scene->BuildIndex(), 2)
+                    << "the second world's scene, not " << scene->Name();
+            }
+        }
     }
 }
 
