@@ -47,8 +47,8 @@ WORLD_BASE = [
 LEVELS = [
     # ---- world 1: the farm yard, noon
     ("Yard", [W(2, turn=0, dist=-2), W(2, turn=1.5, side=-1), W(1, hostages=["among"], turn=0)]),
-    ("Depot", [W(2, hostages=["among"], turn=-1), W(2, hostages=["among"], turn=1.5, rise=1.5)]),
-    ("Orchard", [W(2, pit=True, turn=0), W(2, hostages=["among"], turn=-2, fly=True)]),
+    ("Depot", [W(2, hostages=["among"], turn=-1), W(2, hostages=["among"], turn=1.5, rise=1.5), W(2, turn=-0.5, side=1)]),
+    ("Orchard", [W(2, pit=True, turn=0), W(2, hostages=["among"], turn=-2, fly=True), W(3, hostages=["among"], turn=0.5, rise=1.5)]),
     ("Lane", [W(3, turn=1), W(2, hostages=["among"], crate=True, turn=-1.5), W(2, hostages=["among"], rise=-1.5, turn=0)]),
     ("Barnyard", [W(3, turn=0, nopause=True), W(2, hostages=["among"], pit=True, turn=2), W(3, hostages=["among"], crate=True, turn=0, rise=1.5)]),
     ("Paddock", [W(2, tnt=True, turn=-1), W(3, hostages=["front"], turn=1.5, fly=True), W(2, turn=0, speed=0.3)]),
@@ -59,10 +59,10 @@ LEVELS = [
                    W(7, hostages=["among", "among"], once=3, turn=0, dist=2, speed=0.3)]),
     # ---- world 2: the docks, morning
     ("Wharf", [W(2, turn=0, side=-1), W(2, hostages=["among"], turn=1.5), W(2, hostages=["among"], tnt=True, turn=-1), W(2, turn=0)]),
-    ("Pier", [W(3, hostages=["among"], turn=-1.5), W(3, hostages=["among"], crate=True, turn=1, rise=1.5)]),
+    ("Pier", [W(3, hostages=["among"], turn=-1.5), W(3, hostages=["among"], crate=True, turn=1, rise=1.5), W(3, turn=-1, side=-1, speed=0.3)]),
     ("Quay", [W(2, turn=1, nopause=True), W(3, hostages=["among"], turn=-1), W(3, hostages=["front"], turn=1.5, fly=True)]),
     ("Warehouse", [W(3, pit=True, turn=0), W(3, hostages=["among"], rise=2, turn=-2), W(3, hostages=["among"], tnt=True, turn=1)]),
-    ("Harbour", [W(3, turn=-1, nopause=True), W(3, hostages=["among"], turn=1, once=2), W(4, hostages=["among"], rise=-2, turn=-1), W(3, hostages=["front"], turn=1)]),
+    ("Harbour", [W(3, turn=-1, nopause=True), W(3, hostages=["among"], turn=1, once=2, spare=0.6), W(4, hostages=["among"], rise=-2, turn=-1), W(3, hostages=["front"], turn=1)]),
     ("Dry dock", [W(3, turn=0, side=1), W(3, hostages=["pace"], rise=-2, turn=-1.5), W(3, hostages=["among"], rise=2, crate=True, turn=1.5)]),
     ("Slipway", [W(3, tnt=True, turn=1), W(4, hostages=["among"], fly=True, turn=-2), W(3, hostages=["front"], turn=0, speed=0.3)]),
     ("Loading deck", [W(3, turn=-1, nopause=True), W(3, hostages=["among", "pace"], rise=1.5, turn=1.5), W(4, hostages=["among"], pit=True, turn=-1, rise=1.5)]),
@@ -70,11 +70,11 @@ LEVELS = [
     ("Container yard", [W(3, turn=0, side=1), W(4, hostages=["among"], tnt=True, rise=2, turn=-2), W(3, hostages=["pace"], fly=True, turn=1.5),
                         W(8, hostages=["among", "among"], once=3, turn=0, dist=1, speed=0.3)]),
     # ---- world 3: the quarry, afternoon
-    ("Quarry", [W(3, pit=True, turn=0, side=1), W(3, hostages=["among"], turn=-1.5, rise=2)]),
+    ("Quarry", [W(3, pit=True, turn=0, side=1), W(3, hostages=["among"], turn=-1.5, rise=2), W(3, hostages=["among"], turn=1, crate=True)]),
     ("Cutting", [W(3, turn=1), W(3, hostages=["among"], dodge=0.8, turn=-1), W(3, hostages=["among"], rise=-2, crate=True, turn=1)]),
     ("Gravel pit", [W(3, turn=0, nopause=True), W(3, hostages=["pace"], dodge=0.8, turn=2), W(4, hostages=["among"], tnt=True, rise=-1.5, turn=0)]),
     ("Upper bench", [W(3, turn=-1, dodge=0.8), W(3, hostages=["among"], rise=2.5, turn=1.5), W(3, hostages=["front"], rise=2, turn=-1, dodge=0.8)]),
-    ("Rail yard", [W(4, crate=True, turn=0), W(3, hostages=["pace"], fly=True, turn=-2, dodge=1.0), W(4, hostages=["among"], tnt=True, turn=1)]),
+    ("Rail yard", [W(4, crate=True, turn=0), W(3, hostages=["pace"], fly=True, turn=-2, dodge=1.0, spare=0.6), W(4, hostages=["among"], tnt=True, turn=1)]),
     ("Crusher", [W(3, pit=True, turn=1, nopause=True), W(4, hostages=["among"], dodge=1.0, turn=-1), W(3, hostages=["front"], rise=2, turn=1.5, dodge=1.0)]),
     ("Scree slope", [W(3, turn=0, side=-1), W(4, hostages=["among"], rise=-2, turn=-2, dodge=1.0), W(4, hostages=["pace"], rise=-2, turn=1, once=2)]),
     ("Sand hollow", [W(4, turn=-1, speed=0.3), W(3, hostages=["among", "among"], fly=True, turn=2, dodge=1.0), W(4, hostages=["among"], turn=0, dodge=1.0, speed=0.3)]),
@@ -84,13 +84,13 @@ LEVELS = [
                   W(8, hostages=["among", "among"], once=3, turn=0, dist=1, dodge=0.6, speed=0.3)]),
     # ---- world 4: the rooftops, sunset
     ("Rooftops", [W(3, turn=0, side=-1), W(3, hostages=["among"], turn=1.5), W(3, hostages=["among"], tnt=True, turn=-1, fly=True), W(3, turn=0, dodge=1.0)]),
-    ("Skyline", [W(3, hostages=["among"], turn=-1.5, dodge=1.0), W(4, hostages=["among"], crate=True, turn=1, fly=True, rise=2)]),
+    ("Skyline", [W(3, hostages=["among"], turn=-1.5, dodge=1.0), W(4, hostages=["among"], crate=True, turn=1, fly=True, rise=2), W(3, turn=-1, tnt=True)]),
     ("Tower", [W(3, turn=1, nopause=True), W(4, hostages=["pace"], turn=-1, dodge=1.0), W(4, hostages=["front"], turn=1.5, fly=True, rise=3)]),
     ("Ledges", [W(4, turn=0, dodge=1.0), W(3, hostages=["among"], fly=True, rise=-2, turn=-2), W(4, hostages=["pace"], fly=True, turn=1.5, dodge=1.2)]),
     ("Water tanks", [W(4, tnt=True, turn=1, nopause=True), W(4, hostages=["among"], rise=2, turn=-1.5, dodge=1.2), W(4, hostages=["front"], fly=True, turn=1, dodge=1.2)]),
     ("Fire escape", [W(3, turn=0, side=1, dodge=1.2), W(4, hostages=["pace"], rise=2.5, turn=-2), W(4, hostages=["among"], rise=2.5, pit=True, turn=1, dodge=1.2)]),
     ("Billboard", [W(4, turn=-1, speed=0.3), W(4, hostages=["front", "among"], fly=True, turn=2, dodge=1.2, nopause=True), W(4, hostages=["pace"], turn=0, dodge=1.2, speed=0.3)]),
-    ("Penthouse", [W(4, crate=True, turn=1, dodge=1.2), W(4, hostages=["among", "pace"], fly=True, rise=3, turn=-1.5), W(5, hostages=["among"], once=3, turn=1, dodge=1.4)]),
+    ("Penthouse", [W(4, crate=True, turn=1, dodge=1.2), W(4, hostages=["among", "pace"], fly=True, rise=3, turn=-1.5), W(5, hostages=["among"], once=3, turn=1, dodge=1.4, spare=0.6)]),
     ("Antenna row", [W(4, tnt=True, turn=0, nopause=True), W(4, hostages=["pace"], fly=True, turn=-2, dodge=1.4), W(4, hostages=["front"], fly=True, turn=1.5, dodge=1.4),
                      W(4, hostages=["among"], turn=0, speed=0.3)]),
     ("Summit", [W(4, turn=0, side=-1, dodge=1.2), W(4, hostages=["among"], tnt=True, fly=True, rise=2, turn=-2), W(4, hostages=["pace"], fly=True, rise=2, turn=1.5, dodge=1.4),
@@ -151,6 +151,8 @@ HALF_WIDTH = 8.0       # a terrace's half width in z
 RAMP_SLOPE = 1.0 / 3.0  # rise per unit of a ramp
 FLY_GAP = 5.0          # the rooftops' gap between buildings crossed by a flight
 CLEAR = 1.7            # units scattered props keep from a route, a sight line or an enemy's way
+CAMERA_BACK, CAMERA_UP = 6.2, 4.6  # where the player's camera stands behind and above it
+SIGHT_CLEAR = 5.0      # degrees a later wave's hostage keeps from an earlier wave's enemies
 
 # --------------------------------------------------------------------------- helpers
 
@@ -211,6 +213,23 @@ def seg_dist(p, a, b):
     return math.hypot(px - (ax + t * dx), pz - (az + t * dz))
 
 
+def SightAngle(eye, path, target):
+    """The smallest angle in degrees, seen from `eye`, between `target` and a point of the
+    segment `path`."""
+    def direction(q):
+        d = [q[i] - eye[i] for i in range(3)]
+        n = math.sqrt(sum(c * c for c in d)) or 1.0
+        return [c / n for c in d]
+    to = direction(target)
+    best = 180.0
+    for step in range(21):
+        t = step / 20.0
+        q = [path[0][i] + (path[1][i] - path[0][i]) * t for i in range(3)]
+        cos = max(-1.0, min(1.0, sum(a * b for a, b in zip(direction(q), to))))
+        best = min(best, math.degrees(math.acos(cos)))
+    return best
+
+
 # --------------------------------------------------------------------------- one level
 
 
@@ -226,6 +245,7 @@ class LevelBuilder:
         self.terraces = []      # (x_near, x_far, z, height)
         self.iterations = []
         self.count = 0
+        self.sights = []        # (eye, enemy paths) of each wave laid out so far
 
     def nid(self, kind):
         self.count += 1
@@ -339,6 +359,20 @@ class LevelBuilder:
         return self.land_object()
 
     # ---- characters and traps
+    def out_of_earlier_sight(self, places):
+        """The first of `places` that an earlier wave's fight does not look across: a tap a
+        finger's width beside an enemy walking in must not find a later wave's hostage standing
+        far behind it, on the same line from the camera. The place seen at the widest angle
+        when every one is that close."""
+        def widest(p):
+            target = (p[0], p[1] + 1.0, p[2])
+            return min([SightAngle(eye, path, target) for eye, paths in self.sights for path in paths],
+                       default=180.0)
+        for p in places:
+            if widest(p) >= SIGHT_CLEAR:
+                return p
+        return max(places, key=widest)
+
     def characters(self, k, wave, stop, dist):
         # a world's extra enemies in every wave that does not come a few at a time
         n = wave["n"] + (0 if wave.get("once") else WORLD_BASE[self.wi]["extra"])
@@ -372,17 +406,26 @@ class LevelBuilder:
         last_row = [p[2] for _, p in enemies]  # outside every row, not only the last
         first_row = [p[2] for _, p in enemies[:4]]
         # hostages
+        taken = []
         for i, mode in enumerate(hostages):
             hid = self.nid("h")
             if mode == "front":
                 # before the first row, just outside its leftmost enemy: a throw at that enemy
                 # passes close by until it walks in
-                p = (stop[0] - dist * 0.7, h, min(first_row) - 1.0)
+                places = [(stop[0] - dist * 0.7, h, min(first_row) - 1.0),
+                          (stop[0] - dist * 0.7, h, max(first_row) + 1.0)]
             else:
                 k = among.index(mode) if among.count(mode) == 1 else i
-                side = 1.0 if k % 2 == 0 else -1.0
-                edge = max(last_row) if side > 0 else min(last_row)
-                p = (stop[0] - dist - 2.0 * hrow - 0.4, h, edge + side * (spare + 1.6 * (k // 2)))
+                # at the end of the row on its own side, else the other, else further out
+                places = []
+                for out in (0.0, 1.0, 2.0):
+                    for side in ((1.0, -1.0) if k % 2 == 0 else (-1.0, 1.0)):
+                        edge = max(last_row) if side > 0 else min(last_row)
+                        z = edge + side * (spare + 1.6 * (k // 2) + out)
+                        if out == 0.0 or abs(z - stop[2]) <= HALF_WIDTH - 1.0:
+                            places.append((stop[0] - dist - 2.0 * hrow - 0.4, h, z))
+            p = self.out_of_earlier_sight([q for q in places if q not in taken] or places)
+            taken.append(p)
             o = {"id": hid, "name": "Hostage " + hid, "template": "Hostage",
                  "position": vec(*p), "rotation": [0, 90, 0]}
             if mode == "pace":
@@ -393,6 +436,10 @@ class LevelBuilder:
                 o["overrides"] = {"Hostage": {"paceTo": pid}}
             self.children.append(o)
             ids.append(hid)
+        # what the camera looks across while this wave walks in (its body's middle, from where
+        # it stands to where it strikes)
+        self.sights.append(((stop[0] + CAMERA_BACK, h + CAMERA_UP, stop[2]),
+                            [((p[0], h + 1.0, p[2]), (stop[0] - 1.5, h + 1.0, stop[2])) for p in positions]))
         # traps and loose things
         if wave.get("tnt") and enemies:
             mid = enemies[len(enemies) // 2][1]
