@@ -71,7 +71,7 @@ LEVELS = [
                         W(8, hostages=["among", "among"], once=3, turn=0, dist=1, speed=0.3)]),
     # ---- world 3: the quarry, afternoon
     ("Quarry", [W(3, pit=True, turn=0, side=1), W(3, hostages=["among"], turn=-1.5, rise=2), W(3, hostages=["among"], turn=1, crate=True)]),
-    ("Cutting", [W(3, turn=1), W(3, hostages=["among"], dodge=0.8, turn=-1), W(3, hostages=["among"], rise=-2, crate=True, turn=1)]),
+    ("Cutting", [W(3, turn=1), W(3, hostages=["among"], dodge=0.8, turn=-1), W(3, hostages=["among"], rise=2, crate=True, turn=1)]),
     ("Gravel pit", [W(3, turn=0, nopause=True), W(3, hostages=["pace"], dodge=0.8, turn=2), W(4, hostages=["among"], tnt=True, rise=-1.5, turn=0)]),
     ("Upper bench", [W(3, turn=-1, dodge=0.8), W(3, hostages=["among"], rise=2.5, turn=1.5), W(3, hostages=["front"], rise=2, turn=-1, dodge=0.8)]),
     ("Rail yard", [W(4, crate=True, turn=0), W(3, hostages=["pace"], fly=True, turn=-2, dodge=1.0, spare=0.6), W(4, hostages=["among"], tnt=True, turn=1)]),
@@ -93,8 +93,8 @@ LEVELS = [
     ("Penthouse", [W(4, crate=True, turn=1, dodge=1.2), W(4, hostages=["among", "pace"], fly=True, rise=3, turn=-1.5), W(5, hostages=["among"], once=3, turn=1, dodge=1.4, spare=0.6)]),
     ("Antenna row", [W(4, tnt=True, turn=0, nopause=True), W(4, hostages=["pace"], fly=True, turn=-2, dodge=1.4), W(4, hostages=["front"], fly=True, turn=1.5, dodge=1.4),
                      W(4, hostages=["among"], turn=0, speed=0.3)]),
-    ("Summit", [W(4, turn=0, side=-1, dodge=1.2), W(4, hostages=["among"], tnt=True, fly=True, rise=2, turn=-2), W(4, hostages=["pace"], fly=True, rise=2, turn=1.5, dodge=1.4),
-                W(9, hostages=["among", "among"], once=3, turn=0, dist=1, dodge=0.6, speed=0.3)]),
+    ("Summit", [W(4, turn=0, side=-1, dodge=1.2, dist=1), W(4, hostages=["among"], tnt=True, fly=True, rise=2, turn=-2, dist=1, strike=0.15), W(4, hostages=["pace"], fly=True, rise=2, turn=1.5, dodge=1.4, dist=1, strike=0.15),
+                W(9, hostages=["among", "among"], once=3, turn=0, dist=1, dodge=0.6)]),
 ]
 
 MONEY = [550, 600, 650, 700, 800, 850, 900, 950, 1000, 1200,
@@ -152,7 +152,7 @@ RAMP_SLOPE = 1.0 / 3.0  # rise per unit of a ramp
 FLY_GAP = 5.0          # the rooftops' gap between buildings crossed by a flight
 CLEAR = 1.7            # units scattered props keep from a route, a sight line or an enemy's way
 CAMERA_BACK, CAMERA_UP = 6.2, 4.6  # where the player's camera stands behind and above it
-SIGHT_CLEAR = 5.0      # degrees a later wave's hostage keeps from an earlier wave's enemies
+SIGHT_CLEAR = 1.5      # degrees a later wave's hostage keeps from an earlier wave's enemies, edge to edge
 
 # --------------------------------------------------------------------------- helpers
 
@@ -213,20 +213,23 @@ def seg_dist(p, a, b):
     return math.hypot(px - (ax + t * dx), pz - (az + t * dz))
 
 
-def SightAngle(eye, path, target):
-    """The smallest angle in degrees, seen from `eye`, between `target` and a point of the
-    segment `path`."""
-    def direction(q):
+def SightGap(eye, path, reach, target, radius):
+    """The smallest angle in degrees, seen from `eye`, between the edge of a body walking along
+    `path` (`reach` units round its middle, a sidestep included) and the edge of a body of
+    `radius` round `target`: negative where one covers the other."""
+    def look(q):
         d = [q[i] - eye[i] for i in range(3)]
         n = math.sqrt(sum(c * c for c in d)) or 1.0
-        return [c / n for c in d]
-    to = direction(target)
+        return [c / n for c in d], n
+    to, far = look(target)
+    own = math.degrees(math.atan2(radius, far))
     best = 180.0
     for step in range(21):
         t = step / 20.0
         q = [path[0][i] + (path[1][i] - path[0][i]) * t for i in range(3)]
-        cos = max(-1.0, min(1.0, sum(a * b for a, b in zip(direction(q), to))))
-        best = min(best, math.degrees(math.acos(cos)))
+        at, near = look(q)
+        cos = max(-1.0, min(1.0, sum(a * b for a, b in zip(at, to))))
+        best = min(best, math.degrees(math.acos(cos)) - math.degrees(math.atan2(reach, near)) - own)
     return best
 
 
@@ -365,9 +368,9 @@ class LevelBuilder:
         far behind it, on the same line from the camera. The place seen at the widest angle
         when every one is that close."""
         def widest(p):
-            target = (p[0], p[1] + 1.0, p[2])
-            return min([SightAngle(eye, path, target) for eye, paths in self.sights for path in paths],
-                       default=180.0)
+            target = (p[0], p[1] + 1.1, p[2])  # a hostage holds its hands up: 2.2 tall
+            return min([SightGap(eye, path, reach, target, 1.1)
+                        for eye, reach, paths in self.sights for path in paths], default=180.0)
         for p in places:
             if widest(p) >= SIGHT_CLEAR:
                 return p
@@ -426,6 +429,7 @@ class LevelBuilder:
                             places.append((stop[0] - dist - 2.0 * hrow - 0.4, h, z))
             p = self.out_of_earlier_sight([q for q in places if q not in taken] or places)
             taken.append(p)
+            self.clear.append((p, p))  # no prop where a hostage stands
             o = {"id": hid, "name": "Hostage " + hid, "template": "Hostage",
                  "position": vec(*p), "rotation": [0, 90, 0]}
             if mode == "pace":
@@ -433,13 +437,14 @@ class LevelBuilder:
                 pid = self.nid("pace")
                 side = 1.0 if p[2] <= stop[2] else -1.0
                 self.children.append(point(pid, "Pace " + hid, (p[0] - 0.8, h, p[2] + 1.8 * side)))
+                self.clear.append((p, (p[0] - 0.8, h, p[2] + 1.8 * side)))
                 o["overrides"] = {"Hostage": {"paceTo": pid}}
             self.children.append(o)
             ids.append(hid)
         # what the camera looks across while this wave walks in (its body's middle, from where
         # it stands to where it strikes)
-        self.sights.append(((stop[0] + CAMERA_BACK, h + CAMERA_UP, stop[2]),
-                            [((p[0], h + 1.0, p[2]), (stop[0] - 1.5, h + 1.0, stop[2])) for p in positions]))
+        self.sights.append(((stop[0] + CAMERA_BACK, h + CAMERA_UP, stop[2]), 0.9 + wave.get("dodge", 0.0),
+                            [((p[0], h + 0.9, p[2]), (stop[0] - 1.5, h + 0.9, stop[2])) for p in positions]))
         # traps and loose things
         if wave.get("tnt") and enemies:
             mid = enemies[len(enemies) // 2][1]
