@@ -150,21 +150,28 @@ TEST(StartLevel, ARunFromALevelPlaysThatLevelRecordsItsStartAndNeverOverwritesAS
     EXPECT_EQ(RunTapstrike("--print-save" + dir, data.path).output, save.output);
 }
 
-/// Runs scripts/balance with `arguments` on the two-level content, the JSON report in `json`.
-testing::ProcessResult RunBalance(const TwoLevelContent& content, const std::string& arguments,
-                                  const std::filesystem::path& scratch) {
-    const std::filesystem::path out = scratch / "balance.out";
-    const std::filesystem::path err = scratch / "balance.err";
-    const std::string command = "python3 '" + std::string(TAPSTRIKE_BALANCE_SCRIPT) + "' --game '" +
-                                std::string(TAPSTRIKE_APP_BINARY) + "' --content-dir '" +
-                                content.root.string() + "' " + arguments + " >'" + out.string() +
-                                "' 2>'" + err.string() + "'";
+/// Runs a python3 script with `arguments`, its output and errors kept in `scratch`.
+testing::ProcessResult RunPython(const std::filesystem::path& script, const std::string& arguments,
+                                 const std::filesystem::path& scratch) {
+    const std::filesystem::path out = scratch / "script.out";
+    const std::filesystem::path err = scratch / "script.err";
+    const std::string command = "python3 '" + script.string() + "' " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
     testing::ProcessResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.output = testing::ReadFile(out);
     result.errors = testing::ReadFile(err);
     return result;
+}
+
+/// Runs scripts/balance with `arguments` on the two-level content.
+testing::ProcessResult RunBalance(const TwoLevelContent& content, const std::string& arguments,
+                                  const std::filesystem::path& scratch) {
+    return RunPython(TAPSTRIKE_BALANCE_SCRIPT,
+                     "--game '" + std::string(TAPSTRIKE_APP_BINARY) + "' --content-dir '" +
+                         content.root.string() + "' " + arguments,
+                     scratch);
 }
 
 TEST(BalanceReport, ItsJsonHoldsALineForEachLevelAndSkillInTheNamedShape) {
@@ -222,6 +229,43 @@ TEST(BalanceReport, PlaysTheWorldsAndSkillsAskedForAndRefusesWhatTheContentLacks
         const testing::ProcessResult refused = RunBalance(content, wrong, scratch.path);
         EXPECT_EQ(refused.status, 2) << refused.errors;
         EXPECT_FALSE(refused.errors.empty());
+    }
+}
+
+// The shipped level scenes and the base scene's world table are written by the level script
+// from its table: a scene edited by hand, or a table changed without running the script, would
+// go unnoticed until the next run overwrote it.
+TEST(LevelScript, TheShippedScenesAreWhatItsTableWritesAndAChangedOneIsNamed) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& scenes)> change;
+        int status;
+        const char* named; ///< in the errors, or nullptr
+    };
+    const Case cases[] = {
+        {"as shipped", [](const std::filesystem::path&) {}, 0, nullptr},
+        {"a level scene edited by hand",
+         [](const std::filesystem::path& scenes) {
+             std::ofstream(scenes / "levels" / "third.scene.json", std::ios::app) << " ";
+         },
+         1, "content/scenes/levels/third.scene.json is not what the level table writes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory copy;
+        const std::filesystem::path scenes = copy.path / "content" / "scenes";
+        std::filesystem::create_directories(scenes.parent_path());
+        std::filesystem::copy(std::filesystem::path(TAPSTRIKE_CONTENT_DIR) / "scenes", scenes,
+                              std::filesystem::copy_options::recursive);
+        c.change(scenes);
+        const testing::ProcessResult checked =
+            RunPython(scenes / "levels" / "make_levels.py", "--check", copy.path);
+        EXPECT_EQ(checked.status, c.status) << checked.errors;
+        if (c.named) {
+            EXPECT_NE(checked.errors.find(c.named), std::string::npos) << checked.errors;
+        } else {
+            EXPECT_EQ(checked.errors, "");
+        }
     }
 }
 

@@ -7,13 +7,15 @@ setting are laid out from that table. Run it again after changing the table:
 
     python3 content/scenes/levels/make_levels.py
 
-The output is the same for the same table (the scatter of props is seeded per level).
+`--check` writes nothing and exits 1 naming each shipped scene that differs from what the table
+writes (the test suite runs it). The output is the same for the same table (the scatter of props is seeded per level).
 """
 
 import json
 import math
 import os
 import random
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -365,16 +367,16 @@ class LevelBuilder:
     def out_of_earlier_sight(self, places):
         """The first of `places` that an earlier wave's fight does not look across: a tap a
         finger's width beside an enemy walking in must not find a later wave's hostage standing
-        far behind it, on the same line from the camera. The place seen at the widest angle
-        when every one is that close."""
-        def widest(p):
+        far behind it, on the same line from the camera. The place seen at the widest gap when
+        none is clear by SIGHT_CLEAR."""
+        def gap(p):
             target = (p[0], p[1] + 1.1, p[2])  # a hostage holds its hands up: 2.2 tall
             return min([SightGap(eye, path, reach, target, 1.1)
                         for eye, reach, paths in self.sights for path in paths], default=180.0)
         for p in places:
-            if widest(p) >= SIGHT_CLEAR:
+            if gap(p) >= SIGHT_CLEAR:
                 return p
-        return max(places, key=widest)
+        return max(places, key=gap)
 
     def characters(self, k, wave, stop, dist):
         # a world's extra enemies in every wave that does not come a few at a time
@@ -662,7 +664,8 @@ def sky(rand):
     return {"name": "Sky", "children": clouds}
 
 
-def write_world(wi, world):
+def world_scene(wi, world):
+    """The path and text of a world's level scene."""
     lands, patterns = [], []
     for li in range(10):
         name, waves = LEVELS[wi * 10 + li]
@@ -682,10 +685,7 @@ def write_world(wi, world):
         {"name": "Voxel models", "template": "VoxelModels"},
     ]
     path = os.path.join(HERE, world["file"] + ".scene.json")
-    with open(path, "w") as f:
-        f.write('{"objects": [\n')
-        f.write(",\n".join(json.dumps(o) for o in objects))
-        f.write("\n]}\n")
+    return path, '{"objects": [\n' + ",\n".join(json.dumps(o) for o in objects) + "\n]}\n"
 
 
 def world_table():
@@ -697,8 +697,9 @@ def world_table():
     return worlds
 
 
-def write_world_table():
-    base = os.path.join(HERE, "..", "base.scene.json")
+def base_scene_with_world_table():
+    """The path and text of the base scene with its world table as the level table has it."""
+    base = os.path.normpath(os.path.join(HERE, "..", "base.scene.json"))
     with open(base) as f:
         text = f.read()
     start = text.index('"worlds": [')
@@ -710,13 +711,33 @@ def write_world_table():
         lines.append(",\n".join(rows))
         lines.append('          ]}' + ("," if wi < 3 else ""))
     lines.append('        ],\n        ')
-    text = text[:start] + "\n".join(lines) + text[end:]
-    with open(base, "w") as f:
-        f.write(text)
+    return base, text[:start] + "\n".join(lines) + text[end:]
+
+
+def main(argv):
+    assert len(LEVELS) == 40 and len(MONEY) == 40
+    files = [world_scene(wi, world) for wi, world in enumerate(WORLDS)]
+    files.append(base_scene_with_world_table())
+    if argv[1:] == ["--check"]:
+        # The shipped scenes must be what this table writes: a scene edited by hand, or a table
+        # changed without running the script, is told here.
+        stale = []
+        for path, text in files:
+            with open(path) as f:
+                if f.read() != text:
+                    stale.append(os.path.relpath(path, os.path.join(HERE, "..", "..", "..")))
+        for path in stale:
+            print("make_levels: %s is not what the level table writes (run "
+                  "content/scenes/levels/make_levels.py)" % path, file=sys.stderr)
+        return 1 if stale else 0
+    if argv[1:]:
+        print("usage: make_levels.py [--check]", file=sys.stderr)
+        return 2
+    for path, text in files:
+        with open(path, "w") as f:
+            f.write(text)
+    return 0
 
 
 if __name__ == "__main__":
-    assert len(LEVELS) == 40 and len(MONEY) == 40
-    for wi, world in enumerate(WORLDS):
-        write_world(wi, world)
-    write_world_table()
+    sys.exit(main(sys.argv))
