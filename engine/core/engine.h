@@ -186,6 +186,7 @@ private:
     FramePhase phase = FramePhase::Idle;
     std::uint64_t physicsSteps = 0;
     std::uint64_t transformVersion = 0; // bumped by SceneObject's transform setters
+    std::uint64_t activityVersion = 1;  // bumped whenever an object's activity or parent changes
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;
