@@ -77,6 +77,8 @@ public:
     /// Grows with every change to any object's transform or parent: caches of world placements
     /// (the physics queries') compare it to know whether anything moved.
     [[nodiscard]] std::uint64_t TransformVersion() const noexcept { return transformVersion; }
+    /// Count of changes to objects' active flags and parents (what ActiveInHierarchy reads).
+    [[nodiscard]] std::uint64_t ActivityVersion() const noexcept { return activityVersion; }
 
     // --- services ---
     [[nodiscard]] Time& GetTime() noexcept { return time; }

@@ -343,6 +343,7 @@ void PhysicsWorld::Register(RigidBody& body) {
     body.entry = entry.get();
     impl->bodyByObject[object] = entry.get();
     impl->bodies.push_back(std::move(entry));
+    ++impl->ownerEpoch;
 }
 
 void PhysicsWorld::Unregister(RigidBody& body) {
@@ -357,6 +358,7 @@ void PhysicsWorld::Unregister(RigidBody& body) {
         collider->dirty = true; // finds its new body (or none) at the next sync
     }
     impl->bodyByObject.erase(&body.Object());
+    ++impl->ownerEpoch;
     const std::size_t index = entry->index;
     impl->bodies.erase(impl->bodies.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = index; i < impl->bodies.size(); ++i)
@@ -665,9 +667,15 @@ void PhysicsWorld::Impl::ForgetPairsOf(const ColliderEntry& entry) {
 // ---------------------------------------------------------------- sync
 
 void PhysicsWorld::Impl::SyncStructure() {
+    if (engine.ActivityVersion() != ownerActivityVersion) {
+        ownerActivityVersion = engine.ActivityVersion();
+        ++ownerEpoch; // perhaps a new parent
+    }
     for (auto& body : bodies) {
         const RigidBody& settings = *body->body;
-        body->live = !settings.IsBeingDestroyed();
+        const bool live = !settings.IsBeingDestroyed();
+        if (live != body->live) ++ownerEpoch;
+        body->live = live;
         if (!body->live) {
             if (body->inWorld) Unbuild(*body);
             continue;
@@ -694,7 +702,11 @@ void PhysicsWorld::Impl::SyncStructure() {
         ColliderEntry& entry = *entryOwned;
         const Collider& collider = *entry.collider;
         const bool live = !collider.IsBeingDestroyed();
-        BodyEntry* owner = live ? FindOwner(collider.Object()) : nullptr;
+        if (live && entry.ownerFoundAt != ownerEpoch) {
+            entry.foundOwner = FindOwner(collider.Object());
+            entry.ownerFoundAt = ownerEpoch;
+        }
+        BodyEntry* owner = live ? entry.foundOwner : nullptr;
         if (live) {
             entry.shape = physics_internal::PlaceShape(collider);
             entry.placement = MakeTransform(entry.shape.center, entry.shape.rotation);
