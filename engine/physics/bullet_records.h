@@ -100,6 +100,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
     std::vector<ColliderEntry*> solids; // compound children in order
+    std::size_t ownedColliders = 0;     // entries whose `owner` it is, solids and triggers
 };
 
 struct JointEntry {

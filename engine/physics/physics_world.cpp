@@ -313,6 +313,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     if (!entry) return;
     impl->Detach(*entry);
     impl->ForgetPairsOf(*entry);
+    if (entry->owner) --entry->owner->ownedColliders;
     const std::size_t index = entry->index;
     impl->colliders.erase(impl->colliders.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = index; i < impl->colliders.size(); ++i)
@@ -351,10 +352,13 @@ void PhysicsWorld::Unregister(RigidBody& body) {
     BodyEntry* entry = body.entry;
     if (!entry) return;
     impl->Unbuild(*entry);
+    // Stops at its last collider: a level's teardown unregisters every body in turn.
     for (auto& collider : impl->colliders) {
+        if (entry->ownedColliders == 0) break;
         if (collider->owner != entry) continue;
         impl->Detach(*collider);
         collider->owner = nullptr;
+        --entry->ownedColliders;
         collider->dirty = true; // finds its new body (or none) at the next sync
     }
     impl->bodyByObject.erase(&body.Object());
@@ -722,6 +726,10 @@ void PhysicsWorld::Impl::SyncStructure() {
             entry.hasSweepFrom = false;
         }
         entry.live = live;
+        if (owner != entry.owner) {
+            if (entry.owner) --entry.owner->ownedColliders;
+            if (owner) ++owner->ownedColliders;
+        }
         entry.owner = owner;
         entry.trigger = collider.isTrigger;
         entry.dirty = false;
