@@ -11,7 +11,12 @@
 //         check.Require("worlds/0/levels/3", sceneID, "level pattern", 3);
 //     }
 
+#include <map>
+#include <memory>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 namespace engine {
 
@@ -36,6 +41,26 @@ public:
     /// outside the build list is refused at once. Refused at `member`, as Refuse does.
     virtual void Require(std::string_view member, int buildIndex, std::string_view what,
                          int index) = 0;
+
+    // --- shared by the behaviours of one check ---
+    /// What `make()` returns for `key`, worked out the first time any behaviour of this check
+    /// asks for a T with that key and kept until the check ends: a look at the whole tree made
+    /// once instead of once per behaviour (the joints' loops). The tree does not change meanwhile.
+    template <typename T, typename Make> const T& Shared(const void* key, Make make) {
+        std::shared_ptr<void>& slot = SharedSlot(std::type_index(typeid(T)), key);
+        if (!slot) slot = std::make_shared<T>(make());
+        return *static_cast<const T*>(slot.get());
+    }
+
+protected:
+    /// The slot Shared keeps a result in. The default lasts as long as this check object; a
+    /// builder that gives each behaviour its own check object keeps them for the whole pass.
+    virtual std::shared_ptr<void>& SharedSlot(std::type_index type, const void* key) {
+        return ownShared[{type, key}];
+    }
+
+private:
+    std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>> ownShared;
 };
 
 } // namespace engine

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <typeindex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -40,6 +42,9 @@ public:
 
 /// One fields object to read into one behaviour, with the ids its references may name. A
 /// behaviour's first job is its own entry; a placement's overrides add later ones.
+/// What the behaviours of one check pass share (ContentCheck::Shared).
+using SharedResults = std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>>;
+
 struct FieldJob {
     Behaviour* behaviour;
     const BehaviourRegistry::Entry* type;
@@ -55,8 +60,8 @@ struct FieldJob {
 class BehaviourCheck final : public ContentCheck {
 public:
     BehaviourCheck(const Behaviour& behaviour, const std::vector<FieldJob>& jobs,
-                   const BuildContext& context, SceneFacts& facts)
-        : behaviour(behaviour), jobs(jobs), context(context), facts(facts) {}
+                   const BuildContext& context, SceneFacts& facts, SharedResults& shared)
+        : behaviour(behaviour), jobs(jobs), context(context), facts(facts), shared(shared) {}
 
     void Refuse(std::string_view member, std::string_view message) override {
         Place place;
@@ -83,6 +88,11 @@ public:
         if (!Locate(member, place)) return;
         facts.requirements.push_back({std::move(place.file), std::move(place.pointer), buildIndex,
                                       std::string(what), index, place.setHere});
+    }
+
+protected:
+    std::shared_ptr<void>& SharedSlot(std::type_index type, const void* key) override {
+        return shared[{type, key}];
     }
 
 private:
@@ -120,6 +130,7 @@ private:
     const std::vector<FieldJob>& jobs;
     const BuildContext& context;
     SceneFacts& facts;
+    SharedResults& shared;
 };
 
 class Builder {
@@ -154,9 +165,10 @@ public:
     /// Every behaviour checks the built tree, in build order, once.
     void CheckAll(SceneFacts& facts) {
         std::set<const Behaviour*> checked;
+        SharedResults shared;
         for (const FieldJob& job : jobs) {
             if (!checked.insert(job.behaviour).second) continue;
-            BehaviourCheck check(*job.behaviour, jobs, context, facts);
+            BehaviourCheck check(*job.behaviour, jobs, context, facts, shared);
             job.behaviour->CheckBuilt(check);
         }
     }

@@ -77,6 +77,8 @@ public:
     /// Grows with every change to any object's transform or parent: caches of world placements
     /// (the physics queries') compare it to know whether anything moved.
     [[nodiscard]] std::uint64_t TransformVersion() const noexcept { return transformVersion; }
+    /// Count of changes to objects' active flags and parents (what ActiveInHierarchy reads).
+    [[nodiscard]] std::uint64_t ActivityVersion() const noexcept { return activityVersion; }
 
     // --- services ---
     [[nodiscard]] Time& GetTime() noexcept { return time; }
@@ -186,6 +188,7 @@ private:
     FramePhase phase = FramePhase::Idle;
     std::uint64_t physicsSteps = 0;
     std::uint64_t transformVersion = 0; // bumped by SceneObject's transform setters
+    std::uint64_t activityVersion = 1;  // bumped whenever an object's activity or parent changes
 
     std::vector<std::unique_ptr<Scene>> scenes;
     Scene* activeScene = nullptr;

@@ -61,6 +61,9 @@ struct ColliderEntry {
     btTransform placement; // shape centre and rotation
     BodyEntry* owner = nullptr;
     bool trigger = false;
+    // FindOwner's answer, kept while Impl::ownerEpoch stays what it was then
+    BodyEntry* foundOwner = nullptr;
+    std::uint64_t ownerFoundAt = 0;
 
     // Bullet
     WorldShape builtFrom; // the dimensions `bulletShape` was made for
@@ -97,6 +100,7 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> rigid;
     bool inWorld = false;
     std::vector<ColliderEntry*> solids; // compound children in order
+    std::size_t ownedColliders = 0;     // entries whose `owner` it is, solids and triggers
 };
 
 struct JointEntry {
@@ -191,6 +195,10 @@ struct PhysicsWorld::Impl {
     std::uint64_t changes = 1; // registrations and steps since the world began
     std::uint64_t syncedChanges = 0;
     std::uint64_t syncedTransformVersion = 0;
+    // Which body owns a collider changes only when a body comes, goes or starts being destroyed,
+    // or an object moves to another parent; each of those starts a new epoch.
+    std::uint64_t ownerEpoch = 1;
+    std::uint64_t ownerActivityVersion = 0; // the Engine's count of activity changes seen
 
     // per-step scratch, kept to avoid allocating every step
     struct Event {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace engine {
 
@@ -78,6 +79,36 @@ void Joint::Fields(FieldVisitor& visitor) {
 
 // ---------------------------------------------------------------- the content check
 
+namespace {
+
+using LoopClosers = std::set<const Joint*>;
+
+/// The joints under `top` (in tree order) that tie two bodies already tied by earlier ones.
+LoopClosers FindLoopClosers(const SceneObject& top) {
+    std::map<const RigidBody*, const RigidBody*> parentOf;
+    const auto root = [&](const RigidBody* body) {
+        for (auto up = parentOf.find(body); up != parentOf.end(); up = parentOf.find(body))
+            body = up->second;
+        return body;
+    };
+    LoopClosers closers;
+    for (const Joint* joint : top.FindBehavioursInChildren<Joint>(true)) {
+        const RigidBody* a = joint->OwnBody();
+        const RigidBody* b = joint->JoinedBody();
+        if (!a || !b || a == b) continue; // refused on its own
+        a = root(a);
+        b = root(b);
+        if (a == b) {
+            closers.insert(joint);
+            continue;
+        }
+        parentOf[a] = b;
+    }
+    return closers;
+}
+
+} // namespace
+
 void Joint::CheckBuilt(ContentCheck& check) const {
     const RigidBody* own = OwnBody();
     const RigidBody* other = JoinedBody();
@@ -101,32 +132,17 @@ void Joint::CheckBuilt(ContentCheck& check) const {
     }
     // The joints of the whole tree tie bodies together in sets, taken in tree order; this joint
     // closes a loop when an earlier one already tied its two bodies into one set (so each loop is
-    // reported once, at the joint that closes it).
+    // reported once, at the joint that closes it). The tree is walked once per check, for all of
+    // its joints: a level holds many ragdolls.
     const SceneObject* top = &Object();
     while (top->Parent() != nullptr)
         top = top->Parent();
-    std::map<const RigidBody*, const RigidBody*> parentOf;
-    const auto root = [&](const RigidBody* body) {
-        for (auto up = parentOf.find(body); up != parentOf.end(); up = parentOf.find(body))
-            body = up->second;
-        return body;
-    };
-    for (const Joint* joint : top->FindBehavioursInChildren<Joint>(true)) {
-        const RigidBody* a = joint->OwnBody();
-        const RigidBody* b = joint->JoinedBody();
-        if (!a || !b || a == b) continue; // refused on its own
-        a = root(a);
-        b = root(b);
-        if (a == b) {
-            if (joint == this) {
-                check.Refuse("", fmt::format("expected joints without a loop: '{}' and '{}' are "
-                                             "already joined through other joints",
-                                             name, other->Object().Name()));
-            }
-            continue;
-        }
-        if (joint == this) return;
-        parentOf[a] = b;
+    const LoopClosers& closers =
+        check.Shared<LoopClosers>(top, [top] { return FindLoopClosers(*top); });
+    if (closers.contains(this)) {
+        check.Refuse("", fmt::format("expected joints without a loop: '{}' and '{}' are already "
+                                     "joined through other joints",
+                                     name, other->Object().Name()));
     }
 }
 

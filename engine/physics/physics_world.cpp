@@ -313,6 +313,7 @@ void PhysicsWorld::Unregister(Collider& collider) {
     if (!entry) return;
     impl->Detach(*entry);
     impl->ForgetPairsOf(*entry);
+    if (entry->owner) --entry->owner->ownedColliders;
     const std::size_t index = entry->index;
     impl->colliders.erase(impl->colliders.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = index; i < impl->colliders.size(); ++i)
@@ -343,6 +344,7 @@ void PhysicsWorld::Register(RigidBody& body) {
     body.entry = entry.get();
     impl->bodyByObject[object] = entry.get();
     impl->bodies.push_back(std::move(entry));
+    ++impl->ownerEpoch;
 }
 
 void PhysicsWorld::Unregister(RigidBody& body) {
@@ -350,13 +352,17 @@ void PhysicsWorld::Unregister(RigidBody& body) {
     BodyEntry* entry = body.entry;
     if (!entry) return;
     impl->Unbuild(*entry);
+    // Stops at its last collider: a level's teardown unregisters every body in turn.
     for (auto& collider : impl->colliders) {
+        if (entry->ownedColliders == 0) break;
         if (collider->owner != entry) continue;
         impl->Detach(*collider);
         collider->owner = nullptr;
+        --entry->ownedColliders;
         collider->dirty = true; // finds its new body (or none) at the next sync
     }
     impl->bodyByObject.erase(&body.Object());
+    ++impl->ownerEpoch;
     const std::size_t index = entry->index;
     impl->bodies.erase(impl->bodies.begin() + static_cast<std::ptrdiff_t>(index));
     for (std::size_t i = index; i < impl->bodies.size(); ++i)
@@ -665,9 +671,15 @@ void PhysicsWorld::Impl::ForgetPairsOf(const ColliderEntry& entry) {
 // ---------------------------------------------------------------- sync
 
 void PhysicsWorld::Impl::SyncStructure() {
+    if (engine.ActivityVersion() != ownerActivityVersion) {
+        ownerActivityVersion = engine.ActivityVersion();
+        ++ownerEpoch; // perhaps a new parent
+    }
     for (auto& body : bodies) {
         const RigidBody& settings = *body->body;
-        body->live = !settings.IsBeingDestroyed();
+        const bool live = !settings.IsBeingDestroyed();
+        if (live != body->live) ++ownerEpoch;
+        body->live = live;
         if (!body->live) {
             if (body->inWorld) Unbuild(*body);
             continue;
@@ -694,7 +706,11 @@ void PhysicsWorld::Impl::SyncStructure() {
         ColliderEntry& entry = *entryOwned;
         const Collider& collider = *entry.collider;
         const bool live = !collider.IsBeingDestroyed();
-        BodyEntry* owner = live ? FindOwner(collider.Object()) : nullptr;
+        if (live && entry.ownerFoundAt != ownerEpoch) {
+            entry.foundOwner = FindOwner(collider.Object());
+            entry.ownerFoundAt = ownerEpoch;
+        }
+        BodyEntry* owner = live ? entry.foundOwner : nullptr;
         if (live) {
             entry.shape = physics_internal::PlaceShape(collider);
             entry.placement = MakeTransform(entry.shape.center, entry.shape.rotation);
@@ -710,6 +726,10 @@ void PhysicsWorld::Impl::SyncStructure() {
             entry.hasSweepFrom = false;
         }
         entry.live = live;
+        if (owner != entry.owner) {
+            if (entry.owner) --entry.owner->ownedColliders;
+            if (owner) ++owner->ownedColliders;
+        }
         entry.owner = owner;
         entry.trigger = collider.isTrigger;
         entry.dirty = false;

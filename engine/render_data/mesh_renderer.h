@@ -33,6 +33,8 @@ public:
     [[nodiscard]] const Material* FirstMaterial() const noexcept;
 
     void Fields(FieldVisitor& visitor) override;
+    /// Drawing reads it; it never steps (a level holds hundreds, the frame loop passes them by).
+    [[nodiscard]] bool TakesFrameSteps() const noexcept override { return false; }
 
 private:
     std::vector<AssetRef<Material>> materials;

@@ -28,16 +28,18 @@ std::string SceneObject::Path() const {
 }
 
 bool SceneObject::ActiveInHierarchy() const noexcept {
-    for (const SceneObject* o = this; o; o = o->parent) {
-        if (!o->activeSelf) return false;
+    if (activeAsOf != engine->activityVersion) {
+        activeInHierarchy = activeSelf && (!parent || parent->ActiveInHierarchy());
+        activeAsOf = engine->activityVersion;
     }
-    return true;
+    return activeInHierarchy;
 }
 
 void SceneObject::SetActive(bool value) {
     if (activeSelf == value) return;
     const bool wasActive = ActiveInHierarchy();
     activeSelf = value;
+    ++engine->activityVersion;
     const bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) engine->ActivationChanged(*this, nowActive);
 }
@@ -114,6 +116,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorldPlacement) {
     auto& to = newParent ? newParent->children : targetScene.roots;
     to.push_back(std::move(self));
     parent = newParent;
+    ++engine->activityVersion;
     if (&targetScene != scene) SetSceneRecursive(targetScene);
 
     if (keepWorldPlacement) {

@@ -194,6 +194,10 @@ private:
     Vec3 localScale{1.0f};
     // behaviours, in the order they were added
     std::vector<std::unique_ptr<Behaviour>> behaviours;
+    // activity, remembered: the frame asks for every behaviour's object, and the tree seldom
+    // changes
+    mutable std::uint64_t activeAsOf = 0;   // the Engine's count of activity changes it was for
+    mutable bool activeInHierarchy = false; // ActiveInHierarchy() then
 };
 
 } // namespace engine

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace engine::testing {
 namespace {
 
@@ -70,6 +73,44 @@ TEST_F(Lifecycle, BehaviourOnInactiveObjectWaitsForActivation) {
     engine.Frame(Dt);
     EXPECT_EQ(journal,
               (Journal{"menu:created", "menu:enabled", "menu:start", "menu:frame", "menu:after"}));
+}
+
+TEST_F(Lifecycle, ActivityDeepInATreeFollowsEveryChangeAboveIt) {
+    // Root/Mid/Leaf/Tip and a hidden root; each change is made above Tip, never to it, and Tip
+    // must read it at once and take frame steps by it.
+    SceneObject& root = engine.CreateObject("Root");
+    SceneObject& mid = engine.CreateObject("Mid", &root);
+    SceneObject& leaf = engine.CreateObject("Leaf", &mid);
+    SceneObject& tip = engine.CreateObject("Tip", &leaf);
+    SceneObject& hidden = engine.CreateObject("Hidden");
+    hidden.SetActive(false);
+    tip.AddBehaviour<Recorder>(journal, "tip");
+    engine.Frame(Dt);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool active;
+    };
+    const Change changes[] = {
+        {"the root deactivated", [&] { root.SetActive(false); }, false},
+        {"the root back", [&] { root.SetActive(true); }, true},
+        {"the middle deactivated", [&] { mid.SetActive(false); }, false},
+        {"the leaf moved out from under it", [&] { leaf.SetParent(&root); }, true},
+        {"the leaf moved back under it", [&] { leaf.SetParent(&mid); }, false},
+        {"the middle back", [&] { mid.SetActive(true); }, true},
+        {"the leaf moved under a hidden root", [&] { leaf.SetParent(&hidden); }, false},
+        {"the leaf made a root", [&] { leaf.SetParent(nullptr); }, true},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        EXPECT_EQ(tip.ActiveInHierarchy(), change.active);
+        journal.clear();
+        engine.Frame(Dt);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "tip:frame"), change.active ? 1 : 0)
+            << ::testing::PrintToString(journal);
+    }
 }
 
 TEST_F(Lifecycle, HookBatchDefersHooksUntilTheTreeIsBuilt) {

@@ -66,6 +66,32 @@ TEST_F(Contacts, TriggersNeedABodyOnOneSide) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(Contacts, AColliderBelongsToTheBodyAboveItAsTheTreeChanges) {
+    SceneObject& crate = Make("Crate", {0, 0, 0}); // a static solid inside the static trigger
+    AddBox(crate, Vec3(1));
+    crate.AddBehaviour<ContactLog>(journal);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        Journal heard;
+    };
+    const Change changes[] = {
+        {"no body above it", [] {}, {}},
+        {"moved under the ball's body",
+         [&] { crate.SetParent(ball); },
+         {"Crate<Zone", "Zone<Crate"}},
+        {"a root again", [&] { crate.SetParent(nullptr); }, {}},
+        {"given a body of its own", [&] { AddBody(crate, true); }, {"Crate<Zone", "Zone<Crate"}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        journal.clear();
+        change.make();
+        Steps(2);
+        EXPECT_EQ(Sorted(journal), change.heard);
+    }
+}
+
 TEST_F(Contacts, KinematicTriggerMovedByCodeEntersASolidCollider) {
     SceneObject& knife = Make("Knife", {-3, 0, 0});
     AddBody(knife, true);
