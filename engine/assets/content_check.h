@@ -11,7 +11,12 @@
 //         check.Require("worlds/0/levels/3", sceneID, "level pattern", 3);
 //     }
 
+#include <map>
+#include <memory>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 namespace engine {
 
@@ -36,6 +41,27 @@ public:
     /// outside the build list is refused at once. Refused at `member`, as Refuse does.
     virtual void Require(std::string_view member, int buildIndex, std::string_view what,
                          int index) = 0;
+
+    // --- shared by the behaviours of one check ---
+    /// The `T` kept under `owner` for every behaviour checked with this tree, made empty by the
+    /// first asker: for a look at the whole tree that each of many behaviours would otherwise
+    /// take again (a level's joints each walked its thousands of objects).
+    template <typename T> [[nodiscard]] T& SharedWithTree(const void* owner) {
+        std::shared_ptr<void>& slot = SharedSlot(typeid(T), owner);
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
+protected:
+    /// The slot behind SharedWithTree, one per type and owner. This one lives as long as this
+    /// check; a builder that makes one check per behaviour keeps them for the whole tree.
+    [[nodiscard]] virtual std::shared_ptr<void>& SharedSlot(std::type_index type,
+                                                            const void* owner) {
+        return ownSlots[{type, owner}];
+    }
+
+private:
+    std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>> ownSlots;
 };
 
 } // namespace engine

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <typeindex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -54,9 +56,11 @@ struct FieldJob {
 /// of its jobs that sets that member wrote it.
 class BehaviourCheck final : public ContentCheck {
 public:
+    using SharedSlots = std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>>;
+
     BehaviourCheck(const Behaviour& behaviour, const std::vector<FieldJob>& jobs,
-                   const BuildContext& context, SceneFacts& facts)
-        : behaviour(behaviour), jobs(jobs), context(context), facts(facts) {}
+                   const BuildContext& context, SceneFacts& facts, SharedSlots& shared)
+        : behaviour(behaviour), jobs(jobs), context(context), facts(facts), shared(shared) {}
 
     void Refuse(std::string_view member, std::string_view message) override {
         Place place;
@@ -83,6 +87,11 @@ public:
         if (!Locate(member, place)) return;
         facts.requirements.push_back({std::move(place.file), std::move(place.pointer), buildIndex,
                                       std::string(what), index, place.setHere});
+    }
+
+protected:
+    std::shared_ptr<void>& SharedSlot(std::type_index type, const void* owner) override {
+        return shared[{type, owner}];
     }
 
 private:
@@ -120,6 +129,7 @@ private:
     const std::vector<FieldJob>& jobs;
     const BuildContext& context;
     SceneFacts& facts;
+    SharedSlots& shared;
 };
 
 class Builder {
@@ -154,9 +164,10 @@ public:
     /// Every behaviour checks the built tree, in build order, once.
     void CheckAll(SceneFacts& facts) {
         std::set<const Behaviour*> checked;
+        BehaviourCheck::SharedSlots shared;
         for (const FieldJob& job : jobs) {
             if (!checked.insert(job.behaviour).second) continue;
-            BehaviourCheck check(*job.behaviour, jobs, context, facts);
+            BehaviourCheck check(*job.behaviour, jobs, context, facts, shared);
             job.behaviour->CheckBuilt(check);
         }
     }

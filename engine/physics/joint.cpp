@@ -11,8 +11,39 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace engine {
+namespace {
+
+/// The joints of one tree that close a loop, found by one walk over it in tree order.
+struct LoopClosers {
+    bool worked = false;
+    std::set<const Joint*> joints;
+
+    void WorkOut(const SceneObject& top) {
+        worked = true;
+        std::map<const RigidBody*, const RigidBody*> parentOf;
+        const auto root = [&](const RigidBody* body) {
+            for (auto up = parentOf.find(body); up != parentOf.end(); up = parentOf.find(body))
+                body = up->second;
+            return body;
+        };
+        for (const Joint* joint : top.FindBehavioursInChildren<Joint>(true)) {
+            const RigidBody* a = joint->OwnBody();
+            const RigidBody* b = joint->JoinedBody();
+            if (!a || !b || a == b) continue; // refused on its own
+            a = root(a);
+            b = root(b);
+            if (a == b)
+                joints.insert(joint);
+            else
+                parentOf[a] = b;
+        }
+    }
+};
+
+} // namespace
 
 Joint::~Joint() {
     if (world) world->Unregister(*this);
@@ -99,34 +130,18 @@ void Joint::CheckBuilt(ContentCheck& check) const {
                      fmt::format("expected a joinedTo other than the body of '{}' itself", name));
         return;
     }
-    // The joints of the whole tree tie bodies together in sets, taken in tree order; this joint
+    // The joints of the whole tree tie bodies together in sets, taken in tree order; a joint
     // closes a loop when an earlier one already tied its two bodies into one set (so each loop is
-    // reported once, at the joint that closes it).
+    // reported once, at the joint that closes it). Worked out once per tree for all its joints.
     const SceneObject* top = &Object();
     while (top->Parent() != nullptr)
         top = top->Parent();
-    std::map<const RigidBody*, const RigidBody*> parentOf;
-    const auto root = [&](const RigidBody* body) {
-        for (auto up = parentOf.find(body); up != parentOf.end(); up = parentOf.find(body))
-            body = up->second;
-        return body;
-    };
-    for (const Joint* joint : top->FindBehavioursInChildren<Joint>(true)) {
-        const RigidBody* a = joint->OwnBody();
-        const RigidBody* b = joint->JoinedBody();
-        if (!a || !b || a == b) continue; // refused on its own
-        a = root(a);
-        b = root(b);
-        if (a == b) {
-            if (joint == this) {
-                check.Refuse("", fmt::format("expected joints without a loop: '{}' and '{}' are "
-                                             "already joined through other joints",
-                                             name, other->Object().Name()));
-            }
-            continue;
-        }
-        if (joint == this) return;
-        parentOf[a] = b;
+    auto& closers = check.SharedWithTree<LoopClosers>(top);
+    if (!closers.worked) closers.WorkOut(*top);
+    if (closers.joints.contains(this)) {
+        check.Refuse("", fmt::format("expected joints without a loop: '{}' and '{}' are already "
+                                     "joined through other joints",
+                                     name, other->Object().Name()));
     }
 }
 
