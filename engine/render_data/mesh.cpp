@@ -205,6 +205,19 @@ Mesh MakePrimitive(PrimitiveShape shape) {
     return {};
 }
 
+std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveShape shape) {
+    // Immutable once made (a thread-safe static), so sharing it across engines is safe.
+    static const auto all = [] {
+        constexpr auto names = EnumNames(PrimitiveShape{});
+        std::array<std::shared_ptr<const Mesh>, names.size()> made;
+        for (const auto& name : names)
+            made[static_cast<std::size_t>(name.value)] =
+                std::make_shared<const Mesh>(MakePrimitive(name.value));
+        return made;
+    }();
+    return all[static_cast<std::size_t>(shape)];
+}
+
 Mesh MakeVoxelMesh(const std::vector<Voxel>& voxels, float cubeSize) {
     auto key = [](const glm::ivec3& c) { return std::tuple(c.x, c.y, c.z); };
     std::set<std::tuple<int, int, int>> occupied;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -80,6 +81,10 @@ constexpr auto EnumNames(PrimitiveShape) {
 [[nodiscard]] Mesh MakePlane(float size = 10.0f);
 /// The primitive with its default size (an empty mesh for None).
 [[nodiscard]] Mesh MakePrimitive(PrimitiveShape shape);
+/// The one mesh of each primitive that every renderer drawing it shares: made once for the
+/// process at the first call and never changed, so a level's hundreds of boxes are one mesh
+/// to make, upload and free.
+[[nodiscard]] std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveShape shape);
 
 /// One cube of a voxel model at integer grid coordinates.
 struct Voxel {
