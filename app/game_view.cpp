@@ -10,10 +10,12 @@ namespace app {
 
 render::View& AddGameView(engine::Engine& engine, render::Window& window,
                           const std::filesystem::path& contentFolder,
-                          render::WindowAdPresenter* advert) {
+                          render::WindowAdPresenter* advert,
+                          std::shared_ptr<render::ShapeMaskPixels> shapeMasks) {
     render::ViewDef def;
     def.contentFolder = contentFolder;
     def.advert = advert;
+    def.shapeMasks = std::move(shapeMasks);
     def.camera = [] { return game::GameplayCamera::main(); };
     def.cubes = [&engine](std::vector<render::CubeInstance>& out) {
         if (auto* entities = engine.FindModule<engine::EntityWorldModule>())

@@ -19,7 +19,8 @@ namespace render {
 
 View::View(engine::Engine& engine, Window& window, ViewDef def)
     : engine(engine), window(window), def(std::move(def)),
-      textures(this->def.contentFolder, &engine.GetLog()), scene(this->def.scene) {}
+      textures(this->def.contentFolder, &engine.GetLog(), std::move(this->def.shapeMasks)),
+      scene(this->def.scene) {}
 
 View::~View() = default;
 

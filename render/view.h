@@ -42,6 +42,9 @@ struct ViewDef {
     /// The advert stand-in whose adverts are drawn over everything and take the taps while they
     /// play; null: no advert is ever shown in this view. It must outlive the view.
     WindowAdPresenter* advert = nullptr;
+    /// The UI's shape masks, when they were started before the view (they take a while); null:
+    /// the view starts them.
+    std::shared_ptr<ShapeMaskPixels> shapeMasks;
 };
 
 class View final : public engine::EngineModule {
