@@ -135,6 +135,11 @@ void Mesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     ++version;
 }
 
+void Mesh::Reserve(std::size_t vertexCount, std::size_t indexCount) {
+    vertices.reserve(vertexCount);
+    indices.reserve(indexCount);
+}
+
 Mesh MakeBox(const Vec3& size) {
     Mesh mesh;
     for (const Vec3& axis : CubeAxes)
