@@ -45,8 +45,8 @@ public:
     std::uint32_t AddVertex(const MeshVertex& vertex);
     /// Appends the triangle a-b-c, counter-clockwise seen from outside; the vertices must exist.
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
-    /// Makes room for this many vertices and indices in all, so that a mesh built of many parts
-    /// grows once (the data and the version stay as they are).
+    /// Makes room for this many vertices and indices in all, so that a mesh merged from many
+    /// meshes grows once (the data and the version stay as they are).
     void Reserve(std::size_t vertexCount, std::size_t indexCount);
 
     // --- identity ---
