@@ -273,12 +273,15 @@ TEST_F(PhysicsTest, TheContentCheckRefusesJointsWithoutBothBodiesLoopsAndLimitsO
     };
     const std::string tree = "templates/BadJoints.template.json";
     const std::string limits = "templates/BadJointLimits.template.json";
+    // Loops are looked for per tree: a clean tree before a looped one in the same scene.
+    const std::string trees = "scenes/two_loop_trees.scene.json";
     const Expected expected[] = {
         {tree, "/objects/0/children/0/behaviours/0",
          "a RigidBody on the joint's own object 'NoBody'"},
         {tree, "/objects/0/children/1/behaviours/1", "a body for the joint on 'NothingAbove'"},
         {tree, "/objects/0/children/2/behaviours/1", "other than the body of 'Itself'"},
         {tree, "/objects/0/children/4/behaviours/2", "without a loop: 'LoopB' and 'LoopA'"},
+        {trees, "/objects/1/children/1/behaviours/2", "without a loop: 'LoopB' and 'LoopA'"},
         {limits, "/objects/0/children/0/behaviours/1/fields/swingLimit", "below 180"},
         {limits, "/objects/0/children/0/behaviours/1/fields/twistLimit", "from 0 to 180"},
         {limits, "/objects/0/children/1/behaviours/1/fields/upperAngle",
@@ -287,8 +290,10 @@ TEST_F(PhysicsTest, TheContentCheckRefusesJointsWithoutBothBodiesLoopsAndLimitsO
         {limits, "/objects/0/children/2/behaviours/1/fields/axis", "not zero"},
     };
     ContentErrors errors = content.CheckFile(tree);
-    for (ContentError& error : content.CheckFile(limits))
-        errors.push_back(std::move(error));
+    for (const std::string& file : {limits, trees}) {
+        for (ContentError& error : content.CheckFile(file))
+            errors.push_back(std::move(error));
+    }
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.pointer);
         const bool found = std::any_of(errors.begin(), errors.end(), [&](const ContentError& x) {
