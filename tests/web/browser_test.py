@@ -192,8 +192,11 @@ def replay_checks():
                 [NATIVE], node, "a run recorded natively replays exactly in the node build"),
                 (node, [NATIVE], "a run recorded in the node build replays exactly natively")):
             record = os.path.join(folder, "run.jsonl")
+            # From a fresh save: a run goes on from the one it finds, and the default data
+            # directory holds whatever the last run on this machine left there.
+            data = tempfile.mkdtemp(dir=folder)
             made = run(recorder + ["--headless", "--autoplay", "--levels", "3", "--seed", "7",
-                                   "--record", record])
+                                   "--data-dir", data, "--record", record])
             if made.returncode != 0:
                 raise Failure("recording failed: " + made.stdout[-500:])
             replayed = run(player + ["--replay", record])
