@@ -46,6 +46,8 @@ public:
     /// What `make()` returns for `key`, worked out the first time any behaviour of this check
     /// asks for a T with that key and kept until the check ends: a look at the whole tree made
     /// once instead of once per behaviour (the joints' loops). The tree does not change meanwhile.
+    /// The results kept for Shared, by type and key.
+    using SharedResults = std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>>;
     template <typename T, typename Make> const T& Shared(const void* key, Make make) {
         std::shared_ptr<void>& slot = SharedSlot(std::type_index(typeid(T)), key);
         if (!slot) slot = std::make_shared<T>(make());
@@ -60,7 +62,7 @@ protected:
     }
 
 private:
-    std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>> ownShared;
+    SharedResults ownShared;
 };
 
 } // namespace engine

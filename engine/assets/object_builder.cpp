@@ -40,11 +40,11 @@ public:
     std::map<std::string, Behaviour*, std::less<>> behaviours;
 };
 
+/// What the behaviours of one check pass share (ContentCheck::Shared).
+using SharedResults = ContentCheck::SharedResults;
+
 /// One fields object to read into one behaviour, with the ids its references may name. A
 /// behaviour's first job is its own entry; a placement's overrides add later ones.
-/// What the behaviours of one check pass share (ContentCheck::Shared).
-using SharedResults = std::map<std::pair<std::type_index, const void*>, std::shared_ptr<void>>;
-
 struct FieldJob {
     Behaviour* behaviour;
     const BehaviourRegistry::Entry* type;

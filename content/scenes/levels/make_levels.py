@@ -250,7 +250,7 @@ class LevelBuilder:
         self.terraces = []      # (x_near, x_far, z, height)
         self.iterations = []
         self.count = 0
-        self.sights = []        # (eye, enemy paths) of each wave laid out so far
+        self.sights = []        # (eye, reach, enemy paths) of each wave laid out so far
 
     def nid(self, kind):
         self.count += 1
