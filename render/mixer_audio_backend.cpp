@@ -7,17 +7,35 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace render {
 
+namespace {
+
+// The device plays from the moment it opens, before the engine's mixer is hooked in: what it
+// plays meanwhile (SDL_mixer's silence) is counted here, so the sound log's frames are the
+// device's own. One device is open at a time.
+std::atomic<std::int64_t> framesBeforeMixer{0};
+
+void CountFramesBeforeMixer(void* /*unused*/, unsigned char* /*stream*/, int length) {
+    // SDL_mixer asks for the format it opened with; the bytes per frame are known only once
+    // Mix_QuerySpec answers, so bytes are counted here and turned into frames there.
+    framesBeforeMixer += length;
+}
+
+} // namespace
+
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio: no audio system (") + SDL_GetError() + ")";
         return nullptr;
     }
+    framesBeforeMixer = 0;
+    Mix_SetPostMix(&CountFramesBeforeMixer, nullptr);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         error = std::string("audio: no audio device (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -38,7 +56,13 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         made->mixer.KeepLog(made->soundLog != nullptr);
     }
     // SDL_mixer's own channels stay silent: every voice is the engine mixer's.
+    // Swapped under the device's lock: no block is counted after this, and none goes unmixed.
     Mix_SetPostMix(&MixerAudioBackend::FillFromMixer, made.get());
+    const std::int64_t bytesPerFrame =
+        static_cast<std::int64_t>(made->deviceChannels) *
+        (format == AUDIO_F32SYS ? static_cast<std::int64_t>(sizeof(float))
+                                : static_cast<std::int64_t>(sizeof(Sint16)));
+    made->logOrigin = framesBeforeMixer / bytesPerFrame;
     return made;
 }
 
@@ -105,7 +129,7 @@ void MixerAudioBackend::SetBusGain(engine::AudioBus bus, float gain, double ramp
 void MixerAudioBackend::Advance(double /*realSeconds*/) {
     if (soundLog == nullptr) return;
     for (const engine::SoundLogEntry& entry : mixer.TakeLog())
-        std::fprintf(soundLog, "%lld %s\n", static_cast<long long>(entry.frame),
+        std::fprintf(soundLog, "%lld %s\n", static_cast<long long>(logOrigin + entry.frame),
                      entry.what.c_str());
     std::fflush(soundLog);
 }

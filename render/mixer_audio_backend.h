@@ -9,6 +9,7 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_mixer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ private:
     engine::AudioMixer mixer;
     std::vector<float> scratch; // the device thread's stereo float block
     std::FILE* soundLog = nullptr;
+    /// Frames the device played before the mixer was hooked in (the log counts from the device's
+    /// first frame).
+    std::int64_t logOrigin = 0;
 };
 
 } // namespace render

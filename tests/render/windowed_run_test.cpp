@@ -20,6 +20,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,8 +84,16 @@ std::vector<Heard> SoundLog(const std::filesystem::path& file) {
     return log;
 }
 
+/// The recording as floats, full scale 1 (so music taken out of it cannot wrap round).
+std::vector<float> Normalised(const std::vector<std::int16_t>& samples) {
+    std::vector<float> out(samples.size());
+    std::transform(samples.begin(), samples.end(), out.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32767.0f; });
+    return out;
+}
+
 /// The loudest 10 ms RMS, in dB below full scale, of frames [from, to).
-double LoudestDb(const std::vector<std::int16_t>& samples, std::int64_t from, std::int64_t to) {
+double LoudestDb(const std::vector<float>& samples, std::int64_t from, std::int64_t to) {
     constexpr std::int64_t Window = Rate / 100;
     const auto frames = static_cast<std::int64_t>(samples.size() / 2);
     double loudest = 0.0;
@@ -94,31 +103,49 @@ double LoudestDb(const std::vector<std::int16_t>& samples, std::int64_t from, st
         for (std::int64_t i = 2 * f; i < 2 * end; ++i)
             sum += static_cast<double>(samples[static_cast<std::size_t>(i)]) *
                    samples[static_cast<std::size_t>(i)];
-        loudest = std::max(loudest, std::sqrt(sum / static_cast<double>(2 * (end - f))) / 32767.0);
+        loudest = std::max(loudest, std::sqrt(sum / static_cast<double>(2 * (end - f))));
     }
     return loudest > 0.0 ? 20.0 * std::log10(loudest) : -120.0;
 }
 
-/// The music's gain in the output over frames [from, to): the least-squares fit of the left
-/// channel to the tune as the mixer plays it from `tuneStart` (the clip at its content rate,
-/// read at the device's rate with linear steps, looping). 1 is the tune at full scale.
-double MusicGainIn(const std::vector<std::int16_t>& samples, const engine::AudioClip& tune,
-                   std::int64_t tuneStart, std::int64_t from, std::int64_t to) {
+/// The tune at output frame `f` as the mixer plays it from `tuneStart`: the clip (mono) at its
+/// content rate, read at the device's rate with linear steps, looping; 1 is full scale.
+double TuneAt(const engine::AudioClip& tune, std::int64_t tuneStart, std::int64_t f) {
     const double step = static_cast<double>(tune.sampleRate) / Rate;
     const auto frames = static_cast<std::int64_t>(tune.FrameCount());
+    const double position =
+        std::fmod(static_cast<double>(f - tuneStart) * step, static_cast<double>(frames));
+    const auto i = static_cast<std::int64_t>(position);
+    const double frac = position - static_cast<double>(i);
+    const double a = tune.samples[static_cast<std::size_t>(i)];
+    const double b = tune.samples[static_cast<std::size_t>((i + 1) % frames)];
+    return a + frac * (b - a);
+}
+
+/// The music's gain in the output over frames [from, to): the least-squares fit of the left
+/// channel to the tune played from `tuneStart`. 1 is the tune at full scale.
+double MusicGainIn(const std::vector<float>& samples, const engine::AudioClip& tune,
+                   std::int64_t tuneStart, std::int64_t from, std::int64_t to) {
     double outTimesTune = 0.0, tuneSquared = 0.0;
     for (std::int64_t f = from; f < to; ++f) {
-        const double position =
-            std::fmod(static_cast<double>(f - tuneStart) * step, static_cast<double>(frames));
-        const auto i = static_cast<std::int64_t>(position);
-        const double frac = position - static_cast<double>(i);
-        const double a = tune.samples[static_cast<std::size_t>(i)];
-        const double b = tune.samples[static_cast<std::size_t>((i + 1) % frames)];
-        const double expected = a + frac * (b - a);
-        outTimesTune += expected * samples[static_cast<std::size_t>(2 * f)] / 32767.0;
+        const double expected = TuneAt(tune, tuneStart, f);
+        outTimesTune += expected * samples[static_cast<std::size_t>(2 * f)];
         tuneSquared += expected * expected;
     }
     return tuneSquared > 0.0 ? outTimesTune / tuneSquared : 0.0;
+}
+
+/// The recording with the tune at `gain` taken out of both channels from `tuneStart` on: what
+/// the effects alone put out (the limiter's rare dips under a loud kill leave a trace of it).
+std::vector<float> WithoutMusic(std::vector<float> samples, const engine::AudioClip& tune,
+                                std::int64_t tuneStart, double gain) {
+    for (auto f = std::max<std::int64_t>(tuneStart, 0);
+         f < static_cast<std::int64_t>(samples.size() / 2); ++f) {
+        const auto music = static_cast<float>(gain * TuneAt(tune, tuneStart, f));
+        samples[static_cast<std::size_t>(2 * f)] -= music;
+        samples[static_cast<std::size_t>(2 * f + 1)] -= music;
+    }
+    return samples;
 }
 
 /// Output frames a logged effect sounds for: its synthesised clip's length at the device's rate
@@ -129,15 +156,38 @@ std::int64_t RingingFrames(const std::string& clip) {
     return static_cast<std::int64_t>(made->FrameCount()) * Rate / made->sampleRate;
 }
 
+bool IsMusic(const Heard& h) {
+    return h.what == "tune" || h.what.rfind("music-gain", 0) == 0;
+}
+
+/// The longest stretch of frames in [from, until) with the music alone: no effect logged in it
+/// or still ringing into it.
+std::pair<std::int64_t, std::int64_t> LongestMusicAlone(const std::vector<Heard>& log,
+                                                        std::int64_t from, std::int64_t until) {
+    std::pair<std::int64_t, std::int64_t> longest{from, from};
+    std::int64_t quietFrom = from;
+    auto quietUntil = [&](std::int64_t frame) {
+        if (frame - quietFrom > longest.second - longest.first) longest = {quietFrom, frame};
+    };
+    for (const Heard& h : log) {
+        if (IsMusic(h) || h.frame + RingingFrames(h.what) <= from) continue;
+        if (h.frame >= until) break;
+        quietUntil(h.frame);
+        quietFrom = std::max(quietFrom, h.frame + RingingFrames(h.what));
+    }
+    quietUntil(until);
+    return longest;
+}
+
 /// Each sound of `clip` that no other effect shares (but those of `sameEvent`, heard with it),
 /// measured from its start over 120 ms or until the next effect begins: the effects are told
-/// apart by when they start, the music under them stays in.
-std::vector<double> EventLevels(const std::vector<std::int16_t>& samples,
+/// apart by when they start.
+std::vector<double> EventLevels(const std::vector<float>& samples,
                                 const std::vector<Heard>& log, std::string_view clip,
                                 std::string_view sameEvent = {}, bool aloneOnly = false) {
     std::vector<Heard> effects;
     std::copy_if(log.begin(), log.end(), std::back_inserter(effects), [&](const Heard& h) {
-        return h.what != "tune" && h.what.rfind("music-gain", 0) != 0 && h.what != sameEvent;
+        return !IsMusic(h) && h.what != sameEvent;
     });
     std::vector<double> levels;
     for (std::size_t i = 0; i < effects.size(); ++i) {
@@ -214,17 +264,40 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     ASSERT_NE(firstSound, log.end());
     EXPECT_EQ(firstSound->what, "tune") << "the music starts first";
 
+    // The log's frames are the recording's: its first sound is the tune, where the log has it.
+    const auto firstHeard =
+        std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+    const auto firstHeardFrame = static_cast<std::int64_t>(firstHeard - samples.begin()) / 2;
+    EXPECT_GE(firstHeardFrame, firstSound->frame) << "the log is late for the recording";
+    EXPECT_LT(firstHeardFrame, firstSound->frame + Rate / 100) << "the log is early";
+
+    const engine::AudioClipPtr tune = engine::SynthesizeClip("tune");
+    ASSERT_NE(tune, nullptr);
+    const std::vector<float> heard = Normalised(samples);
+    const auto frames = static_cast<std::int64_t>(heard.size() / 2);
     if (GetParam().kills) {
-        // Every kill stands at least 6 dB above the loudest throw. (The weapon's own hit sound
-        // starts with a kill and is cut when the enemy goes, weapon and all: part of the kill.)
-        const std::vector<double> kills = EventLevels(samples, log, "crunch", "thud");
-        const std::vector<double> throws = EventLevels(samples, log, "whoosh", {}, true);
+        // Every kill stands at least 6 dB above the loudest throw, both heard with the music
+        // taken out (a throw on the beat would otherwise read the beat). The weapon's own hit
+        // sound starts with a kill and is cut when the enemy goes, weapon and all: part of the
+        // kill. The music's gain is fitted where it plays alone, up to its first change.
+        const auto change = std::find_if(std::next(firstSound), log.end(), IsMusic);
+        const std::int64_t steadyTo = change == log.end() ? frames : change->frame;
+        const auto [aloneFrom, aloneTo] = LongestMusicAlone(log, firstSound->frame, steadyTo);
+        ASSERT_GT(aloneTo - aloneFrom, Rate / 2) << "no stretch of music alone";
+        const double gain = MusicGainIn(heard, *tune, firstSound->frame, aloneFrom, aloneTo);
+        const std::vector<float> effects = WithoutMusic(heard, *tune, firstSound->frame, gain);
+        std::vector<Heard> steady;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(steady),
+                     [&](const Heard& h) { return h.frame < steadyTo; });
+        const std::vector<double> kills = EventLevels(effects, steady, "crunch", "thud");
+        const std::vector<double> throws = EventLevels(effects, steady, "whoosh", {}, true);
         ASSERT_GE(kills.size(), 3u);
         ASSERT_GE(throws.size(), 2u);
         const double quietestKill = *std::min_element(kills.begin(), kills.end());
         const double loudestThrow = *std::max_element(throws.begin(), throws.end());
         EXPECT_GE(quietestKill - loudestThrow, 6.0)
-            << "quietest kill " << quietestKill << " dBFS, loudest throw " << loudestThrow;
+            << "quietest kill " << quietestKill << " dBFS, loudest throw " << loudestThrow
+            << " (music at " << gain << ")";
     } else {
         // The second-chance window ducks the music: measured against the tune itself, its
         // gain while the window is up is well under its gain before.
@@ -238,33 +311,15 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
         ASSERT_NE(tuneStart, log.rend());
         // The longest stretch of music alone before the duck, and the ducked music until the
         // next effect (a quarter second of ramp left out).
-        std::int64_t aloneFrom = tuneStart->frame, aloneTo = aloneFrom, quietFrom = aloneFrom;
-        std::int64_t duckedTo = static_cast<std::int64_t>(samples.size() / 2);
-        for (const Heard& h : log) {
-            if (h.what == "tune" || h.what.rfind("music-gain", 0) == 0 ||
-                h.frame < tuneStart->frame)
-                continue;
-            if (h.frame > duck->frame) {
-                duckedTo = std::min(duckedTo, h.frame);
-                continue;
-            }
-            if (h.frame - quietFrom > aloneTo - aloneFrom) {
-                aloneFrom = quietFrom;
-                aloneTo = h.frame;
-            }
-            quietFrom = h.frame + Rate * 3 / 10; // a throw or a click has rung out by then
-        }
-        if (duck->frame - quietFrom > aloneTo - aloneFrom) {
-            aloneFrom = quietFrom;
-            aloneTo = duck->frame;
-        }
+        const auto [aloneFrom, aloneTo] = LongestMusicAlone(log, tuneStart->frame, duck->frame);
         const std::int64_t duckedFrom = duck->frame + Rate / 4;
+        const auto next = std::find_if(std::next(duck), log.end(),
+                                       [](const Heard& h) { return !IsMusic(h); });
+        const std::int64_t duckedTo = next == log.end() ? frames : next->frame;
         ASSERT_GT(aloneTo - aloneFrom, Rate / 2) << "no stretch of music alone before the duck";
         ASSERT_GT(duckedTo - duckedFrom, Rate / 10) << "no stretch of ducked music alone";
-        const engine::AudioClipPtr tune = engine::SynthesizeClip("tune");
-        ASSERT_NE(tune, nullptr);
-        const double before = MusicGainIn(samples, *tune, tuneStart->frame, aloneFrom, aloneTo);
-        const double during = MusicGainIn(samples, *tune, tuneStart->frame, duckedFrom, duckedTo);
+        const double before = MusicGainIn(heard, *tune, tuneStart->frame, aloneFrom, aloneTo);
+        const double during = MusicGainIn(heard, *tune, tuneStart->frame, duckedFrom, duckedTo);
         EXPECT_GT(before, 0.05) << "the fit finds the music in frames " << aloneFrom << " to "
                                 << aloneTo << " (the tune from " << tuneStart->frame << "), of "
                                 << ReadFile(soundLog);
