@@ -10,10 +10,11 @@ namespace app {
 
 render::View& AddGameView(engine::Engine& engine, render::Window& window,
                           const std::filesystem::path& contentFolder,
-                          render::WindowAdPresenter* advert) {
+                          render::WindowAdPresenter* advert, render::ViewHeadStart headStart) {
     render::ViewDef def;
     def.contentFolder = contentFolder;
     def.advert = advert;
+    def.headStart = std::move(headStart);
     def.camera = [] { return game::GameplayCamera::main(); };
     def.cubes = [&engine](std::vector<render::CubeInstance>& out) {
         if (auto* entities = engine.FindModule<engine::EntityWorldModule>())

@@ -14,9 +14,11 @@ namespace app {
 
 /// Adds the game's view to `engine`, drawing into `window`; the caller still calls Initialise.
 /// `advert`: the session's advert stand-in (SessionSettings::makePresenter made it), drawn over
-/// the game while it plays; null when the session shows its adverts elsewhere.
+/// the game while it plays; null when the session shows its adverts elsewhere. `headStart`: the
+/// view's work begun earlier (render::ViewHeadStart::Begin); empty: it all begins now.
 render::View& AddGameView(engine::Engine& engine, render::Window& window,
                           const std::filesystem::path& contentFolder,
-                          render::WindowAdPresenter* advert = nullptr);
+                          render::WindowAdPresenter* advert = nullptr,
+                          render::ViewHeadStart headStart = {});
 
 } // namespace app

@@ -86,6 +86,7 @@ private:
     const bool unattended; ///< nobody is there to press an advert's close control
     const RunLimits limits;
     // Torn down in reverse: the session (and its view's GL resources) before the window.
+    render::ViewHeadStart headStart; ///< the view's masks and fonts, made while the window opens
     std::unique_ptr<render::VirtualDisplay> display;
     std::unique_ptr<render::Window> window;
     render::WindowAdPresenter* advert = nullptr; ///< owned by the session's advert network
@@ -105,6 +106,8 @@ private:
 
 std::optional<int> WindowedRun::SetUp() {
     if (!ScreenshotFolderExists()) return BadInputStatus;
+    // Rasterised on threads from here, the UI's shapes and letters are ready by the first frame.
+    headStart = render::ViewHeadStart::Begin();
     if (!OpenWindow()) return NoWindow;
     if (!OpenSession()) return BadInputStatus;
     Greet();
@@ -206,7 +209,7 @@ void WindowedRun::OpenSound() {
 }
 
 bool WindowedRun::OpenView() {
-    view = &AddGameView(GetEngine(), *window, request.contentFolder, advert);
+    view = &AddGameView(GetEngine(), *window, request.contentFolder, advert, std::move(headStart));
     std::string error;
     if (!view->Initialise(error)) {
         std::cerr << error << "\n";

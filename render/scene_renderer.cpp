@@ -294,6 +294,12 @@ SceneRenderer::UploadOpaque(const std::vector<MeshDrawItem>& items) {
 
 void SceneRenderer::RebuildStillScenery(StillBatch& batch) {
     engine::Mesh merged;
+    std::size_t vertexCount = 0, indexCount = 0;
+    for (const MeshDrawItem* item : batch.items) {
+        vertexCount += item->mesh->Vertices().size();
+        indexCount += item->mesh->Indices().size();
+    }
+    merged.Reserve(vertexCount, indexCount);
     for (const MeshDrawItem* item : batch.items) {
         const engine::Mat3 turn = engine::Mat3(item->model);
         const bool mirrored = glm::determinant(turn) < 0.0f;

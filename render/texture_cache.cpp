@@ -53,26 +53,33 @@ GLuint UploadRgba(const unsigned char* pixels, int width, int height) {
     return id;
 }
 
-namespace {
+ShapeMaskPixels::ShapeMaskPixels() {
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    std::array<std::promise<Pixels>, ShapeCount> promised;
+    for (std::size_t i = 0; i < ShapeCount; ++i)
+        made[i] = promised[i].get_future();
+    worker = std::thread([promised = std::move(promised)]() mutable {
+        for (const auto& shape : engine::EnumNames(engine::UiShape{}))
+            promised[static_cast<std::size_t>(shape.value)].set_value(RasteriseMask(shape.value));
+    });
+#endif // without threads each mask is made at its first use
+}
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch MaskLaunch = std::launch::deferred; // no threads: made at the first use
-#else
-constexpr std::launch MaskLaunch = std::launch::async;
-#endif
+ShapeMaskPixels::~ShapeMaskPixels() {
+    if (worker.joinable()) worker.join();
+}
 
-} // namespace
+std::vector<unsigned char> ShapeMaskPixels::Take(engine::UiShape shape) {
+    std::future<Pixels>& slot = made[static_cast<std::size_t>(shape)];
+    return slot.valid() ? slot.get() : RasteriseMask(shape);
+}
 
-TextureCache::TextureCache(std::filesystem::path contentFolder, engine::Log* log)
-    : contentFolder(std::move(contentFolder)), log(log), maskPixels(std::async(MaskLaunch, [] {
-          std::map<engine::UiShape, std::vector<unsigned char>> all;
-          for (const auto& shape : engine::EnumNames(engine::UiShape{}))
-              all.emplace(shape.value, RasteriseMask(shape.value));
-          return all;
-      })) {}
+TextureCache::TextureCache(std::filesystem::path contentFolder, engine::Log* log,
+                           std::shared_ptr<ShapeMaskPixels> masks)
+    : contentFolder(std::move(contentFolder)), log(log),
+      maskPixels(masks ? std::move(masks) : std::make_shared<ShapeMaskPixels>()) {}
 
 TextureCache::~TextureCache() {
-    if (maskPixels.valid() && MaskLaunch == std::launch::async) maskPixels.wait();
     for (auto& [file, id] : sprites) {
         if (id != 0) glDeleteTextures(1, &id);
     }
@@ -99,10 +106,7 @@ GLuint TextureCache::Sprite(const std::string& file) {
 
 GLuint TextureCache::ShapeMask(engine::UiShape shape) {
     if (auto found = masks.find(shape); found != masks.end()) return found->second;
-    if (maskPixels.valid()) rasterised = maskPixels.get();
-    const auto made = rasterised.find(shape);
-    const std::vector<unsigned char> pixels =
-        made != rasterised.end() ? std::move(made->second) : RasteriseMask(shape);
+    const std::vector<unsigned char> pixels = maskPixels->Take(shape);
     const GLuint id = UploadRgba(pixels.data(), MaskSize, MaskSize);
     masks.emplace(shape, id);
     return id;

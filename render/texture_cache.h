@@ -7,10 +7,13 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -27,11 +30,35 @@ namespace render {
 [[nodiscard]] std::vector<unsigned char> HalveRgba(const unsigned char* pixels, int width,
                                                    int height);
 
+/// The RGBA pixels of every shape's mask, rasterised one shape after another on a thread of its
+/// own from construction (all of them take tens of milliseconds), each handed over as soon as
+/// it is made: a frame waits at most for the shapes it draws. Started before the window opens,
+/// they are ready by the first frame.
+class ShapeMaskPixels {
+public:
+    ShapeMaskPixels();
+    ~ShapeMaskPixels();                               ///< waits for the thread
+    ShapeMaskPixels(const ShapeMaskPixels&) = delete; // its thread fills its slots
+    ShapeMaskPixels& operator=(const ShapeMaskPixels&) = delete;
+
+    /// The pixels of `shape`, waiting for the thread to reach it; rasterised here when taken
+    /// before (without threads) or a second time.
+    [[nodiscard]] std::vector<unsigned char> Take(engine::UiShape shape);
+
+private:
+    using Pixels = std::vector<unsigned char>;
+    static constexpr std::size_t ShapeCount = engine::EnumNames(engine::UiShape{}).size();
+
+    std::array<std::future<Pixels>, ShapeCount> made; ///< by shape; invalid once taken
+    std::thread worker;
+};
+
 class TextureCache {
 public:
-    /// Starts rasterising every shape mask on a thread, so that the first frame only uploads
-    /// them.
-    explicit TextureCache(std::filesystem::path contentFolder, engine::Log* log = nullptr);
+    /// Takes the shape masks from `masks`, else starts rasterising them on a thread now, so that
+    /// the first frame only uploads them.
+    explicit TextureCache(std::filesystem::path contentFolder, engine::Log* log = nullptr,
+                          std::shared_ptr<ShapeMaskPixels> masks = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete; // owns GL textures
     TextureCache& operator=(const TextureCache&) = delete;
@@ -50,9 +77,7 @@ private:
     engine::Log* log;
     std::map<std::string, GLuint> sprites; // 0 remembers a file that failed
     std::map<engine::UiShape, GLuint> masks;
-    /// The RGBA pixels of every shape's mask, made on a thread; taken at the first use.
-    std::future<std::map<engine::UiShape, std::vector<unsigned char>>> maskPixels;
-    std::map<engine::UiShape, std::vector<unsigned char>> rasterised;
+    std::shared_ptr<ShapeMaskPixels> maskPixels; ///< taken at each shape's first use
 };
 
 /// The RGBA pixels of `shape`'s mask, MaskSize across (white; alpha is the coverage).

@@ -64,6 +64,44 @@ float RelativeLuminance(const engine::Colour& c) {
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
 
+FontAtlasBuild::FontAtlasBuild(const UiRendererDef& given) : def(given) {
+    if (def.fontFile.empty()) def.fontFile = TAPSTRIKE_DEFAULT_FONT;
+    if (def.panelFontFile.empty()) def.panelFontFile = TAPSTRIKE_DEFAULT_PANEL_FONT;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    constexpr std::launch how = std::launch::deferred; // no threads: built when taken
+#else
+    constexpr std::launch how = std::launch::async;
+#endif
+    building = std::async(how, [files = def] {
+        Fonts fonts;
+        fonts.atlas = std::make_unique<ImFontAtlas>();
+        ImFontConfig config;
+        config.OversampleH = 2;
+        std::error_code ec;
+        // A missing file is the caller's to report; the library would only assert.
+        if (std::filesystem::is_regular_file(files.panelFontFile, ec)) {
+            fonts.panel = fonts.atlas->AddFontFromFileTTF(
+                files.panelFontFile.c_str(), files.panelFontPixels, &config, GlyphRanges());
+        }
+        if (std::filesystem::is_regular_file(files.fontFile, ec)) {
+            fonts.widget = fonts.atlas->AddFontFromFileTTF(
+                files.fontFile.c_str(), WidgetFontAtlasPixels, &config, GlyphRanges());
+        }
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        fonts.atlas->GetTexDataAsRGBA32(&pixels, &width, &height); // what the back end uploads
+        return fonts;
+    });
+}
+
+FontAtlasBuild::~FontAtlasBuild() {
+    if (building.valid()) building.wait();
+}
+
+FontAtlasBuild::Fonts FontAtlasBuild::Take() {
+    return building.get();
+}
+
 UiRenderer::~UiRenderer() {
     if (context == nullptr) return;
     ImGui::SetCurrentContext(context);
@@ -71,7 +109,8 @@ UiRenderer::~UiRenderer() {
     ImGui::DestroyContext(context);
 }
 
-bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error) {
+bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error,
+                            std::shared_ptr<FontAtlasBuild> fonts) {
     const std::string fontFile = def.fontFile.empty() ? TAPSTRIKE_DEFAULT_FONT : def.fontFile;
     const std::string panelFile =
         def.panelFontFile.empty() ? TAPSTRIKE_DEFAULT_PANEL_FONT : def.panelFontFile;
@@ -83,19 +122,21 @@ bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error) {
             return false;
         }
     }
+    const bool sameFiles = fonts && fonts->Def().fontFile == fontFile &&
+                           fonts->Def().panelFontFile == panelFile &&
+                           fonts->Def().panelFontPixels == def.panelFontPixels;
+    if (!sameFiles) fonts = std::make_shared<FontAtlasBuild>(def);
+    FontAtlasBuild::Fonts built = fonts->Take();
+    atlas = std::move(built.atlas);
+    panelFont = built.panel;
+    widgetFont = built.widget;
     IMGUI_CHECKVERSION();
-    context = ImGui::CreateContext();
+    context = ImGui::CreateContext(atlas.get());
     ImGui::SetCurrentContext(context);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // the panel's layout is not saved between runs
     for (int key = 0; key < ImGuiKey_COUNT; ++key)
         io.KeyMap[key] = key;
-    ImFontConfig config;
-    config.OversampleH = 2;
-    panelFont = io.Fonts->AddFontFromFileTTF(panelFile.c_str(), def.panelFontPixels, &config,
-                                             GlyphRanges());
-    widgetFont = io.Fonts->AddFontFromFileTTF(fontFile.c_str(), WidgetFontAtlasPixels, &config,
-                                              GlyphRanges());
     if (panelFont == nullptr || widgetFont == nullptr) {
         error = "ui: cannot load the fonts " + fontFile + " and " + panelFile;
         return false;

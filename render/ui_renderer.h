@@ -7,10 +7,13 @@
 #include "engine/assets/colour.h"
 #include "engine/math/math.h"
 
+#include <future>
+#include <memory>
 #include <string>
 
 struct ImDrawList;
 struct ImFont;
+struct ImFontAtlas;
 struct ImGuiContext;
 union SDL_Event;
 
@@ -31,6 +34,32 @@ struct UiRendererDef {
     float panelFontPixels = 16.0f;
 };
 
+/// The glyph atlas of the widget and panel fonts (the widget font at 64 px takes 15-20 ms to
+/// rasterise), built on a thread of its own from construction, so that it can be under way
+/// while the window opens. Start it while no ImGui context is in use on another thread: the
+/// library's allocation counter is not guarded.
+class FontAtlasBuild {
+public:
+    explicit FontAtlasBuild(const UiRendererDef& def);
+    ~FontAtlasBuild();
+    FontAtlasBuild(const FontAtlasBuild&) = delete; // its thread fills it
+    FontAtlasBuild& operator=(const FontAtlasBuild&) = delete;
+
+    struct Fonts {
+        std::unique_ptr<ImFontAtlas> atlas; ///< rasterised, its RGBA pixels made
+        ImFont* widget = nullptr;           ///< null when its file could not be read
+        ImFont* panel = nullptr;
+    };
+    /// Waits for the atlas and hands it over (once).
+    [[nodiscard]] Fonts Take();
+    /// What it was started with.
+    [[nodiscard]] const UiRendererDef& Def() const noexcept { return def; }
+
+private:
+    UiRendererDef def;
+    std::future<Fonts> building;
+};
+
 class UiRenderer {
 public:
     UiRenderer() = default;
@@ -39,8 +68,10 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     /// Makes the ImGui context, loads the fonts and the GLES 3 back end. False with `error`
-    /// naming the font file when it cannot be read.
-    [[nodiscard]] bool Initialise(const UiRendererDef& def, std::string& error);
+    /// naming the font file when it cannot be read. `fonts`: their atlas, when it was started
+    /// earlier with the same files; null builds it here.
+    [[nodiscard]] bool Initialise(const UiRendererDef& def, std::string& error,
+                                  std::shared_ptr<FontAtlasBuild> fonts = nullptr);
 
     // --- one frame ---
     /// Starts an ImGui frame for a screen of `width`×`height` pixels.
@@ -66,6 +97,7 @@ public:
                   float scale) const;
 
 private:
+    std::unique_ptr<ImFontAtlas> atlas; ///< the context's fonts; outlives it
     ImGuiContext* context = nullptr;
     ImFont* widgetFont = nullptr;
     ImFont* panelFont = nullptr;

@@ -19,12 +19,19 @@ namespace render {
 
 View::View(engine::Engine& engine, Window& window, ViewDef def)
     : engine(engine), window(window), def(std::move(def)),
-      textures(this->def.contentFolder, &engine.GetLog()), scene(this->def.scene) {}
+      textures(this->def.contentFolder, &engine.GetLog(),
+               std::move(this->def.headStart.shapeMasks)),
+      scene(this->def.scene) {}
+
+ViewHeadStart ViewHeadStart::Begin() {
+    return {std::make_shared<ShapeMaskPixels>(), std::make_shared<FontAtlasBuild>(UiRendererDef{})};
+}
 
 View::~View() = default;
 
 bool View::Initialise(std::string& error) {
-    if (!scene.Initialise(error) || !ui.Initialise(def.ui, error)) return false;
+    if (!scene.Initialise(error) || !ui.Initialise(def.ui, error, std::move(def.headStart.fonts)))
+        return false;
     initialised = true;
     return true;
 }

@@ -30,6 +30,15 @@ namespace render {
 class Window;
 class WindowAdPresenter;
 
+/// Work of the view that can begin before the view (and the window) exists: the shape masks and
+/// the font atlas take tens of milliseconds each, on threads of their own.
+struct ViewHeadStart {
+    std::shared_ptr<ShapeMaskPixels> shapeMasks; ///< null: the view starts them
+    std::shared_ptr<FontAtlasBuild> fonts;       ///< null: the view builds them
+    /// Both, started now (the fonts with the default UiRendererDef).
+    [[nodiscard]] static ViewHeadStart Begin();
+};
+
 struct ViewDef {
     std::filesystem::path contentFolder; ///< where sprite files are found
     UiRendererDef ui;
@@ -42,6 +51,8 @@ struct ViewDef {
     /// The advert stand-in whose adverts are drawn over everything and take the taps while they
     /// play; null: no advert is ever shown in this view. It must outlive the view.
     WindowAdPresenter* advert = nullptr;
+    /// What was started before the view; empty: the view starts it all.
+    ViewHeadStart headStart;
 };
 
 class View final : public engine::EngineModule {

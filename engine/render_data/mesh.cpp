@@ -135,6 +135,11 @@ void Mesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     ++version;
 }
 
+void Mesh::Reserve(std::size_t vertexCount, std::size_t indexCount) {
+    vertices.reserve(vertexCount);
+    indices.reserve(indexCount);
+}
+
 Mesh MakeBox(const Vec3& size) {
     Mesh mesh;
     for (const Vec3& axis : CubeAxes)
@@ -203,6 +208,19 @@ Mesh MakePrimitive(PrimitiveShape shape) {
         return MakePlane();
     }
     return {};
+}
+
+std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveShape shape) {
+    // Immutable once made (a thread-safe static), so sharing it across engines is safe.
+    static const auto all = [] {
+        constexpr auto names = EnumNames(PrimitiveShape{});
+        std::array<std::shared_ptr<const Mesh>, names.size()> made;
+        for (const auto& name : names)
+            made[static_cast<std::size_t>(name.value)] =
+                std::make_shared<const Mesh>(MakePrimitive(name.value));
+        return made;
+    }();
+    return all[static_cast<std::size_t>(shape)];
 }
 
 Mesh MakeVoxelMesh(const std::vector<Voxel>& voxels, float cubeSize) {

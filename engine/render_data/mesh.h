@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -44,6 +45,9 @@ public:
     std::uint32_t AddVertex(const MeshVertex& vertex);
     /// Appends the triangle a-b-c, counter-clockwise seen from outside; the vertices must exist.
     void AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    /// Makes room for this many vertices and indices in all, so that a mesh merged from many
+    /// meshes grows once (the data and the version stay as they are).
+    void Reserve(std::size_t vertexCount, std::size_t indexCount);
 
     // --- identity ---
     /// Unique for the process's lifetime; never 0.
@@ -80,6 +84,10 @@ constexpr auto EnumNames(PrimitiveShape) {
 [[nodiscard]] Mesh MakePlane(float size = 10.0f);
 /// The primitive with its default size (an empty mesh for None).
 [[nodiscard]] Mesh MakePrimitive(PrimitiveShape shape);
+/// The one mesh of each primitive that every renderer drawing it shares: made once for the
+/// process at the first call and never changed, so a level's hundreds of boxes are one mesh
+/// to make, upload and free.
+[[nodiscard]] std::shared_ptr<const Mesh> SharedPrimitive(PrimitiveShape shape);
 
 /// One cube of a voxel model at integer grid coordinates.
 struct Voxel {

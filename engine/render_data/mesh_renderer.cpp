@@ -5,7 +5,7 @@ namespace engine {
 const Mesh& MeshRenderer::GetMesh() const {
     if (custom) return *custom;
     if (!made || madeFor != primitive) {
-        made = std::make_shared<const Mesh>(MakePrimitive(primitive));
+        made = SharedPrimitive(primitive);
         madeFor = primitive;
     }
     return *made;

@@ -39,7 +39,7 @@ public:
 private:
     std::vector<AssetRef<Material>> materials;
     std::shared_ptr<const Mesh> custom;
-    mutable std::shared_ptr<const Mesh> made; // the primitive, once asked for
+    mutable std::shared_ptr<const Mesh> made; // the shared primitive, once asked for
     mutable PrimitiveShape madeFor = PrimitiveShape::None;
 };
 
