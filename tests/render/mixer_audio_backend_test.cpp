@@ -40,8 +40,8 @@ TEST(MixerAudioBackend, TheSoundLogCountsFramesFromTheDevicesFirst) {
     {
         std::string error;
         std::unique_ptr<MixerAudioBackend> device = MixerAudioBackend::Open(error);
-        for (const char* name : {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY",
-                                 "TAPSTRIKE_SOUND_LOG"})
+        for (const char* name :
+             {"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY", "TAPSTRIKE_SOUND_LOG"})
             unsetenv(name);
         ASSERT_NE(device, nullptr) << error;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -182,13 +182,12 @@ std::pair<std::int64_t, std::int64_t> LongestMusicAlone(const std::vector<Heard>
 /// Each sound of `clip` that no other effect shares (but those of `sameEvent`, heard with it),
 /// measured from its start over 120 ms or until the next effect begins: the effects are told
 /// apart by when they start.
-std::vector<double> EventLevels(const std::vector<float>& samples,
-                                const std::vector<Heard>& log, std::string_view clip,
-                                std::string_view sameEvent = {}, bool aloneOnly = false) {
+std::vector<double> EventLevels(const std::vector<float>& samples, const std::vector<Heard>& log,
+                                std::string_view clip, std::string_view sameEvent = {},
+                                bool aloneOnly = false) {
     std::vector<Heard> effects;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(effects), [&](const Heard& h) {
-        return !IsMusic(h) && h.what != sameEvent;
-    });
+    std::copy_if(log.begin(), log.end(), std::back_inserter(effects),
+                 [&](const Heard& h) { return !IsMusic(h) && h.what != sameEvent; });
     std::vector<double> levels;
     for (std::size_t i = 0; i < effects.size(); ++i) {
         if (effects[i].what != clip) continue;
@@ -313,8 +312,8 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
         // next effect (a quarter second of ramp left out).
         const auto [aloneFrom, aloneTo] = LongestMusicAlone(log, tuneStart->frame, duck->frame);
         const std::int64_t duckedFrom = duck->frame + Rate / 4;
-        const auto next = std::find_if(std::next(duck), log.end(),
-                                       [](const Heard& h) { return !IsMusic(h); });
+        const auto next =
+            std::find_if(std::next(duck), log.end(), [](const Heard& h) { return !IsMusic(h); });
         const std::int64_t duckedTo = next == log.end() ? frames : next->frame;
         ASSERT_GT(aloneTo - aloneFrom, Rate / 2) << "no stretch of music alone before the duck";
         ASSERT_GT(duckedTo - duckedFrom, Rate / 10) << "no stretch of ducked music alone";
