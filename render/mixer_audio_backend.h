@@ -4,7 +4,10 @@
 // nothing that reaches the device is clipped. Without an audio device the app keeps the engine's
 // silent back end (Open says why). With TAPSTRIKE_SOUND_LOG set to a file, each sound's start is
 // written there as "<output frame> <clip>" and each change of the music's gain as "<output frame>
-// music-gain <gain>", so a recording of the output can be cut into events.
+// music-gain <gain>", so a recording of the output can be cut into events. Frames count from the
+// first block the device asks for once it is started; before that, while SDL opens it, a device
+// may play a few whole blocks of silence of its own, so a recording is lined up on the log by its
+// first sound.
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_mixer.h"

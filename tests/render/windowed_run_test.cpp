@@ -42,7 +42,8 @@ std::vector<std::string> LevelResults(const std::filesystem::path& events) {
     return results;
 }
 
-constexpr std::int64_t Rate = 44100; // frames a second, as the mixer opens the device
+constexpr std::int64_t Rate = 44100;       // frames a second, as the mixer opens the device
+constexpr std::int64_t DeviceBlock = 1024; // frames the device asks for at a time
 
 /// The samples of `raw` (16-bit stereo at 44.1 kHz, interleaved).
 std::vector<std::int16_t> Samples(const std::string& raw) {
@@ -256,19 +257,27 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     const auto clipped = std::count_if(samples.begin(), samples.end(),
                                        [](std::int16_t s) { return s >= 32767 || s <= -32767; });
     EXPECT_EQ(clipped, 0) << "clipped samples";
-    const std::vector<Heard> log = SoundLog(soundLog);
+    std::vector<Heard> log = SoundLog(soundLog);
     ASSERT_FALSE(log.empty()) << "no sound log";
     const auto firstSound = std::find_if(
         log.begin(), log.end(), [](const Heard& h) { return h.what.rfind("music-gain", 0) != 0; });
     ASSERT_NE(firstSound, log.end());
     EXPECT_EQ(firstSound->what, "tune") << "the music starts first";
 
-    // The log's frames are the recording's: its first sound is the tune, where the log has it.
+    // The log counts from the first block the device asked of the game; a device opened but not
+    // yet started plays whole blocks of silence of its own first (no hook sees them), so the
+    // recording's first sound, the tune, stands that many blocks after the log's. Anything else
+    // would be a log out of step with what was heard.
     const auto firstHeard =
         std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
-    const auto firstHeardFrame = static_cast<std::int64_t>(firstHeard - samples.begin()) / 2;
-    EXPECT_GE(firstHeardFrame, firstSound->frame) << "the log is late for the recording";
-    EXPECT_LT(firstHeardFrame, firstSound->frame + Rate / 100) << "the log is early";
+    const auto late =
+        static_cast<std::int64_t>(firstHeard - samples.begin()) / 2 - firstSound->frame;
+    const std::int64_t blocks = (late + DeviceBlock / 2) / DeviceBlock;
+    ASSERT_GE(late, 0) << "the log is late for the recording";
+    ASSERT_LT(std::abs(late - blocks * DeviceBlock), Rate / 100)
+        << "the log is " << late << " frames early, not a whole number of device blocks";
+    for (Heard& h : log)
+        h.frame += blocks * DeviceBlock;
 
     const engine::AudioClipPtr tune = engine::SynthesizeClip("tune");
     ASSERT_NE(tune, nullptr);
