@@ -79,6 +79,9 @@ function(tapstrike_test name)
         TAPSTRIKE_CONTENT_DIR="${TAPSTRIKE_CONTENT_DIR}"
         TAPSTRIKE_TEST_DATA_DIR="${TAPSTRIKE_TEST_DATA_DIR}")
     tapstrike_warnings(${name})
+    # A test's own code needs no full optimisation nor full debug tables (the code under test,
+    # in its libraries, keeps them): about a fifth of the release build's compile time.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
     set(properties)
     if(ARG_ENVIRONMENT)
         list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
