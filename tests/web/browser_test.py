@@ -104,6 +104,8 @@ def play_level(browser):
     deadline = time.monotonic() + 150
     kills = 0
     last_touch = 0.0
+    touches = 0
+    first = s = state(browser)
     while time.monotonic() < deadline:
         s = state(browser)
         kills = max(kills, s.get("killsOnLevel", 0))
@@ -115,8 +117,13 @@ def play_level(browser):
         elif s["targets"] and time.monotonic() - last_touch > 0.7:
             tap(browser, s["targets"][0])  # the weapon in hand needs a moment to come back
             last_touch = time.monotonic()
+            touches += 1
         time.sleep(0.1)
-    raise Failure(f"the level did not end within 150 s ({kills} kills)")
+    # What the game was doing, for whoever looks into it.
+    control = (s.get("control") or {}).get("key")
+    raise Failure(f"the level did not end within 150 s ({kills} kills, {touches} touches, "
+                  f"{s['frame'] - first['frame']} frames; at the end {len(s['targets'])} "
+                  f"targets, the control {control!r})")
 
 
 def events(browser, name):
