@@ -16,15 +16,13 @@ namespace render {
 
 namespace {
 
-// The device plays from the moment it opens, before the engine's mixer is hooked in: what it
-// plays meanwhile (SDL_mixer's silence) is counted here, so the sound log's frames are the
-// device's own. One device is open at a time.
-std::atomic<std::int64_t> framesBeforeMixer{0};
+// Once started, the device asks for blocks before the engine's mixer is hooked in; what it plays
+// meanwhile (SDL_mixer's silence) is counted here, in bytes (the frame's size is known only once
+// the device is open), so the sound log counts those frames too. One device is open at a time.
+std::atomic<std::int64_t> bytesBeforeMixer{0};
 
-void CountFramesBeforeMixer(void* /*unused*/, unsigned char* /*stream*/, int length) {
-    // SDL_mixer asks for the format it opened with; the bytes per frame are known only once
-    // Mix_QuerySpec answers, so bytes are counted here and turned into frames there.
-    framesBeforeMixer += length;
+void CountBytesBeforeMixer(void* /*unused*/, unsigned char* /*stream*/, int length) {
+    bytesBeforeMixer += length;
 }
 
 } // namespace
@@ -34,8 +32,8 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         error = std::string("audio: no audio system (") + SDL_GetError() + ")";
         return nullptr;
     }
-    framesBeforeMixer = 0;
-    Mix_SetPostMix(&CountFramesBeforeMixer, nullptr);
+    bytesBeforeMixer = 0;
+    Mix_SetPostMix(&CountBytesBeforeMixer, nullptr);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         error = std::string("audio: no audio device (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -62,7 +60,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         static_cast<std::int64_t>(made->deviceChannels) *
         (format == AUDIO_F32SYS ? static_cast<std::int64_t>(sizeof(float))
                                 : static_cast<std::int64_t>(sizeof(Sint16)));
-    made->logOrigin = framesBeforeMixer / bytesPerFrame;
+    made->logOrigin = bytesBeforeMixer / bytesPerFrame;
     return made;
 }
 

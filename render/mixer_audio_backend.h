@@ -46,8 +46,7 @@ private:
     engine::AudioMixer mixer;
     std::vector<float> scratch; // the device thread's stereo float block
     std::FILE* soundLog = nullptr;
-    /// Frames the device played before the mixer was hooked in (the log counts from the device's
-    /// first frame).
+    /// Frames the started device played before the mixer was hooked in (the log counts them).
     std::int64_t logOrigin = 0;
 };
 
