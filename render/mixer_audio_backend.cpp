@@ -7,33 +7,17 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace render {
 
-namespace {
-
-// Once started, the device asks for blocks before the engine's mixer is hooked in; what it plays
-// meanwhile (SDL_mixer's silence) is counted here, in bytes (the frame's size is known only once
-// the device is open), so the sound log counts those frames too. One device is open at a time.
-std::atomic<std::int64_t> bytesBeforeMixer{0};
-
-void CountBytesBeforeMixer(void* /*unused*/, unsigned char* /*stream*/, int length) {
-    bytesBeforeMixer += length;
-}
-
-} // namespace
-
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio: no audio system (") + SDL_GetError() + ")";
         return nullptr;
     }
-    bytesBeforeMixer = 0;
-    Mix_SetPostMix(&CountBytesBeforeMixer, nullptr);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         error = std::string("audio: no audio device (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -54,13 +38,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string& error) {
         made->mixer.KeepLog(made->soundLog != nullptr);
     }
     // SDL_mixer's own channels stay silent: every voice is the engine mixer's.
-    // Swapped under the device's lock: no block is counted after this, and none goes unmixed.
     Mix_SetPostMix(&MixerAudioBackend::FillFromMixer, made.get());
-    const std::int64_t bytesPerFrame =
-        static_cast<std::int64_t>(made->deviceChannels) *
-        (format == AUDIO_F32SYS ? static_cast<std::int64_t>(sizeof(float))
-                                : static_cast<std::int64_t>(sizeof(Sint16)));
-    made->logOrigin = bytesBeforeMixer / bytesPerFrame;
     return made;
 }
 
@@ -127,7 +105,7 @@ void MixerAudioBackend::SetBusGain(engine::AudioBus bus, float gain, double ramp
 void MixerAudioBackend::Advance(double /*realSeconds*/) {
     if (soundLog == nullptr) return;
     for (const engine::SoundLogEntry& entry : mixer.TakeLog())
-        std::fprintf(soundLog, "%lld %s\n", static_cast<long long>(logOrigin + entry.frame),
+        std::fprintf(soundLog, "%lld %s\n", static_cast<long long>(entry.frame),
                      entry.what.c_str());
     std::fflush(soundLog);
 }

@@ -5,14 +5,13 @@
 // silent back end (Open says why). With TAPSTRIKE_SOUND_LOG set to a file, each sound's start is
 // written there as "<output frame> <clip>" and each change of the music's gain as "<output frame>
 // music-gain <gain>", so a recording of the output can be cut into events. Frames count from the
-// first block the device asks for once it is started; before that, while SDL opens it, a device
-// may play a few whole blocks of silence of its own, so a recording is lined up on the log by its
-// first sound.
+// engine mixer's first block; the device may play whole blocks of silence of its own before that
+// (while SDL opens it, and before the mixer is hooked in), so a recording is lined up on the log
+// by its first sound.
 
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_mixer.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -46,8 +45,6 @@ private:
     engine::AudioMixer mixer;
     std::vector<float> scratch; // the device thread's stereo float block
     std::FILE* soundLog = nullptr;
-    /// Frames the started device played before the mixer was hooked in (the log counts them).
-    std::int64_t logOrigin = 0;
 };
 
 } // namespace render

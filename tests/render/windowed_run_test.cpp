@@ -265,10 +265,10 @@ TEST_P(WindowedRun, TheBotPlaysALevelWithTheMouseAndTheGameIsHeard) {
     ASSERT_NE(firstSound, log.end());
     EXPECT_EQ(firstSound->what, "tune") << "the music starts first";
 
-    // The log counts from the first block the device asked of the game; a device opened but not
-    // yet started plays whole blocks of silence of its own first (no hook sees them), so the
-    // recording's first sound, the tune, stands that many blocks after the log's. Anything else
-    // would be a log out of step with what was heard.
+    // The log counts from the engine mixer's first block; the device may play whole blocks of
+    // silence of its own before it (while SDL opens it, and before the mixer is hooked in), so
+    // the recording's first sound, the tune, stands that many blocks after the log's. Anything
+    // else would be a log out of step with what was heard.
     const auto firstHeard =
         std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
     const auto late =
