@@ -42,6 +42,13 @@ ImVec2 SquareEdge(float turn) {
     return ImVec2(0.5f + dx * t, 0.5f + dy * t); // y up in the unit square
 }
 
+/// `def` with the default font files where it names none.
+UiRendererDef WithDefaultFonts(UiRendererDef def) {
+    if (def.fontFile.empty()) def.fontFile = TAPSTRIKE_DEFAULT_FONT;
+    if (def.panelFontFile.empty()) def.panelFontFile = TAPSTRIKE_DEFAULT_PANEL_FONT;
+    return def;
+}
+
 } // namespace
 
 engine::Colour TextOutlineColour(const engine::Colour& text) {
@@ -64,9 +71,7 @@ float RelativeLuminance(const engine::Colour& c) {
     return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
 }
 
-FontAtlasBuild::FontAtlasBuild(const UiRendererDef& given) : def(given) {
-    if (def.fontFile.empty()) def.fontFile = TAPSTRIKE_DEFAULT_FONT;
-    if (def.panelFontFile.empty()) def.panelFontFile = TAPSTRIKE_DEFAULT_PANEL_FONT;
+FontAtlasBuild::FontAtlasBuild(const UiRendererDef& given) : def(WithDefaultFonts(given)) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     constexpr std::launch how = std::launch::deferred; // no threads: built when taken
 #else
@@ -111,9 +116,9 @@ UiRenderer::~UiRenderer() {
 
 bool UiRenderer::Initialise(const UiRendererDef& def, std::string& error,
                             std::shared_ptr<FontAtlasBuild> fonts) {
-    const std::string fontFile = def.fontFile.empty() ? TAPSTRIKE_DEFAULT_FONT : def.fontFile;
-    const std::string panelFile =
-        def.panelFontFile.empty() ? TAPSTRIKE_DEFAULT_PANEL_FONT : def.panelFontFile;
+    const UiRendererDef files = WithDefaultFonts(def);
+    const std::string& fontFile = files.fontFile;
+    const std::string& panelFile = files.panelFontFile;
     for (const std::string& f : {fontFile, panelFile}) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(f, ec)) {

@@ -8,7 +8,8 @@ setting are laid out from that table. Run it again after changing the table:
     python3 content/scenes/levels/make_levels.py
 
 `--check` writes nothing and exits 1 naming each shipped scene that differs from what the table
-writes (the test suite runs it). The output is the same for the same table (the scatter of props is seeded per level).
+writes (the test suite runs it). The output is the same for the same table (the scatter of props
+is seeded per level).
 """
 
 import json
